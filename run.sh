@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Stock and starts it. stock.db and config.ini live in the directory it is started from.
+set -euo pipefail
+STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$STOCK_SOURCE/tools/packages.sh"
+
+ensure_packages "${STOCK_BUILD_PACKAGES[@]}"
+configure_and_build "$STOCK_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+exec "$STOCK_SOURCE/build/bin/stock" "$@"

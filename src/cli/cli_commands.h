@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// What every command of stock-cli gets: the store's path and the words after the command.
+struct CliContext {
+    std::string DbPath;
+    std::vector<std::string> Args;
+    std::ostream& Out;
+    std::ostream& Err;
+};
+
+// Exit codes of stock-cli.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Thrown by a command for words it cannot use; main prints the message and the usage text.
+struct CliUsageError {
+    std::string Message;
+};
+
+int RunListCommand(const CliContext& context);

@@ -1,0 +1,65 @@
+// stock-cli: the stock store and its list, CSV and label code from a shell.
+
+#include "cli/cli_commands.h"
+#include "store/uData.h"
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+namespace {
+
+const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
+                           "commands:\n"
+                           "  list [--inactive]\n";
+
+using Command = std::function<int(const CliContext&)>;
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"list", RunListCommand},
+    };
+    return commands;
+}
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) {
+        std::cerr << "stock-cli: " << problem << "\n";
+    }
+    std::cerr << kUsage;
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    std::string dbPath = TDataMan::DefaultFileName;
+    std::size_t next = 0;
+    if (next < words.size() && words[next] == "--db") {
+        if (next + 1 >= words.size()) {
+            return Usage("--db needs a path");
+        }
+        dbPath = words[next + 1];
+        next += 2;
+    }
+    if (next >= words.size()) {
+        return Usage("no command given");
+    }
+    const auto command = Commands().find(words[next]);
+    if (command == Commands().end()) {
+        return Usage("unknown command \"" + words[next] + "\"");
+    }
+    CliContext context{dbPath,
+                       {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()},
+                       std::cout,
+                       std::cerr};
+    try {
+        return command->second(context);
+    } catch (const CliUsageError& error) {
+        return Usage(error.Message);
+    } catch (const std::exception& error) {
+        std::cerr << "stock-cli: " << error.what() << "\n";
+        return kExitFailure;
+    }
+}

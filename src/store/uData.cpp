@@ -1,0 +1,503 @@
+#include "store/uData.h"
+
+#include "store/system_nocase.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sqlite3.h>
+
+std::unique_ptr<TDataMan> DataMan;
+
+namespace {
+
+constexpr int kPageSize = 4096;
+constexpr int kCacheSizePages = 10000;
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kNotADatabase = SQLITE_NOTADB;
+constexpr double kQuantityScale = 10000.0;
+
+// Each stored column's type text as the table's create statement spells it.
+const char* ColumnType(const std::string& column) {
+    if (column == "IsActive" || column == "PrintFlag") {
+        return " INTEGER, ";
+    }
+    if (column == "Quantity") {
+        return " FLOAT, ";
+    }
+    return " TEXT COLLATE SYSTEMNOCASE, ";
+}
+
+std::string CreateTableStatement() {
+    std::string sql = std::string("CREATE TABLE ") + TOrmStock::TableName +
+                      "(ID INTEGER PRIMARY KEY AUTOINCREMENT, ";
+    for (const auto& column : TOrmStock::ColumnNames()) {
+        sql += column + ColumnType(column);
+    }
+    sql.replace(sql.size() - 2, 2, ");");
+    return sql;
+}
+
+std::string AddColumnStatement(const std::string& column) {
+    std::string type = ColumnType(column);
+    type.replace(type.size() - 2, 2, "; ");
+    return std::string("ALTER TABLE ") + TOrmStock::TableName + " ADD COLUMN " + column + type;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return sqlite3_strnicmp(&x, &y, 1) == 0; });
+}
+
+bool IsStockColumn(const std::string& name) {
+    const auto& columns = TOrmStock::ColumnNames();
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+}
+
+// Savepoint names are written into the statement text, so only plain identifiers pass.
+bool IsPlainIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+std::string TrimControlCodes(std::string text) {
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const auto first = std::find_if_not(text.begin(), text.end(), isControl);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isControl).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+// Ten-thousandths from a stored quantity in whole units, rounded to the nearest; values beyond
+// the range of the count are held at its ends.
+std::int64_t QuantityFromStored(double units) {
+    const double scaled = std::round(units * kQuantityScale);
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    constexpr double kLimit = 9.2e18;
+    return static_cast<std::int64_t>(std::clamp(scaled, -kLimit, kLimit));
+}
+
+const char* const kRecordColumns = "ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                                   "DOPDescr, Notes, IsActive, PrintFlag, Quantity";
+
+} // namespace
+
+// A prepared statement that is finalized when it goes out of scope.
+class TDataMan::Statement {
+public:
+    Statement(sqlite3* connection, const std::string& sql) : FConnection(connection) {
+        FResult = sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()),
+                                     &FStatement, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(FStatement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Prepared() const { return FResult == SQLITE_OK && FStatement != nullptr; }
+
+    bool Bind(int index, const BoundValue& value) {
+        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            FResult = sqlite3_bind_int64(FStatement, index, *integer);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            FResult = sqlite3_bind_double(FStatement, index, *real);
+        } else {
+            const auto& text = std::get<std::string>(value);
+            FResult = sqlite3_bind_text64(FStatement, index, text.data(), text.size(),
+                                          SQLITE_STATIC, SQLITE_UTF8);
+        }
+        return FResult == SQLITE_OK;
+    }
+
+    bool BindText(int index, const std::string& text) {
+        FResult = sqlite3_bind_text64(FStatement, index, text.data(), text.size(), SQLITE_STATIC,
+                                      SQLITE_UTF8);
+        return FResult == SQLITE_OK;
+    }
+
+    // Steps once: true while a row is available. Done() tells a normal end from a failure.
+    bool Step() {
+        FResult = sqlite3_step(FStatement);
+        return FResult == SQLITE_ROW;
+    }
+    bool Done() const { return FResult == SQLITE_DONE; }
+
+    int ColumnCount() const { return sqlite3_column_count(FStatement); }
+
+    std::string Text(int column) const {
+        const auto* bytes = sqlite3_column_text(FStatement, column);
+        if (bytes == nullptr) {
+            return {};
+        }
+        return {reinterpret_cast<const char*>(bytes),
+                static_cast<std::size_t>(sqlite3_column_bytes(FStatement, column))};
+    }
+    std::int64_t Integer(int column) const { return sqlite3_column_int64(FStatement, column); }
+    bool Boolean(int column) const { return Integer(column) != 0; }
+    std::int64_t Quantity(int column) const {
+        switch (sqlite3_column_type(FStatement, column)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER: {
+            const std::int64_t units = Integer(column);
+            constexpr std::int64_t kLimit = INT64_MAX / 10000;
+            return std::clamp(units, -kLimit, kLimit) * 10000;
+        }
+        default:
+            return QuantityFromStored(sqlite3_column_double(FStatement, column));
+        }
+    }
+
+private:
+    sqlite3* FConnection;
+    sqlite3_stmt* FStatement = nullptr;
+    int FResult = SQLITE_OK;
+};
+
+TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
+    const auto fail = [this](int code, const std::string& reason) {
+        const std::string message = "Cannot open the store \"" + FFileName + "\": " + reason;
+        sqlite3_close(FConnection);
+        FConnection = nullptr;
+        throw StoreOpenError(code, message);
+    };
+    const int opened = sqlite3_open_v2(fileName.c_str(), &FConnection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
+        fail(opened, FConnection ? sqlite3_errmsg(FConnection) : sqlite3_errstr(opened));
+    }
+    sqlite3_extended_result_codes(FConnection, 1);
+    sqlite3_busy_timeout(FConnection, kBusyTimeoutMs);
+    if (!Execute("PRAGMA page_size=" + std::to_string(kPageSize)) ||
+        !Execute("PRAGMA cache_size=" + std::to_string(kCacheSizePages)) ||
+        !Execute("select count(*) from sqlite_master")) {
+        fail(kNotADatabase, FLastError);
+    }
+    const int registered = RegisterSystemNoCase(FConnection);
+    if (registered != SQLITE_OK) {
+        fail(registered, sqlite3_errmsg(FConnection));
+    }
+    try {
+        CreateMissingTables();
+    } catch (const StoreOpenError& error) {
+        fail(error.Code, error.what());
+    }
+}
+
+TDataMan::~TDataMan() {
+    sqlite3_close(FConnection);
+}
+
+bool TDataMan::Execute(const std::string& sql) {
+    char* message = nullptr;
+    const int result = sqlite3_exec(FConnection, sql.c_str(), nullptr, nullptr, &message);
+    if (result != SQLITE_OK) {
+        FLastError = message ? message : sqlite3_errstr(result);
+    }
+    sqlite3_free(message);
+    return result == SQLITE_OK;
+}
+
+bool TDataMan::Fail() {
+    FLastError = sqlite3_errmsg(FConnection);
+    return false;
+}
+
+void TDataMan::CreateMissingTables() {
+    const auto failWith = [this](const std::string& reason) {
+        throw StoreOpenError(sqlite3_extended_errcode(FConnection), reason);
+    };
+    bool stockExists = false;
+    {
+        Statement tables(FConnection, "SELECT name FROM sqlite_master WHERE type='table' AND "
+                                      "name NOT LIKE 'sqlite_%';");
+        if (!tables.Prepared()) {
+            failWith(sqlite3_errmsg(FConnection));
+        }
+        while (tables.Step()) {
+            stockExists =
+                stockExists || SameIgnoringAsciiCase(tables.Text(0), TOrmStock::TableName);
+        }
+        if (!tables.Done()) {
+            failWith(sqlite3_errmsg(FConnection));
+        }
+    }
+    std::vector<std::string> statements;
+    if (!stockExists) {
+        statements.push_back(CreateTableStatement());
+    } else {
+        std::vector<std::string> present;
+        Statement columns(FConnection,
+                          std::string("PRAGMA table_info(") + TOrmStock::TableName + ")");
+        if (!columns.Prepared()) {
+            failWith(sqlite3_errmsg(FConnection));
+        }
+        while (columns.Step()) {
+            present.push_back(columns.Text(1));
+        }
+        if (!columns.Done()) {
+            failWith(sqlite3_errmsg(FConnection));
+        }
+        for (const auto& column : TOrmStock::ColumnNames()) {
+            const bool found = std::any_of(present.begin(), present.end(), [&](const auto& name) {
+                return SameIgnoringAsciiCase(name, column);
+            });
+            if (!found) {
+                statements.push_back(AddColumnStatement(column));
+            }
+        }
+    }
+    if (statements.empty()) {
+        return;
+    }
+    if (!Execute("BEGIN TRANSACTION;")) {
+        failWith(FLastError);
+    }
+    for (const auto& sql : statements) {
+        if (!Execute(sql)) {
+            const std::string reason = FLastError;
+            Execute("ROLLBACK TRANSACTION;");
+            failWith(reason);
+        }
+    }
+    if (!Execute("COMMIT TRANSACTION;")) {
+        const std::string reason = FLastError;
+        Execute("ROLLBACK TRANSACTION;");
+        failWith(reason);
+    }
+}
+
+bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
+                          std::vector<std::string>* target) {
+    FLastError.clear();
+    if (target == nullptr || recordType == nullptr) {
+        return false;
+    }
+    target->clear();
+    // The column name is written into the statement text, so only the table's own text columns
+    // are accepted.
+    if (!SameIgnoringAsciiCase(recordType, TOrmStock::TableName) || !IsStockColumn(columnName) ||
+        std::string_view(ColumnType(columnName)) != " TEXT COLLATE SYSTEMNOCASE, ") {
+        FLastError = "no text column \"" + columnName + "\" in " + recordType;
+        return false;
+    }
+    const std::string& c = columnName;
+    Statement lookup(FConnection, "SELECT DISTINCT " + c + " FROM " + TOrmStock::TableName +
+                                      " WHERE " + c + " IS NOT NULL AND " + c +
+                                      " <> \"\" ORDER BY " + c);
+    if (!lookup.Prepared()) {
+        return Fail();
+    }
+    if (lookup.ColumnCount() != 1) {
+        return false;
+    }
+    std::vector<std::string> values;
+    while (lookup.Step()) {
+        values.push_back(TrimControlCodes(lookup.Text(0)));
+    }
+    if (!lookup.Done()) {
+        return Fail();
+    }
+    *target = std::move(values);
+    return !target->empty();
+}
+
+std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& where,
+                                                         const std::vector<BoundValue>& values) {
+    FLastError.clear();
+    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM " + TOrmStock::TableName;
+    if (!where.empty()) {
+        sql += " WHERE " + where;
+    }
+    Statement select(FConnection, sql);
+    if (!select.Prepared()) {
+        Fail();
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!select.Bind(static_cast<int>(i + 1), values[i])) {
+            Fail();
+            return nullptr;
+        }
+    }
+    auto records = std::make_unique<TOrmStockList>();
+    while (select.Step()) {
+        TOrmStock& record = records->emplace_back();
+        record.ID = select.Integer(0);
+        record.SerialNo = select.Text(1);
+        record.MaterialNo = select.Text(2);
+        record.FTechnology = select.Text(3);
+        record.FModule = select.Text(4);
+        record.LocalDescr = select.Text(5);
+        record.DOPDescr = select.Text(6);
+        record.Notes = select.Text(7);
+        record.IsActive = select.Boolean(8);
+        record.PrintFlag = select.Boolean(9);
+        record.Quantity = select.Quantity(10);
+    }
+    if (!select.Done()) {
+        Fail();
+        return nullptr;
+    }
+    return records;
+}
+
+TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
+    FLastError.clear();
+    if (id < 1) {
+        return {};
+    }
+    auto records = RetrieveRecords("ID=?", {id});
+    if (!records || records->empty()) {
+        return {};
+    }
+    return std::move(records->front());
+}
+
+std::int64_t TDataMan::AddRecord(TOrmStock& record) {
+    FLastError.clear();
+    record.ID = 0;
+    Statement insert(FConnection,
+                     std::string("INSERT INTO ") + TOrmStock::TableName +
+                         " (SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, "
+                         "IsActive, PrintFlag, Quantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const bool bound =
+        insert.Prepared() && insert.BindText(1, record.SerialNo) &&
+        insert.BindText(2, record.MaterialNo) && insert.BindText(3, record.FTechnology) &&
+        insert.BindText(4, record.FModule) && insert.BindText(5, record.LocalDescr) &&
+        insert.BindText(6, record.DOPDescr) && insert.BindText(7, record.Notes) &&
+        insert.Bind(8, std::int64_t{record.IsActive}) &&
+        insert.Bind(9, std::int64_t{record.PrintFlag}) &&
+        insert.Bind(10, static_cast<double>(record.Quantity) / kQuantityScale);
+    if (!bound || (insert.Step(), !insert.Done())) {
+        Fail();
+        return 0;
+    }
+    record.ID = sqlite3_last_insert_rowid(FConnection);
+    return record.ID;
+}
+
+bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns) {
+    FLastError.clear();
+    if (record.ID == 0) {
+        FLastError = "the record has no ID";
+        return false;
+    }
+    const std::vector<std::string>& written = columns.empty() ? TOrmStock::ColumnNames() : columns;
+    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!IsStockColumn(written[i])) {
+            FLastError = "no column \"" + written[i] + "\"";
+            return false;
+        }
+        sql += (i ? ", " : "") + written[i] + "=?";
+    }
+    sql += " WHERE ID=?";
+    Statement update(FConnection, sql);
+    if (!update.Prepared()) {
+        return Fail();
+    }
+    const auto valueOf = [&record](const std::string& column) -> BoundValue {
+        if (column == "SerialNo") {
+            return record.SerialNo;
+        } else if (column == "MaterialNo") {
+            return record.MaterialNo;
+        } else if (column == "Technology") {
+            return record.Technology();
+        } else if (column == "Module") {
+            return record.Module();
+        } else if (column == "LocalDescr") {
+            return record.LocalDescr;
+        } else if (column == "DOPDescr") {
+            return record.DOPDescr;
+        } else if (column == "Notes") {
+            return record.Notes;
+        } else if (column == "IsActive") {
+            return std::int64_t{record.IsActive};
+        } else if (column == "PrintFlag") {
+            return std::int64_t{record.PrintFlag};
+        }
+        return static_cast<double>(record.Quantity) / kQuantityScale;
+    };
+    std::vector<BoundValue> values;
+    values.reserve(written.size());
+    for (const auto& column : written) {
+        values.push_back(valueOf(column));
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!update.Bind(static_cast<int>(i + 1), values[i])) {
+            return Fail();
+        }
+    }
+    if (!update.Bind(static_cast<int>(values.size() + 1), record.ID) ||
+        (update.Step(), !update.Done())) {
+        return Fail();
+    }
+    if (sqlite3_changes(FConnection) == 0) {
+        FLastError = "no record with ID " + std::to_string(record.ID);
+        return false;
+    }
+    return true;
+}
+
+bool TDataMan::DeleteRecord(std::int64_t id) {
+    FLastError.clear();
+    Statement remove(FConnection,
+                     std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=?");
+    if (!remove.Prepared() || !remove.Bind(1, id) || (remove.Step(), !remove.Done())) {
+        return Fail();
+    }
+    if (sqlite3_changes(FConnection) == 0) {
+        FLastError = "no record with ID " + std::to_string(id);
+        return false;
+    }
+    return true;
+}
+
+bool TDataMan::BeginTransaction() {
+    FLastError.clear();
+    return Execute("BEGIN IMMEDIATE TRANSACTION;");
+}
+
+bool TDataMan::CommitTransaction() {
+    FLastError.clear();
+    return Execute("COMMIT TRANSACTION;");
+}
+
+bool TDataMan::RollbackTransaction() {
+    FLastError.clear();
+    return Execute("ROLLBACK TRANSACTION;");
+}
+
+bool TDataMan::Savepoint(const std::string& name) {
+    FLastError.clear();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    return Execute("SAVEPOINT " + name + ";");
+}
+
+bool TDataMan::ReleaseSavepoint(const std::string& name) {
+    FLastError.clear();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    return Execute("RELEASE SAVEPOINT " + name + ";");
+}
+
+bool TDataMan::RollbackToSavepoint(const std::string& name) {
+    FLastError.clear();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    // Rolling back to a savepoint keeps it open; release it so the names do not pile up.
+    return Execute("ROLLBACK TRANSACTION TO SAVEPOINT " + name + ";") &&
+           Execute("RELEASE SAVEPOINT " + name + ";");
+}

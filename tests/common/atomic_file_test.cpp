@@ -1,0 +1,50 @@
+#include "common/atomic_file.h"
+#include "common/layer_error.h"
+
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNothingBeside) {
+    TempDir dir;
+    const std::string path = dir.File("out.txt");
+    WriteFileAtomically(path, "first");
+    WriteFileAtomically(path, std::string("second\0bytes", 12));
+    EXPECT_EQ(ReadWholeFile(path), std::string("second\0bytes", 12));
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, AFailedRenameThrowsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    // A folder in place of the target makes the final rename fail after all bytes were written.
+    const std::string path = dir.File("taken");
+    std::filesystem::create_directory(path);
+    WriteTextFile(path + "/inside", "kept");
+    EXPECT_THROW(WriteFileAtomically(path, "lost"), LayerError);
+    EXPECT_EQ(ReadWholeFile(path + "/inside"), "kept");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken"});
+}
+
+TEST(AtomicFile, AMissingFolderOrFileIsALayerError) {
+    TempDir dir;
+    EXPECT_THROW(WriteFileAtomically(dir.File("no/such/out.txt"), "x"), LayerError);
+    try {
+        ReadWholeFile(dir.File("missing.csv"));
+        FAIL() << "reading a missing file succeeded";
+    } catch (const LayerError& error) {
+        EXPECT_NE(std::string(error.what()).find("missing.csv"), std::string::npos);
+    }
+}

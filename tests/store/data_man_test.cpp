@@ -1,0 +1,272 @@
+#include "store/uData.h"
+
+#include "store/sqlite_probe.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kCreateStatement =
+    "CREATE TABLE Stock(ID INTEGER PRIMARY KEY AUTOINCREMENT, SerialNo TEXT COLLATE SYSTEMNOCASE, "
+    "MaterialNo TEXT COLLATE SYSTEMNOCASE, Technology TEXT COLLATE SYSTEMNOCASE, Module TEXT "
+    "COLLATE SYSTEMNOCASE, LocalDescr TEXT COLLATE SYSTEMNOCASE, DOPDescr TEXT COLLATE "
+    "SYSTEMNOCASE, Notes TEXT COLLATE SYSTEMNOCASE, IsActive INTEGER, PrintFlag INTEGER, "
+    "Quantity FLOAT)";
+
+TOrmStock MakeRecord(const std::string& serial, bool active = true) {
+    TOrmStock record;
+    record.SerialNo = serial;
+    record.IsActive = active;
+    return record;
+}
+
+std::vector<std::int64_t> IdsOf(const TOrmStockList& records) {
+    std::vector<std::int64_t> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.ID);
+    }
+    return ids;
+}
+
+class DataManTest : public ::testing::Test {
+protected:
+    std::string DbPath() const { return Dir.File("stock.db"); }
+
+    TempDir Dir;
+};
+
+} // namespace
+
+TEST_F(DataManTest, FirstStartCreatesTheTableExactly) {
+    {
+        TDataMan store(DbPath());
+        auto records = store.RetrieveRecords();
+        ASSERT_TRUE(records);
+        EXPECT_TRUE(records->empty());
+        std::vector<std::string> lookup{"stale"};
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Technology", &lookup));
+        EXPECT_TRUE(lookup.empty());
+        EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", &lookup));
+    }
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("SELECT sql FROM sqlite_master WHERE name='Stock'"), kCreateStatement);
+    EXPECT_EQ(probe.Column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+              (std::vector<std::string>{"Stock", "sqlite_sequence"}));
+    EXPECT_EQ(probe.Value("PRAGMA page_size"), "4096");
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM sqlite_master WHERE type='index'"), "0");
+    EXPECT_EQ(probe.Value("PRAGMA user_version"), "0");
+}
+
+TEST_F(DataManTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+    const std::string garbage(5000, 'x');
+    WriteTextFile(DbPath(), garbage);
+    try {
+        TDataMan store(DbPath());
+        FAIL() << "opening succeeded";
+    } catch (const StoreOpenError& error) {
+        EXPECT_EQ(error.Code, 26);
+        EXPECT_NE(std::string(error.what()).find(DbPath()), std::string::npos);
+    }
+    EXPECT_EQ(ReadTextFile(DbPath()), garbage);
+}
+
+TEST_F(DataManTest, ADirectoryInPlaceOfTheFileIsRefused) {
+    std::filesystem::create_directory(DbPath());
+    EXPECT_THROW(TDataMan store(DbPath()), StoreOpenError);
+}
+
+TEST_F(DataManTest, OpeningACompleteTableWritesNothing) {
+    { TDataMan store(DbPath()); }
+    const std::string before = ReadTextFile(DbPath());
+    { TDataMan store(DbPath()); }
+    EXPECT_EQ(ReadTextFile(DbPath()), before);
+}
+
+TEST_F(DataManTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("CREATE TABLE stock(ID INTEGER PRIMARY KEY AUTOINCREMENT, SerialNo TEXT, "
+                   "MaterialNo TEXT, Technology TEXT, Module TEXT, LocalDescr TEXT, DOPDescr TEXT, "
+                   "Notes TEXT, IsActive INTEGER, Extra BLOB);"
+                   "INSERT INTO stock(SerialNo, IsActive, Extra) VALUES ('old', 1, x'00');"
+                   "INSERT INTO stock(SerialNo) VALUES (NULL);");
+    }
+    TDataMan store(DbPath());
+    auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[0].SerialNo, "old");
+    EXPECT_FALSE((*records)[0].PrintFlag);
+    EXPECT_EQ((*records)[0].Quantity, 0);
+    EXPECT_EQ((*records)[1].SerialNo, "");
+    EXPECT_FALSE((*records)[1].IsActive);
+
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Column("SELECT name FROM pragma_table_info('Stock') WHERE cid >= 9"),
+              (std::vector<std::string>{"Extra", "PrintFlag", "Quantity"}));
+}
+
+TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
+    TDataMan store(DbPath());
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("INSERT INTO Stock(Technology, Module) VALUES ('b', 'x'), ('A', ' x'), "
+                   "('a', NULL), (NULL, NULL), ('', ''), (' c ', NULL)");
+    }
+    std::vector<std::string> technologies;
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Technology", &technologies));
+    ASSERT_EQ(technologies.size(), 3u);
+    EXPECT_EQ(technologies[0], "c");
+    EXPECT_TRUE(technologies[1] == "A" || technologies[1] == "a") << technologies[1];
+    EXPECT_EQ(technologies[2], "b");
+
+    std::vector<std::string> modules;
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Module", &modules));
+    EXPECT_EQ(modules, (std::vector<std::string>{"x", "x"}));
+}
+
+TEST_F(DataManTest, LookupsRefuseWhatIsNotATextColumn) {
+    TDataMan store(DbPath());
+    std::vector<std::string> values{"stale"};
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module; DROP TABLE Stock", &values));
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(store.LastError().empty());
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Quantity", &values));
+    EXPECT_FALSE(store.LoadLookup(nullptr, "Module", &values));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", nullptr));
+    EXPECT_TRUE(store.RetrieveRecords());
+}
+
+TEST_F(DataManTest, RetrieveRecordsFiltersAndKeepsStoreOrder) {
+    TDataMan store(DbPath());
+    for (const bool active : {true, false, true, true}) {
+        TOrmStock record = MakeRecord("s", active);
+        ASSERT_GT(store.AddRecord(record), 0);
+    }
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("INSERT INTO Stock(SerialNo, IsActive) VALUES ('null flag', NULL)");
+    }
+    auto active = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    ASSERT_TRUE(active);
+    EXPECT_EQ(IdsOf(*active), (std::vector<std::int64_t>{1, 3, 4}));
+
+    auto chosen = store.RetrieveRecords("ID IN (3,1,99,2)");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(IdsOf(*chosen), (std::vector<std::int64_t>{1, 2, 3}));
+
+    EXPECT_FALSE(store.RetrieveRecords("NoSuchColumn=1"));
+    EXPECT_FALSE(store.LastError().empty());
+}
+
+TEST_F(DataManTest, RetrieveRecordGivesAnEmptyRecordWhenThereIsNone) {
+    TDataMan store(DbPath());
+    TOrmStock record = MakeRecord("kept");
+    const auto id = store.AddRecord(record);
+    TOrmStock gone = MakeRecord("gone");
+    ASSERT_TRUE(store.DeleteRecord(store.AddRecord(gone)));
+
+    EXPECT_EQ(store.RetrieveRecord(id).SerialNo, "kept");
+    for (const std::int64_t missing : {std::int64_t{0}, std::int64_t{-1}, gone.ID}) {
+        const TOrmStock found = store.RetrieveRecord(missing);
+        EXPECT_EQ(found.ID, 0) << missing;
+        EXPECT_EQ(found.SerialNo, "") << missing;
+    }
+}
+
+TEST_F(DataManTest, AddRecordPicksNewIdsThatAreNeverReused) {
+    TDataMan store(DbPath());
+    TOrmStock first = MakeRecord("a");
+    first.ID = 5;
+    EXPECT_EQ(store.AddRecord(first), 1);
+    EXPECT_EQ(first.ID, 1);
+    TOrmStock second = MakeRecord("b");
+    TOrmStock third = MakeRecord("c");
+    store.AddRecord(second);
+    store.AddRecord(third);
+    ASSERT_TRUE(store.DeleteRecord(third.ID));
+    ASSERT_TRUE(store.DeleteRecord(second.ID));
+    TOrmStock next = MakeRecord("d");
+    EXPECT_EQ(store.AddRecord(next), 4);
+}
+
+TEST_F(DataManTest, QuantitiesRoundTripAsRealUnits) {
+    TDataMan store(DbPath());
+    const std::int64_t quantities[] = {12345, 30000, -25000, 1, 0, 123456789012345};
+    for (const auto quantity : quantities) {
+        TOrmStock record;
+        record.Quantity = quantity;
+        ASSERT_GT(store.AddRecord(record), 0);
+        EXPECT_EQ(store.RetrieveRecord(record.ID).Quantity, quantity);
+    }
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Column("SELECT typeof(Quantity) || ' ' || Quantity FROM Stock LIMIT 2"),
+              (std::vector<std::string>{"real 1.2345", "real 3.0"}));
+}
+
+TEST_F(DataManTest, UpdateRecordWritesAllOrOnlyTheNamedColumns) {
+    TDataMan store(DbPath());
+    TOrmStock record = MakeRecord("s1");
+    record.Notes = "stored";
+    store.AddRecord(record);
+
+    record.Notes = "changed in memory";
+    record.IsActive = false;
+    ASSERT_TRUE(store.UpdateRecord(record, {"IsActive"}));
+    TOrmStock stored = store.RetrieveRecord(record.ID);
+    EXPECT_FALSE(stored.IsActive);
+    EXPECT_EQ(stored.Notes, "stored");
+
+    record.SetTechnology("T");
+    record.Quantity = 5;
+    ASSERT_TRUE(store.UpdateRecord(record));
+    stored = store.RetrieveRecord(record.ID);
+    EXPECT_EQ(stored.Notes, "changed in memory");
+    EXPECT_EQ(stored.Technology(), "T");
+    EXPECT_EQ(stored.LocalDescr, "T: ");
+    EXPECT_EQ(stored.Quantity, 5);
+
+    EXPECT_FALSE(store.UpdateRecord(record, {"NoSuchColumn"}));
+    TOrmStock unsaved;
+    EXPECT_FALSE(store.UpdateRecord(unsaved));
+    unsaved.ID = 999;
+    EXPECT_FALSE(store.UpdateRecord(unsaved)) << "no row has that ID";
+    EXPECT_FALSE(store.DeleteRecord(999));
+}
+
+TEST_F(DataManTest, ARefusedWriteReportsTheStoresReason) {
+    TDataMan store(DbPath());
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo='bad' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END;");
+    }
+    TOrmStock record = MakeRecord("bad");
+    record.ID = 7;
+    EXPECT_EQ(store.AddRecord(record), 0);
+    EXPECT_EQ(record.ID, 0);
+    EXPECT_NE(store.LastError().find("refused by trigger"), std::string::npos);
+}
+
+TEST_F(DataManTest, ASavepointUndoesOneStepInsideATransaction) {
+    TDataMan store(DbPath());
+    ASSERT_TRUE(store.BeginTransaction());
+    TOrmStock kept = MakeRecord("kept");
+    TOrmStock undone = MakeRecord("undone");
+    ASSERT_TRUE(store.Savepoint("row"));
+    store.AddRecord(kept);
+    ASSERT_TRUE(store.ReleaseSavepoint("row"));
+    ASSERT_TRUE(store.Savepoint("row"));
+    store.AddRecord(undone);
+    ASSERT_TRUE(store.RollbackToSavepoint("row"));
+    ASSERT_TRUE(store.CommitTransaction());
+    EXPECT_FALSE(store.Savepoint("x; DROP TABLE Stock"));
+
+    auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1u);
+    EXPECT_EQ(records->front().SerialNo, "kept");
+}

@@ -1,0 +1,75 @@
+#include "support/scripted_dialog_runner.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedProgress : public ProgressSink {
+public:
+    explicit ScriptedProgress(std::optional<std::int64_t> cancelAt) : FCancelAt(cancelAt) {}
+
+    bool Advance(std::int64_t done, std::int64_t) override {
+        return !FCancelAt || done < *FCancelAt;
+    }
+
+private:
+    std::optional<std::int64_t> FCancelAt;
+};
+
+} // namespace
+
+int ScriptedDialogRunner::RunModal(QDialog& dialog) {
+    ModalTitles << dialog.windowTitle();
+    if (ModalAnswers.empty()) {
+        ADD_FAILURE() << "no answer queued for the dialog \"" << dialog.windowTitle().toStdString()
+                      << "\"";
+        return QDialog::Rejected;
+    }
+    Answer answer = std::move(ModalAnswers.front());
+    ModalAnswers.pop_front();
+    dialog.setResult(0);
+    dialog.show();
+    answer(dialog);
+    if (dialog.isVisible()) {
+        dialog.hide();
+    }
+    return dialog.result();
+}
+
+void ScriptedDialogRunner::ShowMessage(QWidget*, const QString& text) {
+    Messages << text;
+}
+
+QString ScriptedDialogRunner::ChooseSaveFileName(QWidget*) {
+    if (SaveFileNames.empty()) {
+        ADD_FAILURE() << "no save file name queued";
+        return {};
+    }
+    QString name = SaveFileNames.front();
+    SaveFileNames.pop_front();
+    return name;
+}
+
+QString ScriptedDialogRunner::ChooseOpenFileName(QWidget*) {
+    if (OpenFileNames.empty()) {
+        ADD_FAILURE() << "no open file name queued";
+        return {};
+    }
+    QString name = OpenFileNames.front();
+    OpenFileNames.pop_front();
+    return name;
+}
+
+std::unique_ptr<ProgressSink> ScriptedDialogRunner::StartProgress(QWidget*, const QString& label) {
+    ProgressLabels << label;
+    return std::make_unique<ScriptedProgress>(CancelProgressAt);
+}
+
+void ClickButton(QDialog& dialog, const char* objectName) {
+    auto* button = dialog.findChild<QAbstractButton*>(objectName);
+    ASSERT_NE(button, nullptr) << "no button " << objectName;
+    QTest::mouseClick(button, Qt::LeftButton);
+}

@@ -1,0 +1,33 @@
+# Sourced by run.sh and test.sh: makes sure the Debian packages a step needs are installed.
+
+# The packages that building and running the program need.
+STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
+    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2)
+
+# ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
+# exact apt-get line and stops.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "These Debian packages are missing. Install them with:" >&2
+        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]} ..."
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build DIR [CMAKE OPTIONS...]
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S "$STOCK_SOURCE" -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel
+}
