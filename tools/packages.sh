@@ -4,6 +4,10 @@
 STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
     libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2)
 
+# What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
+# poppler and zbar to render printed labels and read their barcodes back.
+STOCK_TEST_PACKAGES=(clang libclang-rt-14-dev poppler-utils zbar-tools)
+
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.
 ensure_packages() {

@@ -90,7 +90,7 @@ const char* const kRecordColumns = "ID, SerialNo, MaterialNo, Technology, Module
 // A prepared statement that is finalized when it goes out of scope.
 class TDataMan::Statement {
 public:
-    Statement(sqlite3* connection, const std::string& sql) : FConnection(connection) {
+    Statement(sqlite3* connection, const std::string& sql) {
         FResult = sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()),
                                      &FStatement, nullptr);
     }
@@ -153,7 +153,6 @@ public:
     }
 
 private:
-    sqlite3* FConnection;
     sqlite3_stmt* FStatement = nullptr;
     int FResult = SQLITE_OK;
 };
