@@ -82,7 +82,7 @@ TEST_F(DataManTest, OpeningACompleteTableWritesNothing) {
     { TDataMan store(DbPath()); }
     const std::string before = ReadTextFile(DbPath());
     { TDataMan store(DbPath()); }
-    EXPECT_EQ(ReadTextFile(DbPath()), before);
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "opening wrote to the file";
 }
 
 TEST_F(DataManTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {

@@ -1,0 +1,156 @@
+#include "store/uData.h"
+
+#include "store/sqlite_probe.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kPageSize = 4096;
+
+// A store of enough records to fill several data pages.
+void FillStore(const std::string& path, int records) {
+    TDataMan store(path);
+    ASSERT_TRUE(store.BeginTransaction());
+    for (int i = 0; i < records; ++i) {
+        TOrmStock record;
+        record.SerialNo = "SN" + std::to_string(i);
+        record.Notes = std::string(200, 'n');
+        record.IsActive = true;
+        ASSERT_GT(store.AddRecord(record), 0);
+    }
+    ASSERT_TRUE(store.CommitTransaction());
+}
+
+void OverwritePage(const std::string& path, int pageNumber) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(pageNumber - 1) * kPageSize);
+    const std::string garbage(kPageSize, '\xA5');
+    file.write(garbage.data(), garbage.size());
+}
+
+class DamagedStoreTest : public ::testing::Test {
+protected:
+    std::string DbPath() const { return Dir.File("stock.db"); }
+
+    TempDir Dir;
+};
+
+} // namespace
+
+TEST_F(DamagedStoreTest, ATruncatedFileFailsToReadAndIsNotChanged) {
+    FillStore(DbPath(), 200);
+    std::filesystem::resize_file(DbPath(), std::filesystem::file_size(DbPath()) / 2);
+    const std::string before = ReadTextFile(DbPath());
+    try {
+        TDataMan store(DbPath());
+        EXPECT_FALSE(store.RetrieveRecords());
+        EXPECT_FALSE(store.LastError().empty());
+    } catch (const StoreOpenError& error) {
+        EXPECT_NE(std::string(error.what()).find(DbPath()), std::string::npos);
+    }
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+}
+
+TEST_F(DamagedStoreTest, AnOverwrittenDataPageIsReportedAndNotWrittenOver) {
+    FillStore(DbPath(), 200);
+    // The last page is the leaf that holds the highest IDs, where a new row would go too.
+    OverwritePage(DbPath(), static_cast<int>(std::filesystem::file_size(DbPath()) / kPageSize));
+    const std::string before = ReadTextFile(DbPath());
+    {
+        TDataMan store(DbPath());
+        EXPECT_FALSE(store.RetrieveRecords());
+        EXPECT_NE(store.LastError().find("malformed"), std::string::npos) << store.LastError();
+        TOrmStock record;
+        record.SerialNo = "new";
+        store.AddRecord(record);
+        TOrmStock existing;
+        existing.ID = 200;
+        EXPECT_FALSE(store.UpdateRecord(existing));
+        EXPECT_FALSE(store.DeleteRecord(199));
+    }
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "a write over the damage changed the file";
+}
+
+TEST_F(DamagedStoreTest, AReadOnlyFileStillReadsAndRefusesChanges) {
+    FillStore(DbPath(), 3);
+    chmod(Dir.Path().c_str(), 0755);
+    chmod(DbPath().c_str(), 0444);
+    const std::string before = ReadTextFile(DbPath());
+    const int status = RunUnprivileged([this] {
+        try {
+            TDataMan store(DbPath());
+            const auto records = store.RetrieveRecords();
+            if (!records || records->size() != 3) {
+                return 1;
+            }
+            TOrmStock record;
+            if (store.AddRecord(record) != 0 || store.LastError().empty()) {
+                return 2;
+            }
+            TOrmStock stored = store.RetrieveRecord(1);
+            stored.IsActive = false;
+            if (store.UpdateRecord(stored, {"IsActive"}) || store.DeleteRecord(1)) {
+                return 3;
+            }
+            return 0;
+        } catch (const StoreOpenError&) {
+            return 4;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+}
+
+TEST_F(DamagedStoreTest, AStoreInAReadOnlyFolderStillReadsAndRefusesChanges) {
+    FillStore(DbPath(), 3);
+    chmod(DbPath().c_str(), 0644);
+    chmod(Dir.Path().c_str(), 0555);
+    const int status = RunUnprivileged([this] {
+        try {
+            TDataMan store(DbPath());
+            const auto records = store.RetrieveRecords();
+            TOrmStock record;
+            return records && records->size() == 3 && store.AddRecord(record) == 0 ? 0 : 1;
+        } catch (const StoreOpenError&) {
+            return 2;
+        }
+    });
+    chmod(Dir.Path().c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM Stock"), "3");
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(DamagedStoreTest, ATableWithOtherColumnTypesReadsAsTheStoreConvertsThem) {
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("CREATE TABLE Stock(ID INTEGER PRIMARY KEY AUTOINCREMENT, SerialNo INTEGER, "
+                   "MaterialNo BLOB, Technology REAL, Module TEXT, LocalDescr TEXT, "
+                   "DOPDescr TEXT, Notes TEXT, IsActive TEXT, PrintFlag TEXT, Quantity TEXT, "
+                   "Extra TEXT);"
+                   "INSERT INTO Stock(SerialNo, MaterialNo, Technology, IsActive, PrintFlag, "
+                   "Quantity, Extra) VALUES (42, x'41420043', 1.5, '1', 'yes', '2.5', 'x'),"
+                   "(NULL, NULL, NULL, 'abc', NULL, 'abc', NULL), (1, 2, 3, 1, 1, 1e300, 4);");
+    }
+    TDataMan store(DbPath());
+    const auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 3u);
+    const TOrmStock& first = (*records)[0];
+    EXPECT_EQ(first.SerialNo, "42");
+    EXPECT_EQ(first.MaterialNo, std::string("AB\0C", 4));
+    EXPECT_EQ(first.Technology(), "1.5");
+    EXPECT_TRUE(first.IsActive);
+    EXPECT_FALSE(first.PrintFlag) << "'yes' is not a number";
+    EXPECT_EQ(first.Quantity, 25000);
+    EXPECT_FALSE((*records)[1].IsActive);
+    EXPECT_EQ((*records)[1].Quantity, 0);
+    EXPECT_GT((*records)[2].Quantity, 0) << "an out-of-range quantity is held at the limit";
+}
