@@ -47,17 +47,44 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Moves the complete temporary file to the target. To refuse an existing target the file is
+// linked, which fails atomically when the name is taken; where the file system has no links
+// the name is checked first.
+void MoveIntoPlace(const std::string& temporary, const std::string& path, ExistingFile existing) {
+    if (existing == ExistingFile::Refuse) {
+        if (link(temporary.c_str(), path.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return;
+        }
+        const int linkError = errno;
+        struct stat taken {};
+        if (linkError == EEXIST || lstat(path.c_str(), &taken) == 0) {
+            unlink(temporary.c_str());
+            throw LayerError(Quoted(path) + " already exists");
+        }
+        if (linkError != EPERM && linkError != ENOTSUP && linkError != EXDEV) {
+            unlink(temporary.c_str());
+            throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(linkError));
+        }
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        unlink(temporary.c_str());
+        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(renameError));
+    }
+}
+
 } // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, ExistingFile existing) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         throw LayerError("Cannot create " + Quoted(path) + ": " + SystemReason(errno));
     }
-    struct stat existing {};
+    struct stat target {};
     const mode_t mode =
-        stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : DefaultFileMode();
+        stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
     const bool complete = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = close(fd) == 0;
@@ -66,11 +93,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         throw LayerError("Cannot write " + Quoted(path) + ": " +
                          SystemReason(complete ? errno : writeError));
     }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        unlink(temporary.c_str());
-        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(renameError));
-    }
+    MoveIntoPlace(temporary, path, existing);
     // Make the rename itself durable; a failure here leaves a complete file in place.
     const int directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
     if (directory >= 0) {

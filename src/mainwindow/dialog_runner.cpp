@@ -13,7 +13,7 @@ constexpr int kProgressDelayMs = 500;
 class ProgressDialogSink : public ProgressSink {
 public:
     ProgressDialogSink(QWidget* parent, const QString& label)
-        : FDialog(label, QObject::tr("Cancel"), 0, 0, parent) {
+        : FLabel(label), FDialog(label, QObject::tr("Cancel"), 0, 0, parent) {
         FDialog.setWindowModality(Qt::WindowModal);
         FDialog.setMinimumDuration(kProgressDelayMs);
         FDialog.setAutoReset(false);
@@ -27,11 +27,12 @@ public:
         if (done <= INT32_MAX) {
             FDialog.setValue(static_cast<int>(done));
         }
-        FDialog.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        FDialog.setLabelText(QStringLiteral("%1: %2 of %3").arg(FLabel).arg(done).arg(total));
         return !FDialog.wasCanceled();
     }
 
 private:
+    QString FLabel;
     QProgressDialog FDialog;
 };
 

@@ -98,7 +98,13 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool Prepared() const { return FResult == SQLITE_OK && FStatement != nullptr; }
+    bool Prepared() const { return FStatement != nullptr; }
+
+    // Makes the statement ready to run again with new values.
+    void Reset() {
+        sqlite3_reset(FStatement);
+        sqlite3_clear_bindings(FStatement);
+    }
 
     bool Bind(int index, const BoundValue& value) {
         if (const auto* integer = std::get_if<std::int64_t>(&value)) {
@@ -157,6 +163,26 @@ private:
     int FResult = SQLITE_OK;
 };
 
+// A kept statement in use; it is reset when the use ends, so it holds no lock between uses.
+// Null when the statement could not be prepared.
+class TDataMan::CachedUse {
+public:
+    explicit CachedUse(Statement* statement) : FStatement(statement) {}
+    ~CachedUse() {
+        if (FStatement) {
+            FStatement->Reset();
+        }
+    }
+    CachedUse(const CachedUse&) = delete;
+    CachedUse& operator=(const CachedUse&) = delete;
+
+    explicit operator bool() const { return FStatement != nullptr; }
+    Statement* operator->() { return FStatement; }
+
+private:
+    Statement* FStatement;
+};
+
 TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
     const auto fail = [this](int code, const std::string& reason) {
         const std::string message = "Cannot open the store \"" + FFileName + "\": " + reason;
@@ -188,7 +214,29 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
 }
 
 TDataMan::~TDataMan() {
+    FCache.clear();
     sqlite3_close(FConnection);
+}
+
+TDataMan::CachedUse TDataMan::Cached(const std::string& sql) {
+    const auto kept = FCache.find(sql);
+    if (kept != FCache.end()) {
+        return CachedUse(kept->second.get());
+    }
+    auto statement = std::make_unique<Statement>(FConnection, sql);
+    if (!statement->Prepared()) {
+        return CachedUse(nullptr);
+    }
+    return CachedUse(FCache.emplace(sql, std::move(statement)).first->second.get());
+}
+
+bool TDataMan::ExecuteCached(const std::string& sql) {
+    auto statement = Cached(sql);
+    if (!statement) {
+        return Fail();
+    }
+    statement->Step();
+    return statement->Done() || Fail();
 }
 
 bool TDataMan::Execute(const std::string& sql) {
@@ -360,19 +408,23 @@ TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
 std::int64_t TDataMan::AddRecord(TOrmStock& record) {
     FLastError.clear();
     record.ID = 0;
-    Statement insert(FConnection,
-                     std::string("INSERT INTO ") + TOrmStock::TableName +
-                         " (SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, "
-                         "IsActive, PrintFlag, Quantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const std::string sql =
+        std::string("INSERT INTO ") + TOrmStock::TableName +
+        " (SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, IsActive, "
+        "PrintFlag, Quantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    auto insert = Cached(sql);
+    if (!insert) {
+        Fail();
+        return 0;
+    }
     const bool bound =
-        insert.Prepared() && insert.BindText(1, record.SerialNo) &&
-        insert.BindText(2, record.MaterialNo) && insert.BindText(3, record.FTechnology) &&
-        insert.BindText(4, record.FModule) && insert.BindText(5, record.LocalDescr) &&
-        insert.BindText(6, record.DOPDescr) && insert.BindText(7, record.Notes) &&
-        insert.Bind(8, std::int64_t{record.IsActive}) &&
-        insert.Bind(9, std::int64_t{record.PrintFlag}) &&
-        insert.Bind(10, static_cast<double>(record.Quantity) / kQuantityScale);
-    if (!bound || (insert.Step(), !insert.Done())) {
+        insert->BindText(1, record.SerialNo) && insert->BindText(2, record.MaterialNo) &&
+        insert->BindText(3, record.FTechnology) && insert->BindText(4, record.FModule) &&
+        insert->BindText(5, record.LocalDescr) && insert->BindText(6, record.DOPDescr) &&
+        insert->BindText(7, record.Notes) && insert->Bind(8, std::int64_t{record.IsActive}) &&
+        insert->Bind(9, std::int64_t{record.PrintFlag}) &&
+        insert->Bind(10, static_cast<double>(record.Quantity) / kQuantityScale);
+    if (!bound || (insert->Step(), !insert->Done())) {
         Fail();
         return 0;
     }
@@ -478,7 +530,7 @@ bool TDataMan::Savepoint(const std::string& name) {
         FLastError = "invalid savepoint name";
         return false;
     }
-    return Execute("SAVEPOINT " + name + ";");
+    return ExecuteCached("SAVEPOINT " + name + ";");
 }
 
 bool TDataMan::ReleaseSavepoint(const std::string& name) {
@@ -487,7 +539,7 @@ bool TDataMan::ReleaseSavepoint(const std::string& name) {
         FLastError = "invalid savepoint name";
         return false;
     }
-    return Execute("RELEASE SAVEPOINT " + name + ";");
+    return ExecuteCached("RELEASE SAVEPOINT " + name + ";");
 }
 
 bool TDataMan::RollbackToSavepoint(const std::string& name) {
@@ -497,6 +549,6 @@ bool TDataMan::RollbackToSavepoint(const std::string& name) {
         return false;
     }
     // Rolling back to a savepoint keeps it open; release it so the names do not pile up.
-    return Execute("ROLLBACK TRANSACTION TO SAVEPOINT " + name + ";") &&
-           Execute("RELEASE SAVEPOINT " + name + ";");
+    return ExecuteCached("ROLLBACK TRANSACTION TO SAVEPOINT " + name + ";") &&
+           ExecuteCached("RELEASE SAVEPOINT " + name + ";");
 }

@@ -3,6 +3,7 @@
 #include "store/ustock_model.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,13 +72,19 @@ public:
 
 private:
     class Statement;
+    class CachedUse;
 
     void CreateMissingTables();
     bool Execute(const std::string& sql);
+    // Steps a statement that is prepared once and kept, for the statements an import repeats
+    // for every row.
+    bool ExecuteCached(const std::string& sql);
+    CachedUse Cached(const std::string& sql);
     bool Fail();
 
     std::string FFileName;
     sqlite3* FConnection = nullptr;
+    std::map<std::string, std::unique_ptr<Statement>> FCache;
     std::string FLastError;
 };
 

@@ -38,6 +38,21 @@ TEST(AtomicFile, AFailedRenameThrowsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken"});
 }
 
+TEST(AtomicFile, RefusingKeepsAFileThatIsAlreadyThere) {
+    TempDir dir;
+    const std::string path = dir.File("out.csv");
+    WriteFileAtomically(path, "new", ExistingFile::Refuse);
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    try {
+        WriteFileAtomically(path, "lost", ExistingFile::Refuse);
+        FAIL() << "an existing file was replaced";
+    } catch (const LayerError& error) {
+        EXPECT_NE(std::string(error.what()).find("already exists"), std::string::npos);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.csv"});
+}
+
 TEST(AtomicFile, AMissingFolderOrFileIsALayerError) {
     TempDir dir;
     EXPECT_THROW(WriteFileAtomically(dir.File("no/such/out.txt"), "x"), LayerError);
