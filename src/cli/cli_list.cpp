@@ -1,40 +1,39 @@
 #include "cli/cli_commands.h"
-#include "common/quantity_format.h"
-#include "store/uData.h"
+#include "cli/list_options.h"
+#include "mainwindow/cell_text.h"
+#include "mainwindow/stock_columns.h"
 
 #include <ostream>
 
 namespace {
 
-// Prints each record as stored: the ID and the ten fields, tab-separated.
-void PrintRecord(std::ostream& out, const TOrmStock& record) {
-    out << record.ID << '\t' << record.SerialNo << '\t' << record.MaterialNo << '\t'
-        << record.Technology() << '\t' << record.Module() << '\t' << record.LocalDescr << '\t'
-        << record.DOPDescr << '\t' << record.Notes << '\t' << (record.IsActive ? 1 : 0) << '\t'
-        << (record.PrintFlag ? 1 : 0) << '\t' << FormatQuantity(record.Quantity, '.') << '\n';
+// Prints one line of the ten columns' texts in index order, tab-separated.
+template <typename Text> void PrintColumns(std::ostream& out, Text text) {
+    for (int column = 0; column < StockColumnCount; ++column) {
+        out << (column > 0 ? "\t" : "") << text(column);
+    }
+    out << '\n';
 }
 
 } // namespace
 
+// Prints the grid as the window would show it: the captions, then one line per visible row
+// with the cells' texts, tab-separated; the status text ends standard error.
 int RunListCommand(const CliContext& context) {
-    bool inactive = false;
-    for (const auto& word : context.Args) {
-        if (word == "--inactive") {
-            inactive = true;
-        } else {
-            throw CliUsageError{"unknown option \"" + word + "\" for list"};
-        }
+    std::vector<std::string> words = context.Args;
+    const TListOptions options = TakeListOptions(words);
+    if (!words.empty()) {
+        throw CliUsageError{"unknown option \"" + words.front() + "\" for list"};
     }
     TDataMan store(context.DbPath);
-    const auto records = inactive ? store.RetrieveRecords()
-                                  : store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
-    if (!records) {
-        context.Err << "stock-cli: cannot read \"" << context.DbPath << "\": " << store.LastError()
-                    << "\n";
-        return kExitFailure;
+    const TListedStock listed(store, options);
+    if (const auto exitCode = ReportEmptyLoad(listed, context.DbPath, context.Err)) {
+        return *exitCode;
     }
-    for (const auto& record : *records) {
-        PrintRecord(context.Out, record);
+    PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });
+    for (const TOrmStock* record : listed.VisibleRecords()) {
+        PrintColumns(context.Out, [record](int column) { return CellText(*record, column, "."); });
     }
+    context.Err << listed.Model().StatusText().toStdString() << "\n";
     return kExitOk;
 }

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "commands:\n"
-                           "  list [--inactive]\n";
+                           "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n";
 
 using Command = std::function<int(const CliContext&)>;
 

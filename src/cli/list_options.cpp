@@ -1,0 +1,113 @@
+#include "cli/list_options.h"
+
+#include "cli/cli_commands.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace {
+
+constexpr int LastColumn = 9;
+
+CliUsageError BadSort(const std::string& value) {
+    return CliUsageError{"bad --sort value \"" + value +
+                         "\": expected column indexes 0 to 9, comma-separated, each with an "
+                         "optional \"-\" for descending"};
+}
+
+TSortKey ParseSortKey(std::string_view item, const std::string& value) {
+    const bool descending = !item.empty() && item.front() == '-';
+    if (descending) {
+        item.remove_prefix(1);
+    }
+    int column = -1;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
+    if (item.empty() || error != std::errc() || end != item.data() + item.size() || column < 0 ||
+        column > LastColumn) {
+        throw BadSort(value);
+    }
+    return {column, descending};
+}
+
+std::vector<TSortKey> ParseSortKeys(const std::string& value) {
+    std::vector<TSortKey> keys;
+    std::string_view rest = value;
+    for (;;) {
+        const auto comma = rest.find(',');
+        keys.push_back(ParseSortKey(rest.substr(0, comma), value));
+        if (comma == std::string_view::npos) {
+            return keys;
+        }
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+// Clicks the headers as a user would to build the criteria: a plain click on the primary
+// column, Ctrl+clicks on the others, and one more click of the same kind for a descending one.
+void ClickHeaders(TStockListModel& model, const std::vector<TSortKey>& keys) {
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+        const auto modifiers = key == 0 ? Qt::NoModifier : Qt::ControlModifier;
+        const int clicks = keys[key].Descending ? 2 : 1;
+        for (int click = 0; click < clicks; ++click) {
+            model.LVSTHeaderClick(keys[key].Column, Qt::LeftButton, modifiers);
+        }
+    }
+}
+
+} // namespace
+
+TListOptions TakeListOptions(std::vector<std::string>& words) {
+    TListOptions options;
+    std::vector<std::string> rest;
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const std::string& option = words[word];
+        if (option == "--inactive") {
+            options.ShowInactive = true;
+        } else if (option == "--filter" || option == "--sort") {
+            if (word + 1 >= words.size()) {
+                throw CliUsageError{option + " needs a value"};
+            }
+            const std::string& value = words[++word];
+            if (option == "--filter") {
+                options.Filter = value;
+            } else {
+                options.Sort = ParseSortKeys(value);
+            }
+        } else {
+            rest.push_back(option);
+        }
+    }
+    words = std::move(rest);
+    return options;
+}
+
+TListedStock::TListedStock(TDataMan& store, const TListOptions& options)
+    : FModel(FSortList, QLocale::c()) {
+    FLoad = LoadStockList(store, options.ShowInactive, FStockList, FModel);
+    ClickHeaders(FModel, options.Sort);
+    FModel.ApplyFilter(std::string_view(options.Filter));
+}
+
+std::vector<const TOrmStock*> TListedStock::VisibleRecords() const {
+    std::vector<const TOrmStock*> records;
+    records.reserve(static_cast<std::size_t>(FModel.VisibleCount()));
+    for (int row = 0; row < FModel.VisibleCount(); ++row) {
+        records.push_back(FModel.GetNodeRecord(row));
+    }
+    return records;
+}
+
+std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
+                                   std::ostream& err) {
+    switch (listed.Outcome()) {
+    case TLoadOutcome::NoList:
+        err << "stock-cli: cannot read \"" << dbPath << "\": " << listed.StoreError() << "\n";
+        return kExitFailure;
+    case TLoadOutcome::Empty:
+        err << "No records\n";
+        return kExitOk;
+    case TLoadOutcome::Records:
+        break;
+    }
+    return std::nullopt;
+}

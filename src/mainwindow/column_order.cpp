@@ -1,0 +1,82 @@
+#include "mainwindow/column_order.h"
+
+#include "mainwindow/ini_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+constexpr int LastPosition = 9;
+
+// A decimal integer with an optional sign that fits 32 bits, and nothing else.
+std::optional<int> ParseInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int TargetPosition(const std::optional<std::string>& saved, int column) {
+    const auto value = saved ? ParseInteger(*saved) : std::nullopt;
+    if (!value) {
+        return column;
+    }
+    return *value < 0 || *value > LastPosition ? LastPosition : *value;
+}
+
+} // namespace
+
+TColumnArrangement DeclaredColumnArrangement() {
+    return {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
+}
+
+TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int, 10>& targets) {
+    std::array<int, 10> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&targets](int a, int b) { return targets[a] < targets[b]; });
+    TColumnArrangement arrangement = start;
+    for (const int column : order) {
+        const auto from = std::find(arrangement.begin(), arrangement.end(), column);
+        const auto to = arrangement.begin() + targets[column];
+        // Taking the column out and putting it in at the target is a rotation of the range
+        // between the two places.
+        if (from < to) {
+            std::rotate(from, from + 1, to + 1);
+        } else {
+            std::rotate(to, from, from + 1);
+        }
+    }
+    return arrangement;
+}
+
+TColumnArrangement LoadColumnOrder(const std::string& fileName, const TColumnArrangement& start) {
+    const TIniFile file = TIniFile::Load(fileName);
+    std::array<int, 10> targets{};
+    for (int column = 0; column < 10; ++column) {
+        targets[column] =
+            TargetPosition(file.ReadString(ColumnOrderSection, std::to_string(column)), column);
+    }
+    return ArrangeColumns(start, targets);
+}
+
+void SaveColumnOrder(const std::string& fileName, const TColumnArrangement& arrangement) {
+    TIniFile file = TIniFile::Load(fileName);
+    std::array<int, 10> positions{};
+    for (int position = 0; position < 10; ++position) {
+        positions[arrangement[position]] = position;
+    }
+    for (int column = 0; column < 10; ++column) {
+        file.WriteString(ColumnOrderSection, std::to_string(column),
+                         std::to_string(positions[column]));
+    }
+    file.Save(fileName);
+}

@@ -1,0 +1,48 @@
+#include "mainwindow/row_comparison.h"
+
+#include "mainwindow/cell_text.h"
+#include "mainwindow/stock_columns.h"
+
+namespace {
+
+int CompareByCriterion(const TSortObj& criterion, const TOrmStock& a, const TOrmStock& b) {
+    switch (criterion.Column()) {
+    case colID:
+        return criterion.CompareValues(a.ID, b.ID);
+    case colSerialNo:
+        return criterion.CompareStrings(a.SerialNo, b.SerialNo);
+    case colMaterialNo:
+        return criterion.CompareStrings(a.MaterialNo, b.MaterialNo);
+    case colTechnology:
+        return criterion.CompareStrings(a.Technology(), b.Technology());
+    case colModule:
+        return criterion.CompareStrings(a.Module(), b.Module());
+    case colLocalDescr:
+        return criterion.CompareStrings(a.LocalDescr, b.LocalDescr);
+    case colDOPDescr:
+        return criterion.CompareStrings(a.DOPDescr, b.DOPDescr);
+    case colActive:
+        return criterion.CompareStrings(BoolToYN(a.IsActive), BoolToYN(b.IsActive));
+    case colNotes:
+        return criterion.Directed(CompareFlattenedNotes(a.Notes, b.Notes));
+    case colQuantity:
+        return criterion.CompareValues(a.Quantity, b.Quantity);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int LVSTCompareNodes(const TSortList& sortList, const TOrmStock* a, const TOrmStock* b) {
+    if (a == nullptr || b == nullptr) {
+        return 0;
+    }
+    for (const auto& criterion : sortList.Items) {
+        const int result = CompareByCriterion(criterion, *a, *b);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/uData.h"
+
+#include <memory>
+#include <string>
+
+class TStockListModel;
+
+// What a load of the stock list found.
+enum class TLoadOutcome {
+    NoList,  // the read failed; the store's reason is in TListLoad::Error
+    Empty,   // the read gave no records ("No records")
+    Records, // the rows stand in the model, in sort order
+};
+
+struct TListLoad {
+    TLoadOutcome Outcome = TLoadOutcome::NoList;
+    std::string Error;
+};
+
+// The store part of LoadList: reads every record (showInactive) or only the active ones,
+// hands the new list to the model (rows in the order of the current criteria, all visible,
+// none selected) and then replaces `stockList` with it, so the model never points into a
+// freed list. After a failed read both are empty.
+TListLoad LoadStockList(TDataMan& store, bool showInactive,
+                        std::unique_ptr<TOrmStockList>& stockList, TStockListModel& model);

@@ -1,0 +1,204 @@
+#include "mainwindow/stock_list_model.h"
+
+#include "mainwindow/cell_text.h"
+#include "mainwindow/row_sort.h"
+#include "mainwindow/sort_marks.h"
+#include "mainwindow/stock_columns.h"
+
+#include <algorithm>
+
+TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
+    : QAbstractTableModel(parent), FSortList(sortList),
+      FDecimalSeparator(locale.decimalPoint().toStdString()), FSortMarks{SortMarkImage(0),
+                                                                         SortMarkImage(1)} {}
+
+int TStockListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : VisibleCount();
+}
+
+int TStockListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : StockColumnCount;
+}
+
+QVariant TStockListModel::data(const QModelIndex& index, int role) const {
+    const TOrmStock* record = index.isValid() ? GetNodeRecord(index.row()) : nullptr;
+    if (record == nullptr) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(CellText(*record, index.column(), FDecimalSeparator));
+    case Qt::TextAlignmentRole:
+        return IsStockColumnCentred(index.column()) ? int(Qt::AlignCenter)
+                                                    : int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TStockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= StockColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(StockColumnCaption(section));
+    case Qt::TextAlignmentRole:
+        return IsStockColumnCentred(section) ? int(Qt::AlignCenter)
+                                             : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        for (const auto& criterion : FSortList.Items) {
+            if (criterion.Column() == section && criterion.HeaderImage() >= 0) {
+                return FSortMarks[criterion.HeaderImage()];
+            }
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+template <typename Change> void TStockListModel::ResetRows(Change change) {
+    {
+        // The reset ends even when the change fails, so the view never stays detached.
+        struct TEndReset {
+            TStockListModel& Model;
+            ~TEndReset() { Model.endResetModel(); }
+        };
+        beginResetModel();
+        TEndReset endReset{*this};
+        change();
+    }
+    emit RowsRearranged();
+}
+
+void TStockListModel::SetRecords(const TOrmStockList* records) {
+    ResetRows([this, records] {
+        std::vector<TRow> rows;
+        if (records != nullptr) {
+            rows.reserve(records->size());
+            for (const auto& record : *records) {
+                rows.push_back(TRow{&record});
+            }
+        }
+        FRows.swap(rows);
+        FFilterActive = false;
+        SortRows();
+        RebuildVisible();
+    });
+}
+
+const TOrmStock* TStockListModel::GetNodeRecord(int row) const {
+    if (row < 0 || row >= VisibleCount()) {
+        return nullptr;
+    }
+    return FRows[FVisible[static_cast<std::size_t>(row)]].Record;
+}
+
+std::int64_t TStockListModel::GetSelectedID() const {
+    const auto first =
+        std::find_if(FRows.begin(), FRows.end(), [](const TRow& row) { return row.Selected; });
+    return first == FRows.end() ? 0 : first->Record->ID;
+}
+
+std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
+    std::vector<const TOrmStock*> records;
+    for (const auto& row : FRows) {
+        if (row.Selected) {
+            records.push_back(row.Record);
+        }
+    }
+    return records;
+}
+
+void TStockListModel::ApplyFilter(std::string_view utf8Text) {
+    ResetRows([this, utf8Text] {
+        for (auto& row : FRows) {
+            row.Filtered =
+                !utf8Text.empty() && row.Record->SearchText().find(utf8Text) == std::string::npos;
+        }
+        FFilterActive = !utf8Text.empty();
+        RebuildVisible();
+    });
+}
+
+void TStockListModel::ApplyFilter(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    ApplyFilter(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QString TStockListModel::StatusText() const {
+    const QString count = QStringLiteral("Record Count = %1").arg(VisibleCount());
+    return FFilterActive ? count + QStringLiteral(" (Filtered)") : count;
+}
+
+void TStockListModel::LVSTHeaderClick(int column, Qt::MouseButton button,
+                                      Qt::KeyboardModifiers modifiers) {
+    if (column < 0 || column >= StockColumnCount || button != Qt::LeftButton) {
+        return;
+    }
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        FSortList.CycleColumn(column);
+    } else {
+        FSortList.SortByColumn(column);
+    }
+    ResetRows([this] {
+        SortRows();
+        RebuildVisible();
+    });
+    emit headerDataChanged(Qt::Horizontal, 0, StockColumnCount - 1);
+}
+
+bool TStockListModel::IsRowSelected(int row) const {
+    return row >= 0 && row < VisibleCount() &&
+           FRows[FVisible[static_cast<std::size_t>(row)]].Selected;
+}
+
+void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) {
+    const int first = std::max(firstRow, 0);
+    const int last = std::min(lastRow, VisibleCount() - 1);
+    for (int row = first; row <= last; ++row) {
+        FRows[FVisible[static_cast<std::size_t>(row)]].Selected = selected;
+    }
+}
+
+std::vector<std::pair<int, int>> TStockListModel::SelectedRuns() const {
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < VisibleCount(); ++row) {
+        if (!IsRowSelected(row)) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == row - 1) {
+            runs.back().second = row;
+        } else {
+            runs.emplace_back(row, row);
+        }
+    }
+    return runs;
+}
+
+void TStockListModel::SortRows() {
+    if (FSortList.Items.empty()) {
+        return;
+    }
+    std::vector<const TOrmStock*> records(FRows.size());
+    std::transform(FRows.begin(), FRows.end(), records.begin(),
+                   [](const TRow& row) { return row.Record; });
+    std::vector<TRow> sorted;
+    sorted.reserve(FRows.size());
+    for (const std::uint32_t row : StableSortOrder(records, FSortList)) {
+        sorted.push_back(FRows[row]);
+    }
+    FRows.swap(sorted);
+}
+
+void TStockListModel::RebuildVisible() {
+    std::vector<std::uint32_t> visible;
+    visible.reserve(FRows.size());
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+        if (!FRows[row].Filtered) {
+            visible.push_back(static_cast<std::uint32_t>(row));
+        }
+    }
+    FVisible.swap(visible);
+}

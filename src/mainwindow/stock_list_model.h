@@ -1,0 +1,93 @@
+#pragma once
+
+#include "mainwindow/uSortObj.h"
+#include "store/ustock_model.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QLocale>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The stock list behind the grid. It keeps one row per record of the window's StockList,
+// holding only a pointer to the record and the row's selected and filtered flags; cell texts
+// are computed when asked for. The model's rows are the visible (unfiltered) rows in the
+// current order. Every change of the row set or order (load, sort, filter) is one model reset
+// followed by RowsRearranged(), so a view does one relayout however many rows change.
+class TStockListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // `sortList` (the window's sort criteria) must outlive the model. `locale` gives the
+    // decimal separator of the Quantity column.
+    explicit TStockListModel(TSortList& sortList, const QLocale& locale = QLocale(),
+                             QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Horizontal: the caption, the alignment, and as decoration the sort mark of every
+    // column that sorts.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // One row per record, in the list's order stably sorted by the criteria; every row
+    // visible and unselected. The list must stay unchanged while the model shows it; null
+    // clears the model.
+    void SetRecords(const TOrmStockList* records);
+
+    // The record behind a visible row; null for a row that does not exist.
+    const TOrmStock* GetNodeRecord(int row) const;
+    // The ID of the first selected row in the current order, hidden rows included; 0 when
+    // none is selected.
+    std::int64_t GetSelectedID() const;
+    // The records of the selected rows in the current order, hidden rows included.
+    std::vector<const TOrmStock*> GetSelectedRecords() const;
+
+    // Hides every row whose SearchText does not contain the text (exact: case-sensitive, byte
+    // by byte, blanks kept); an empty text shows every row. Selected flags are kept.
+    void ApplyFilter(std::string_view utf8Text);
+    void ApplyFilter(const QString& text);
+    int VisibleCount() const { return static_cast<int>(FVisible.size()); }
+    // "Record Count = %d", with " (Filtered)" while a filter text is in force.
+    QString StatusText() const;
+
+    // A header click: ignored beside the columns (-1) and for any but the left button; with
+    // Ctrl the column is cycled, otherwise it becomes the only criterion. All rows, hidden ones
+    // included, are then stably sorted and the header marks follow the criteria.
+    void LVSTHeaderClick(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+    // Selected flags of visible rows, as mirrored from the view (see TSelectionSync).
+    bool IsRowSelected(int row) const;
+    void SetRowsSelected(int firstRow, int lastRow, bool selected);
+    // The runs of consecutive selected visible rows, as first and last row.
+    std::vector<std::pair<int, int>> SelectedRuns() const;
+
+signals:
+    // Emitted after every reset of the rows (load, sort, filter), once the view has relaid.
+    void RowsRearranged();
+
+private:
+    struct TRow {
+        const TOrmStock* Record;
+        bool Selected = false;
+        bool Filtered = false;
+    };
+
+    void SortRows();
+    void RebuildVisible();
+    // Runs `change` on the rows inside one model reset.
+    template <typename Change> void ResetRows(Change change);
+
+    TSortList& FSortList;
+    std::string FDecimalSeparator;
+    QIcon FSortMarks[2];
+    // Every row in the current order, hidden ones included.
+    std::vector<TRow> FRows;
+    // Indexes into FRows of the visible rows, in order.
+    std::vector<std::uint32_t> FVisible;
+    bool FFilterActive = false;
+};

@@ -1,0 +1,261 @@
+#include "mainwindow/row_comparison.h"
+#include "mainwindow/row_sort.h"
+#include "mainwindow/sort_marks.h"
+#include "mainwindow/stock_columns.h"
+#include "mainwindow/stock_list_model.h"
+#include "mainwindow/uSortObj.h"
+
+#include "list_test_records.h"
+
+#include <QImage>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+namespace {
+
+using enum TSortState;
+
+struct TClick {
+    int Column;
+    bool Ctrl = false;
+    Qt::MouseButton Button = Qt::LeftButton;
+};
+
+struct TCriterion {
+    int Column;
+    TSortState State;
+    bool operator==(const TCriterion&) const = default;
+};
+
+std::vector<TCriterion> CriteriaOf(const TSortList& list) {
+    std::vector<TCriterion> criteria;
+    for (const auto& item : list.Items) {
+        criteria.push_back({item.Column(), item.State()});
+    }
+    return criteria;
+}
+
+// Store order 1..5. Serial numbers by bytes: A(3) AB(5) B(1) B(4) a(2).
+const std::vector<TRecordFields> ClickRecords = {
+    {.ID = 1, .SerialNo = "B", .Technology = "t2", .Quantity = 20000},
+    {.ID = 2, .SerialNo = "a", .Technology = "t1", .Quantity = -10000},
+    {.ID = 3, .SerialNo = "A", .Technology = "t2", .Quantity = 0},
+    {.ID = 4, .SerialNo = "B", .Technology = "t1", .Quantity = 5000},
+    {.ID = 5, .SerialNo = "AB", .Technology = "t1", .Quantity = 0},
+};
+
+struct THeaderClickCase {
+    const char* Name;
+    std::vector<TClick> Clicks;
+    std::vector<TCriterion> Criteria;
+    std::vector<std::int64_t> Order;
+};
+
+const THeaderClickCase HeaderClickCases[] = {
+    {"plain click sorts ascending", {{1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
+    {"second plain click sorts descending", {{1}, {1}}, {{1, soDescending}}, {2, 1, 4, 5, 3}},
+    {"third plain click ascends again", {{1}, {1}, {1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
+    {"ctrl adds a secondary criterion",
+     {{1}, {3, true}},
+     {{1, soAscending}, {3, soAscending}},
+     {3, 5, 4, 1, 2}},
+    {"second ctrl click turns it descending",
+     {{1}, {3, true}, {3, true}},
+     {{1, soAscending}, {3, soDescending}},
+     {3, 5, 1, 4, 2}},
+    {"third ctrl click removes it",
+     {{1}, {3, true}, {3, true}, {3, true}},
+     {{1, soAscending}},
+     {3, 5, 1, 4, 2}},
+    {"plain click on the secondary criterion makes it the only one, descending",
+     {{1}, {3, true}, {3}},
+     {{3, soDescending}},
+     {3, 1, 5, 4, 2}},
+    {"removing the last criterion keeps the present order",
+     {{3, true}, {3, true}, {3, true}},
+     {},
+     {1, 3, 2, 4, 5}},
+    {"removing a middle criterion keeps the others in order",
+     {{1}, {3, true}, {9, true}, {3, true}, {3, true}},
+     {{1, soAscending}, {9, soAscending}},
+     {3, 5, 4, 1, 2}},
+    {"a plain click on a descending primary ascends and keeps ties in their previous order",
+     {{1}, {1}, {3, true}, {1}},
+     {{1, soAscending}},
+     {3, 5, 4, 1, 2}},
+    {"other buttons and clicks beside the columns change nothing",
+     {{1}, {3, false, Qt::RightButton}, {3, true, Qt::MiddleButton}, {-1}},
+     {{1, soAscending}},
+     {3, 5, 1, 4, 2}},
+};
+
+QImage MarkImage(const QIcon& icon) {
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+} // namespace
+
+TEST(HeaderClick, BuildsTheCriteriaOrdersTheRowsAndMarksEverySortingColumn) {
+    const QImage ascending = MarkImage(SortMarkImage(0));
+    const QImage descending = MarkImage(SortMarkImage(1));
+    for (const auto& test : HeaderClickCases) {
+        SCOPED_TRACE(test.Name);
+        const TOrmStockList records = MakeStockList(ClickRecords);
+        TSortList sortList;
+        TStockListModel model(sortList);
+        model.SetRecords(&records);
+        for (const auto& click : test.Clicks) {
+            model.LVSTHeaderClick(click.Column, click.Button,
+                                  click.Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        EXPECT_EQ(CriteriaOf(sortList), test.Criteria);
+        EXPECT_EQ(VisibleIds(model), test.Order);
+        for (int column = 0; column < StockColumnCount; ++column) {
+            const auto mark = model.headerData(column, Qt::Horizontal, Qt::DecorationRole);
+            const auto criterion =
+                std::find_if(test.Criteria.begin(), test.Criteria.end(),
+                             [column](const TCriterion& c) { return c.Column == column; });
+            if (criterion == test.Criteria.end()) {
+                EXPECT_FALSE(mark.isValid()) << "column " << column;
+            } else {
+                EXPECT_EQ(MarkImage(qvariant_cast<QIcon>(mark)),
+                          criterion->State == soAscending ? ascending : descending)
+                    << "column " << column;
+            }
+        }
+    }
+}
+
+TEST(SortObj, HeaderImageFollowsTheStateThroughItsCycle) {
+    TSortObj criterion(4, soNone);
+    EXPECT_EQ(criterion.HeaderImage(), -1);
+    const std::pair<TSortState, int> cycle[] = {
+        {soAscending, 0}, {soDescending, 1}, {soNone, -1}, {soAscending, 0}};
+    for (const auto& [state, image] : cycle) {
+        criterion.NextState();
+        EXPECT_EQ(criterion.State(), state);
+        EXPECT_EQ(criterion.HeaderImage(), image);
+    }
+    EXPECT_EQ(criterion.Column(), 4);
+}
+
+TEST(RowComparison, ComparesEachColumnByItsKey) {
+    struct TCase {
+        const char* Name;
+        int Column;
+        TRecordFields A;
+        TRecordFields B;
+        int Expected; // sign of the ascending comparison
+    };
+    const TCase cases[] = {
+        {"upper-case B before lower-case a", colSerialNo, {.SerialNo = "B"}, {.SerialNo = "a"}, -1},
+        {"a prefix first", colSerialNo, {.SerialNo = "A"}, {.SerialNo = "AB"}, -1},
+        {"empty first", colMaterialNo, {}, {.MaterialNo = "0"}, -1},
+        {"digits before letters", colMaterialNo, {.MaterialNo = "9"}, {.MaterialNo = "A"}, -1},
+        {"bytes unsigned: UTF-8 after ASCII",
+         colSerialNo,
+         {.SerialNo = "\xC3\xA9"},
+         {.SerialNo = "z"},
+         1},
+        {"equal texts", colTechnology, {.Technology = "T"}, {.Technology = "T"}, 0},
+        {"ID as a number", colID, {.ID = 10}, {.ID = 9}, 1},
+        {"negative quantity first", colQuantity, {.Quantity = -10000}, {.Quantity = 0}, -1},
+        {"0 before 0.5", colQuantity, {.Quantity = 0}, {.Quantity = 5000}, -1},
+        {"0.5 before 2", colQuantity, {.Quantity = 5000}, {.Quantity = 20000}, -1},
+        {"N before Y", colActive, {.IsActive = false}, {.IsActive = true}, -1},
+        {"notes compare flattened", colNotes, {.Notes = "a\r\nb"}, {.Notes = "a, b"}, 0},
+        {"a line break reads as a comma and a blank",
+         colNotes,
+         {.Notes = "a\nc"},
+         {.Notes = "a,b"},
+         -1},
+        {"flattened notes: a prefix first", colNotes, {.Notes = "a\r"}, {.Notes = "a, x"}, -1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TOrmStock a = MakeStock(test.A);
+        const TOrmStock b = MakeStock(test.B);
+        TSortList sortList;
+        sortList.Items.emplace_back(test.Column, soAscending);
+        const int ascending = LVSTCompareNodes(sortList, &a, &b);
+        EXPECT_EQ((ascending > 0) - (ascending < 0), test.Expected);
+        sortList.Items.front().SetState(soDescending);
+        const int descending = LVSTCompareNodes(sortList, &a, &b);
+        EXPECT_EQ((descending > 0) - (descending < 0), -test.Expected);
+    }
+}
+
+TEST(RowComparison, FallsThroughEqualAndUnknownCriteriaInPriorityOrder) {
+    const TOrmStock a = MakeStock({.ID = 1, .SerialNo = "S", .Quantity = 2});
+    const TOrmStock b = MakeStock({.ID = 2, .SerialNo = "S", .Quantity = 1});
+    TSortList sortList;
+    EXPECT_EQ(LVSTCompareNodes(sortList, &a, &b), 0);
+    sortList.Items.emplace_back(colSerialNo, soAscending);
+    sortList.Items.emplace_back(12, soAscending);
+    EXPECT_EQ(LVSTCompareNodes(sortList, &a, &b), 0);
+    sortList.Items.emplace_back(colQuantity, soAscending);
+    EXPECT_GT(LVSTCompareNodes(sortList, &a, &b), 0);
+    sortList.Items.emplace(sortList.Items.begin(), colID, soAscending);
+    EXPECT_LT(LVSTCompareNodes(sortList, &a, &b), 0);
+    EXPECT_EQ(LVSTCompareNodes(sortList, &a, nullptr), 0);
+}
+
+TEST(RowSort, OrdersExactlyAsAStableSortByTheRowComparison) {
+    // Few distinct values, long shared beginnings, line breaks, bytes above 0x7F and NULs give
+    // many ties and keys that differ only after the first eight bytes.
+    const std::string pieces[] = {"",
+                                  "a",
+                                  "A",
+                                  "\r\n",
+                                  "\n",
+                                  "\r",
+                                  ", ",
+                                  "\xC3\xA9",
+                                  std::string(1, '\0'),
+                                  "0123456789abcdef"};
+    std::mt19937 random(11);
+    const auto text = [&] {
+        std::string value;
+        for (int piece = std::uniform_int_distribution<int>(0, 4)(random); piece > 0; --piece) {
+            value += pieces[std::uniform_int_distribution<std::size_t>(0, 9)(random)];
+        }
+        return value;
+    };
+    const int columns[] = {
+        colID,       colSerialNo, colMaterialNo, colTechnology, colModule, colLocalDescr,
+        colDOPDescr, colActive,   colNotes,      colQuantity,   12};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TOrmStockList records(300);
+        for (auto& record : records) {
+            record.ID = std::uniform_int_distribution<std::int64_t>(-3, 3)(random);
+            record.SerialNo = text();
+            record.MaterialNo = text();
+            record.SetTechnology(text());
+            record.SetModule(text());
+            record.DOPDescr = text();
+            record.Notes = text();
+            record.IsActive = random() % 2 == 0;
+            record.Quantity = std::uniform_int_distribution<std::int64_t>(-2, 2)(random) *
+                              (std::int64_t{1} << 61);
+        }
+        TSortList sortList;
+        for (int criterion = 1 + round % 3; criterion > 0; --criterion) {
+            sortList.Items.emplace_back(columns[random() % std::size(columns)],
+                                        random() % 2 ? TSortState::soAscending
+                                                     : TSortState::soDescending);
+        }
+        std::vector<const TOrmStock*> rows;
+        for (const auto& record : records) {
+            rows.push_back(&record);
+        }
+        std::vector<std::uint32_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
+        });
+        ASSERT_EQ(StableSortOrder(rows, sortList), expected);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "mainwindow/stock_list_model.h"
+#include "store/ustock_model.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The fields a list test sets; the rest stay empty.
+struct TRecordFields {
+    std::int64_t ID = 0;
+    std::string SerialNo = {};
+    std::string MaterialNo = {};
+    std::string Technology = {};
+    std::string Notes = {};
+    bool IsActive = true;
+    std::int64_t Quantity = 0;
+};
+
+TOrmStock MakeStock(const TRecordFields& fields);
+TOrmStockList MakeStockList(const std::vector<TRecordFields>& rows);
+
+// The IDs of the model's visible rows, top to bottom.
+std::vector<std::int64_t> VisibleIds(const TStockListModel& model);
