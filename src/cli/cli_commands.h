@@ -23,3 +23,5 @@ struct CliUsageError {
 };
 
 int RunListCommand(const CliContext& context);
+int RunImportCommand(const CliContext& context);
+int RunExportCommand(const CliContext& context);

@@ -11,13 +11,17 @@ namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "commands:\n"
-                           "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n";
+                           "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
+                           "  import FILE\n"
+                           "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n";
 
 using Command = std::function<int(const CliContext&)>;
 
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"list", RunListCommand},
+        {"import", RunImportCommand},
+        {"export", RunExportCommand},
     };
     return commands;
 }

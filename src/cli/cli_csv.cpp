@@ -1,0 +1,49 @@
+#include "cli/cli_commands.h"
+#include "cli/list_options.h"
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+#include "store/uData.h"
+
+#include <ostream>
+
+namespace {
+
+// The one FILE word a CSV command takes, once its options are taken out.
+const std::string& OnlyFile(const std::vector<std::string>& words, const char* command) {
+    if (words.size() != 1) {
+        throw CliUsageError{std::string(command) + " needs exactly one FILE"};
+    }
+    return words.front();
+}
+
+} // namespace
+
+// Imports the file as new records; the messages the window would show go to standard error.
+int RunImportCommand(const CliContext& context) {
+    const std::string& file = OnlyFile(context.Args, "import");
+    TDataMan store(context.DbPath);
+    const auto result =
+        ImportStockCsv(store, file, nullptr, [&context](const std::string& message) {
+            context.Err << "stock-cli: " << message << "\n";
+        });
+    return result.FileMissing ? kExitFailure : kExitOk;
+}
+
+// Exports the rows that list shows with the same options, in its order, with '.' as the
+// decimal separator.
+int RunExportCommand(const CliContext& context) {
+    std::vector<std::string> words = context.Args;
+    const TListOptions options = TakeListOptions(words);
+    const std::string& file = OnlyFile(words, "export");
+    TDataMan store(context.DbPath);
+    const TListedStock listed(store, options);
+    if (listed.Outcome() == TLoadOutcome::NoList) {
+        return ReportEmptyLoad(listed, context.DbPath, context.Err).value_or(kExitFailure);
+    }
+    const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);
+    if (!result.Written) {
+        context.Err << "stock-cli: " << result.Message << "\n";
+        return kExitFailure;
+    }
+    return kExitOk;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ProgressSink;
+class TDataMan;
+
+// What an import did.
+struct CsvImportResult {
+    // The file was not there; nothing was read or stored.
+    bool FileMissing = false;
+    // The user cancelled; the store is as it was before the import.
+    bool Cancelled = false;
+    std::int64_t Added = 0;
+    std::int64_t Refused = 0;
+};
+
+// Shows one message to the user.
+using CsvMessageSink = std::function<void(const std::string& message)>;
+
+// Adds one new active record, print flag set, for every data row of the CSV file at `path`,
+// taking "Serial Number", "Mat Number", "Technology", "Module" and "DOP Description" from the
+// columns of those names (any order, ASCII case ignored). The whole file is read and checked
+// before anything is stored; a file that cannot be read or loaded throws LayerError and stores
+// nothing. A missing file and every row the store refuses are reported through `showMessage`;
+// the other rows are stored all the same. All rows are stored in one transaction, which a
+// cancel through `progress` rolls back.
+CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
+                               const CsvMessageSink& showMessage);

@@ -1,0 +1,87 @@
+#include "csv/csv_reader.h"
+
+namespace {
+
+constexpr char kDelimiter = ';';
+constexpr char kQuote = '"';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The length of the line end at `position`: 2 for CR LF, 1 for a lone CR or LF, else 0.
+std::size_t LineEndLength(std::string_view bytes, std::size_t position) {
+    if (bytes[position] == '\n') {
+        return 1;
+    }
+    if (bytes[position] == '\r') {
+        return position + 1 < bytes.size() && bytes[position + 1] == '\n' ? 2 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::size_t CsvTable::CellCount(std::size_t row) const {
+    const std::size_t next = row + 1 < FRowStarts.size() ? FRowStarts[row + 1] : FCellEnds.size();
+    return next - FRowStarts[row];
+}
+
+std::string_view CsvTable::Cell(std::size_t row, std::size_t column) const {
+    if (column >= CellCount(row)) {
+        return {};
+    }
+    const std::size_t index = FRowStarts[row] + column;
+    const std::size_t start = index == 0 ? 0 : FCellEnds[index - 1];
+    return std::string_view(FText).substr(start, FCellEnds[index] - start);
+}
+
+CsvTable ReadCsv(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    CsvTable table;
+    table.FText.reserve(bytes.size());
+    std::size_t position = 0;
+    bool rowOpen = false;
+    while (position < bytes.size()) {
+        if (!rowOpen) {
+            table.FRowStarts.push_back(table.FCellEnds.size());
+            rowOpen = true;
+        }
+        const char c = bytes[position];
+        if (c == kDelimiter) {
+            table.FCellEnds.push_back(table.FText.size());
+            ++position;
+        } else if (const std::size_t lineEnd = LineEndLength(bytes, position); lineEnd > 0) {
+            table.FCellEnds.push_back(table.FText.size());
+            rowOpen = false;
+            position += lineEnd;
+        } else if (c == kQuote) {
+            ++position;
+            while (position < bytes.size()) {
+                const char quoted = bytes[position];
+                if (quoted == kQuote) {
+                    if (position + 1 < bytes.size() && bytes[position + 1] == kQuote) {
+                        table.FText += kQuote;
+                        position += 2;
+                        continue;
+                    }
+                    ++position;
+                    break;
+                }
+                if (const std::size_t inner = LineEndLength(bytes, position); inner > 0) {
+                    table.FText += "\r\n";
+                    position += inner;
+                } else {
+                    table.FText += quoted;
+                    ++position;
+                }
+            }
+        } else {
+            table.FText += c;
+            ++position;
+        }
+    }
+    if (rowOpen) {
+        table.FCellEnds.push_back(table.FText.size());
+    }
+    return table;
+}
