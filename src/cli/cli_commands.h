@@ -25,3 +25,4 @@ struct CliUsageError {
 int RunListCommand(const CliContext& context);
 int RunImportCommand(const CliContext& context);
 int RunExportCommand(const CliContext& context);
+int RunLabelsCommand(const CliContext& context);

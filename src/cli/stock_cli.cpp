@@ -13,7 +13,11 @@ const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "commands:\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "  import FILE\n"
-                           "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n";
+                           "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
+                           "  labels --tape 12|9 --pdf OUT [--ids 1,2,3 | --inactive\n"
+                           "         --filter TEXT --sort COLUMNS] [--font NAME]\n"
+                           "         [--font-size N] [--bold] [--barcode-font NAME]\n"
+                           "         [--barcode-bold] [--ratio R]\n";
 
 using Command = std::function<int(const CliContext&)>;
 
@@ -22,6 +26,7 @@ const std::map<std::string, Command>& Commands() {
         {"list", RunListCommand},
         {"import", RunImportCommand},
         {"export", RunExportCommand},
+        {"labels", RunLabelsCommand},
     };
     return commands;
 }

@@ -1,0 +1,159 @@
+#include "cli/cli_commands.h"
+#include "cli/list_options.h"
+#include "labels/add_label_page.h"
+#include "labels/pdf_export.h"
+#include "labels/print_list.h"
+#include "labels/text_measure.h"
+
+#include <QGuiApplication>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+// What the labels command was asked for, beyond the list options.
+struct LabelsRequest {
+    std::optional<LabelTape> Tape;
+    std::string PdfPath;
+    std::optional<std::string> IdList;
+    LabelOptions Options;
+};
+
+template <typename Number> Number ParseNumber(const std::string& option, const std::string& value) {
+    Number number{};
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+        throw CliUsageError{"bad " + option + " value \"" + value + "\""};
+    }
+    return number;
+}
+
+LabelTape ParseTape(const std::string& value) {
+    if (value == "12") {
+        return LabelTape::Tape12mm;
+    }
+    if (value == "9") {
+        return LabelTape::Tape9mm;
+    }
+    throw CliUsageError{"bad --tape value \"" + value + "\": expected 12 or 9"};
+}
+
+LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
+    LabelsRequest request;
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const std::string& option = words[word];
+        if (option == "--bold") {
+            request.Options.TextBold = true;
+            continue;
+        }
+        if (option == "--barcode-bold") {
+            request.Options.BarcodeBold = true;
+            continue;
+        }
+        if (word + 1 >= words.size()) {
+            throw CliUsageError{option.rfind("--", 0) == 0
+                                    ? option + " needs a value"
+                                    : "unknown option \"" + option + "\" for labels"};
+        }
+        const std::string& value = words[++word];
+        if (option == "--tape") {
+            request.Tape = ParseTape(value);
+        } else if (option == "--pdf") {
+            request.PdfPath = value;
+        } else if (option == "--ids") {
+            if (!ParseIdList(value)) {
+                throw CliUsageError{"bad --ids value \"" + value +
+                                    "\": expected IDs joined by \",\", such as 12,15,27"};
+            }
+            request.IdList = value;
+        } else if (option == "--font") {
+            request.Options.TextFontName = QString::fromStdString(value);
+        } else if (option == "--font-size") {
+            request.Options.TextFontSize = ParseNumber<int>(option, value);
+        } else if (option == "--barcode-font") {
+            request.Options.BarcodeFontName = QString::fromStdString(value);
+        } else if (option == "--ratio") {
+            request.Options.WideBarRatio = ParseNumber<double>(option, value);
+        } else {
+            throw CliUsageError{"unknown option \"" + option + "\" for labels"};
+        }
+    }
+    if (!request.Tape) {
+        throw CliUsageError{"labels needs --tape 12 or --tape 9"};
+    }
+    if (request.PdfPath.empty()) {
+        throw CliUsageError{"labels needs --pdf OUT"};
+    }
+    return request;
+}
+
+bool ChoosesRows(const TListOptions& options) {
+    return options.ShowInactive || !options.Filter.empty() || !options.Sort.empty();
+}
+
+// Fonts need a GUI application; without a display setting it runs on the offscreen platform.
+std::unique_ptr<QGuiApplication> StartGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "stock-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+// Writes the label pages the preview would show to a PDF file: the records of --ids in the
+// store's order, or else the rows the list options select in the grid's order.
+int RunLabelsCommand(const CliContext& context) {
+    std::vector<std::string> words = context.Args;
+    const TListOptions listOptions = TakeListOptions(words);
+    const LabelsRequest request = TakeLabelsRequest(words);
+    if (request.IdList && ChoosesRows(listOptions)) {
+        throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
+    }
+    const auto application = StartGuiApplication();
+    TDataMan store(context.DbPath);
+
+    std::unique_ptr<TOrmStockList> printList;
+    std::optional<TListedStock> listed;
+    std::vector<const TOrmStock*> records;
+    if (request.IdList) {
+        printList = RetrievePrintList(store, *request.IdList);
+        if (!printList) {
+            context.Err << "stock-cli: cannot read \"" << context.DbPath
+                        << "\": " << store.LastError() << "\n";
+            return kExitFailure;
+        }
+        for (const TOrmStock& stock : *printList) {
+            records.push_back(&stock);
+        }
+    } else {
+        listed.emplace(store, listOptions);
+        if (listed->Outcome() == TLoadOutcome::NoList) {
+            context.Err << "stock-cli: cannot read \"" << context.DbPath
+                        << "\": " << listed->StoreError() << "\n";
+            return kExitFailure;
+        }
+        records = listed->VisibleRecords();
+    }
+    if (records.empty()) {
+        context.Err << "Nothing to print\n";
+        return kExitFailure;
+    }
+
+    const FontMetricsMeasurer measurer;
+    LabelReport report;
+    for (const TOrmStock* stock : records) {
+        AddStockLabel(*request.Tape, report, *stock, request.Options, measurer);
+    }
+    ExportLabelReportPdf(report, request.PdfPath);
+    context.Out << report.PageCount() << " labels written to " << request.PdfPath << "\n";
+    return kExitOk;
+}

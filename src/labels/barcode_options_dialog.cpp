@@ -1,0 +1,183 @@
+#include "labels/barcode_options_dialog.h"
+
+#include "editing/modal_result.h"
+#include "labels/numeric_edits.h"
+#include "labels/print_list.h"
+#include "labels/report_preview.h"
+#include "labels/text_measure.h"
+#include "mainwindow/dialog_runner.h"
+#include "store/uData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int kClientWidth = 365;
+constexpr int kClientHeight = 382;
+// Control tops inside a group box count from below its title.
+constexpr int kGroupTitleHeight = 18;
+constexpr int kControlLeft = 100;
+constexpr int kRowHeight = 24;
+constexpr int kFontBoxWidth = 168;
+constexpr int kNumberWidth = 80;
+constexpr int kDefaultFontSize = 11;
+constexpr double kDefaultWideBarRatio = 3.0;
+
+QGroupBox* AddGroup(const QString& title, const QRect& geometry, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setGeometry(geometry);
+    return group;
+}
+
+QComboBox* AddFontBox(const char* name, const char* labelName, int top, QGroupBox* group) {
+    auto* box = new QComboBox(group);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(kControlLeft, kGroupTitleHeight + top, kFontBoxWidth, kRowHeight);
+    auto* label = new QLabel(QStringLiteral("Font"), group);
+    label->setObjectName(QLatin1String(labelName));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(box);
+    label->setGeometry(0, box->y(), kControlLeft - 6, kRowHeight);
+    return box;
+}
+
+// A check box with its caption on the left, its box lined up with the other controls.
+QCheckBox* AddBoldBox(const char* name, int top, QGroupBox* group) {
+    auto* box = new QCheckBox(QStringLiteral("Bold"), group);
+    box->setObjectName(QLatin1String(name));
+    box->setLayoutDirection(Qt::RightToLeft);
+    const int width = box->sizeHint().width();
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    box->setGeometry(kControlLeft + indicator - width, kGroupTitleHeight + top, width, kRowHeight);
+    return box;
+}
+
+QPushButton* AddButton(const char* name, const QString& caption, const QRect& geometry,
+                       QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    // Like a speed button it takes no focus, so an edit being typed in keeps it.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QStringList InstalledFontFamilies() {
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    families.removeDuplicates();
+    return families;
+}
+
+} // namespace
+
+TBarcodeOptionsDialog::TBarcodeOptionsDialog(LabelTape tape, const QString& idList,
+                                             LabelReport& report, DialogRunner& runner,
+                                             QWidget* parent)
+    : QDialog(parent), FTape(tape), FReport(report), FRunner(runner), IDList(idList) {
+    BuildControls();
+    FormCreate();
+}
+
+TBarcodeOptionsDialog::~TBarcodeOptionsDialog() {
+    FormDestroy();
+}
+
+void TBarcodeOptionsDialog::BuildControls() {
+    setFixedSize(kClientWidth, kClientHeight);
+    setSizeGripEnabled(false);
+
+    QGroupBox* text = AddGroup(QStringLiteral("  Text Fields  "), {38, 20, 290, 132}, this);
+    text->setObjectName(QStringLiteral("GroupBox1"));
+    ComboBox1 = AddFontBox("ComboBox1", "Label1", 10, text);
+    JLabeledIntegerEdit1 = new TJLabeledIntegerEdit(FRunner, QStringLiteral("Font Size"), text);
+    JLabeledIntegerEdit1->setObjectName(QStringLiteral("JLabeledIntegerEdit1"));
+    JLabeledIntegerEdit1->setGeometry(kControlLeft, kGroupTitleHeight + 47, kNumberWidth,
+                                      kRowHeight);
+    JLabeledIntegerEdit1->SetValue(kDefaultFontSize);
+    CheckBox1 = AddBoldBox("CheckBox1", 80, text);
+
+    QGroupBox* barcode = AddGroup(QStringLiteral("  BarCode  "), {38, 168, 290, 137}, this);
+    barcode->setObjectName(QStringLiteral("GroupBox2"));
+    ComboBox2 = AddFontBox("ComboBox2", "Label2", 10, barcode);
+    CheckBox2 = AddBoldBox("CheckBox2", 42, barcode);
+    JLabeledFloatEdit1 = new TJLabeledFloatEdit(FRunner, QStringLiteral("Wide Bar Ratio"), barcode);
+    JLabeledFloatEdit1->setObjectName(QStringLiteral("JLabeledFloatEdit1"));
+    JLabeledFloatEdit1->setGeometry(kControlLeft, kGroupTitleHeight + 71, kNumberWidth, kRowHeight);
+    JLabeledFloatEdit1->SetValue(kDefaultWideBarRatio);
+
+    sbtn_Ok = AddButton("sbtn_Ok", QStringLiteral("Ok"), {58, 328, 103, 28}, this);
+    sbtn_Cancel = AddButton("sbtn_Cancel", QStringLiteral("Cancel"), {203, 328, 103, 28}, this);
+    connect(sbtn_Ok, &QPushButton::clicked, this, &TBarcodeOptionsDialog::sbtn_OkClick);
+    connect(sbtn_Cancel, &QPushButton::clicked, this, &TBarcodeOptionsDialog::sbtn_CancelClick);
+}
+
+void TBarcodeOptionsDialog::FormCreate() {
+    const QStringList families = InstalledFontFamilies();
+    for (QComboBox* box : {ComboBox1, ComboBox2}) {
+        box->addItems(families);
+        box->setCurrentIndex(box->findText(QStringLiteral("Arial")));
+    }
+}
+
+void TBarcodeOptionsDialog::FormDestroy() {
+    PrintList.reset();
+}
+
+LabelOptions TBarcodeOptionsDialog::Options() const {
+    LabelOptions options;
+    options.TextFontName = ComboBox1->currentText();
+    options.TextFontSize = JLabeledIntegerEdit1->Value();
+    options.TextBold = CheckBox1->isChecked();
+    options.BarcodeFontName = ComboBox2->currentText();
+    options.BarcodeBold = CheckBox2->isChecked();
+    options.WideBarRatio = JLabeledFloatEdit1->Value();
+    return options;
+}
+
+int TBarcodeOptionsDialog::LoadPrintList() {
+    PrintList.reset();
+    if (DataMan) {
+        PrintList = RetrievePrintList(*DataMan, IDList.toStdString());
+    }
+    return PrintList ? static_cast<int>(PrintList->size()) : -1;
+}
+
+bool TBarcodeOptionsDialog::PrintLabels() {
+    FReport.Clear();
+    if (LoadPrintList() < 1) {
+        return false;
+    }
+    const FontMetricsMeasurer measurer;
+    for (const TOrmStock& stock : *PrintList) {
+        AddStockLabel(FTape, FReport, stock, Options(), measurer);
+    }
+    ShowReport(FReport, FRunner, this);
+    return true;
+}
+
+void TBarcodeOptionsDialog::sbtn_OkClick() {
+    if (LoadPrintList() < 1) {
+        FRunner.ShowMessage(this, QStringLiteral("Nothing to print"));
+        done(mrAbort);
+        return;
+    }
+    done(PrintLabels() ? mrOk : mrAbort);
+}
+
+void TBarcodeOptionsDialog::sbtn_CancelClick() {
+    done(mrCancel);
+}
+
+void TBarcodeOptionsDialog::reject() {
+    done(mrCancel);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// One black bar of a symbol: its left edge and its width, in units (one unit is a narrow
+// element).
+struct Code39Bar {
+    int Start;
+    int Width;
+};
+
+// The bars of a Code 39 symbol, built once and drawn by every painter.
+struct Code39Symbol {
+    std::vector<Code39Bar> Bars;
+    // The symbol's width from the first bar's left edge to the last bar's right edge.
+    int Units = 0;
+    // The characters encoded between the start and stop characters.
+    QString Characters;
+};
+
+// The width of a wide element in units: the ratio limited to 2.0 .. 3.0, a half rounding to
+// the even neighbour.
+int Code39WideUnits(double wideBarRatio);
+
+// The symbol of `text`: start "*", each character of the text that Code 39 can encode (others,
+// lower-case letters among them, are left out), stop "*"; one narrow space between characters
+// and no check character.
+Code39Symbol BuildCode39(const QString& text, double wideBarRatio);

@@ -1,0 +1,15 @@
+#include "labels/label_font.h"
+
+namespace {
+
+constexpr double kPageDpi = 96.0;
+
+} // namespace
+
+QFont DeviceFont(const LabelFont& font, double deviceDpi) {
+    QFont result(font.Family);
+    result.setPointSizeF(font.PointSize * kPageDpi / deviceDpi);
+    result.setBold(font.Bold);
+    result.setHintingPreference(QFont::PreferNoHinting);
+    return result;
+}

@@ -1,0 +1,33 @@
+#include "labels/label_report.h"
+
+#include "labels/round_half_even.h"
+#include "labels/text_measure.h"
+
+namespace {
+
+constexpr double kBarcodeTextPadding = 2;
+
+} // namespace
+
+double LabelText::CalcWidth(const TextMeasurer& measurer) const {
+    if (Text.isEmpty()) {
+        return 2 * GapX;
+    }
+    return RoundHalfEven(measurer.WidestLine(Text, Font) + 2 * GapX);
+}
+
+LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio)
+    : FText(text), FWideBarRatio(wideBarRatio), FSymbol(BuildCode39(text, wideBarRatio)) {}
+
+double LabelBarcode::MeasuredWidth(const TextMeasurer& measurer) const {
+    if (FText.isEmpty()) {
+        return BarsWidth();
+    }
+    const double side = RoundHalfEven(measurer.WidestLine(FText, Font) / 2) + kBarcodeTextPadding;
+    return BarsWidth() + 2 * side;
+}
+
+LabelPage& LabelReport::AddPage() {
+    FPages.push_back(std::make_unique<LabelPage>());
+    return *FPages.back();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "labels/code39.h"
+#include "labels/label_font.h"
+
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TextMeasurer;
+
+// Page pixels: object positions and sizes are in pixels at 96 dpi.
+constexpr double kPixelsPerMm = 3.77953;
+
+// A text object: one or more lines, left-aligned and vertically centred in its box, cut off
+// at the box's edges, never wrapped.
+struct LabelText {
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+    QString Text;
+    LabelFont Font;
+    // Space between the box and the text: left and right, top and bottom.
+    double GapX = 1;
+    double GapY = 1;
+
+    QRectF Bounds() const { return {Left, Top, Width, Height}; }
+    // The width the text needs on its widest line plus both gaps, rounded to a whole pixel.
+    double CalcWidth(const TextMeasurer& measurer) const;
+};
+
+// A Code 39 barcode: the bars from the object's left edge, filling its height except one line
+// at the bottom that shows the text, centred under the bars, in the object's font.
+class LabelBarcode {
+public:
+    LabelBarcode(const QString& text, double wideBarRatio);
+
+    const QString& Text() const { return FText; }
+    double WideBarRatio() const { return FWideBarRatio; }
+    const Code39Symbol& Symbol() const { return FSymbol; }
+    // The drawn width of the bars: units x Zoom page pixels, whatever Width says.
+    double BarsWidth() const { return FSymbol.Units * Zoom; }
+    // The width the bars and the text beneath them cover: the bars plus, on each side, half
+    // the text's width rounded to a whole pixel and 2 px; the bars alone for an empty text.
+    double MeasuredWidth(const TextMeasurer& measurer) const;
+
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+    LabelFont Font;
+    // Page pixels per unit.
+    double Zoom = 1.1;
+
+private:
+    QString FText;
+    double FWideBarRatio;
+    Code39Symbol FSymbol;
+};
+
+enum class LabelOrientation { Portrait, Landscape };
+
+// One page of the report: its paper, margins (millimetres) and objects. Object positions are
+// measured from the top-left corner inside the margins.
+struct LabelPage {
+    LabelOrientation Orientation = LabelOrientation::Portrait;
+    double PaperWidth = 0;
+    double PaperHeight = 0;
+    double LeftMargin = 0;
+    double TopMargin = 0;
+    double RightMargin = 0;
+    double BottomMargin = 0;
+    std::vector<LabelText> Texts;
+    std::vector<LabelBarcode> Barcodes;
+};
+
+// The label report: the pages built for one print, in order.
+class LabelReport {
+public:
+    LabelPage& AddPage();
+    // Removes every page.
+    void Clear() { FPages.clear(); }
+
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    const LabelPage& Page(int index) const { return *FPages[static_cast<std::size_t>(index)]; }
+
+private:
+    // Pages stay where they are while more are added.
+    std::vector<std::unique_ptr<LabelPage>> FPages;
+};

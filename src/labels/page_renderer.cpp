@@ -1,0 +1,64 @@
+#include "labels/page_renderer.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace {
+
+QRectF Inset(const QRectF& box, double x, double y) {
+    return box.adjusted(x, y, -x, -y);
+}
+
+void RenderText(QPainter& painter, const LabelText& text) {
+    painter.save();
+    painter.setClipRect(text.Bounds(), Qt::IntersectClip);
+    painter.setFont(DeviceFont(text.Font, painter.device()->logicalDpiY()));
+    painter.drawText(Inset(text.Bounds(), text.GapX, text.GapY),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text.Text);
+    painter.restore();
+}
+
+void RenderBarcode(QPainter& painter, const LabelBarcode& barcode) {
+    const QFont font = DeviceFont(barcode.Font, painter.device()->logicalDpiY());
+    const double textHeight = QFontMetricsF(font, painter.device()).height();
+    const double barHeight = std::max(0.0, barcode.Height - textHeight);
+    for (const Code39Bar& bar : barcode.Symbol().Bars) {
+        painter.fillRect(QRectF(barcode.Left + bar.Start * barcode.Zoom, barcode.Top,
+                                bar.Width * barcode.Zoom, barHeight),
+                         Qt::black);
+    }
+    painter.setFont(font);
+    painter.drawText(QRectF(barcode.Left, barcode.Top + barHeight, barcode.BarsWidth(), textHeight),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, barcode.Text());
+}
+
+} // namespace
+
+QSizeF PaperSizeInPixels(const LabelPage& page) {
+    return {page.PaperWidth * kPixelsPerMm, page.PaperHeight * kPixelsPerMm};
+}
+
+QPageLayout PaperLayout(const LabelPage& page) {
+    const bool landscape = page.Orientation == LabelOrientation::Landscape;
+    // A page size is given upright; landscape turns it on its side.
+    const QSizeF upright = landscape ? QSizeF(page.PaperHeight, page.PaperWidth)
+                                     : QSizeF(page.PaperWidth, page.PaperHeight);
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+void RenderLabelPage(QPainter& painter, const LabelPage& page) {
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.translate(page.LeftMargin * kPixelsPerMm, page.TopMargin * kPixelsPerMm);
+    for (const LabelText& text : page.Texts) {
+        RenderText(painter, text);
+    }
+    for (const LabelBarcode& barcode : page.Barcodes) {
+        RenderBarcode(painter, barcode);
+    }
+    painter.restore();
+}

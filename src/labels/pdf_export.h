@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+class LabelReport;
+
+// The report as a PDF document: one page per label at its own paper size, the text as text and
+// the bars as exact rectangles. The report must have at least one page.
+QByteArray LabelReportPdf(const LabelReport& report);
+
+// Writes the report's PDF to a new file `path` atomically: the file appears whole or not at all,
+// and an existing file is left alone. Throws LayerError when the report is empty, the file
+// exists or it cannot be written.
+void ExportLabelReportPdf(const LabelReport& report, const std::string& path);

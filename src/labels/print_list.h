@@ -1,0 +1,16 @@
+#pragma once
+
+#include "store/uData.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The IDs of a list such as "12,15,27": decimal integers joined by "," with no spaces. Nothing
+// for any other text, the empty one included.
+std::optional<std::vector<std::int64_t>> ParseIdList(const std::string& idList);
+
+// The records whose IDs the list names, in the store's order (by ID); null when the list is not a
+// valid ID list or the store gave no list.
+std::unique_ptr<TOrmStockList> RetrievePrintList(TDataMan& store, const std::string& idList);

@@ -1,0 +1,175 @@
+#include "labels/report_preview.h"
+
+#include "labels/label_page_view.h"
+#include "labels/label_printing.h"
+#include "labels/label_report.h"
+#include "labels/page_renderer.h"
+#include "labels/pdf_export.h"
+#include "mainwindow/dialog_runner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array kZoomSteps = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0};
+constexpr double kSmallestZoom = 0.1;
+constexpr double kLargestZoom = 16.0;
+
+} // namespace
+
+TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, QWidget* parent)
+    : QDialog(parent), FReport(report), FRunner(runner) {
+    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowState(Qt::WindowMaximized);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildToolBar();
+    FPageView = new TLabelPageView;
+    FScrollArea = new QScrollArea;
+    FScrollArea->setBackgroundRole(QPalette::Dark);
+    FScrollArea->setAlignment(Qt::AlignCenter);
+    FScrollArea->setWidget(FPageView);
+    layout->addWidget(FScrollArea);
+    Refresh();
+}
+
+void TReportPreview::BuildToolBar() {
+    auto* toolBar = new QToolBar(this);
+    layout()->addWidget(toolBar);
+    const auto addAction = [this, toolBar](const char* name, const QString& text,
+                                           const QKeySequence& shortcut, auto handler) {
+        QAction* action = toolBar->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    addAction("act_Print", QStringLiteral("Print..."), QKeySequence::Print, &TReportPreview::Print);
+    addAction("act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
+              &TReportPreview::ExportPdf);
+    toolBar->addSeparator();
+    addAction("act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
+              &TReportPreview::ZoomIn);
+    addAction("act_ZoomOut", QStringLiteral("Zoom Out"), QKeySequence::ZoomOut,
+              &TReportPreview::ZoomOut);
+    addAction("act_FitWidth", QStringLiteral("Page Width"), QKeySequence(),
+              &TReportPreview::FitWidth);
+    addAction("act_WholePage", QStringLiteral("Whole Page"), QKeySequence(),
+              &TReportPreview::WholePage);
+    FZoomText = new QLabel(toolBar);
+    FZoomText->setObjectName(QStringLiteral("lbl_Zoom"));
+    FZoomText->setMinimumWidth(
+        FZoomText->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
+    FZoomText->setAlignment(Qt::AlignCenter);
+    toolBar->addWidget(FZoomText);
+    toolBar->addSeparator();
+    addAction("act_FirstPage", QStringLiteral("First"), QKeySequence::MoveToStartOfDocument,
+              [this] { ShowPage(0); });
+    addAction("act_PriorPage", QStringLiteral("Previous"), QKeySequence::MoveToPreviousPage,
+              [this] { ShowPage(FCurrentPage - 1); });
+    FPageNumber = new QSpinBox(toolBar);
+    FPageNumber->setObjectName(QStringLiteral("edt_PageNumber"));
+    FPageNumber->setRange(1, std::max(1, PageCount()));
+    FPageNumber->setSuffix(QStringLiteral(" / %1").arg(PageCount()));
+    FPageNumber->setKeyboardTracking(false);
+    connect(FPageNumber, &QSpinBox::valueChanged, this,
+            [this](int number) { ShowPage(number - 1); });
+    toolBar->addWidget(FPageNumber);
+    addAction("act_NextPage", QStringLiteral("Next"), QKeySequence::MoveToNextPage,
+              [this] { ShowPage(FCurrentPage + 1); });
+    addAction("act_LastPage", QStringLiteral("Last"), QKeySequence::MoveToEndOfDocument,
+              [this] { ShowPage(PageCount() - 1); });
+    toolBar->addSeparator();
+    addAction("act_Close", QStringLiteral("Close"), QKeySequence(), &TReportPreview::accept);
+}
+
+int TReportPreview::PageCount() const {
+    return FReport.PageCount();
+}
+
+void TReportPreview::ShowPage(int index) {
+    FCurrentPage = std::clamp(index, 0, std::max(0, PageCount() - 1));
+    Refresh();
+}
+
+void TReportPreview::SetZoom(double zoom) {
+    FZoom = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+    Refresh();
+}
+
+void TReportPreview::ZoomIn() {
+    const auto next = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), FZoom + 1e-9);
+    SetZoom(next != kZoomSteps.end() ? *next : kLargestZoom);
+}
+
+void TReportPreview::ZoomOut() {
+    const auto next = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), FZoom - 1e-9);
+    SetZoom(next != kZoomSteps.begin() ? *(next - 1) : kSmallestZoom);
+}
+
+QSizeF TReportPreview::PaperSize() const {
+    return PageCount() > 0 ? PaperSizeInPixels(FReport.Page(FCurrentPage)) : QSizeF(1, 1);
+}
+
+QSizeF TReportPreview::ViewSize() const {
+    const QSize viewport = FScrollArea->maximumViewportSize();
+    const int frame =
+        2 * TLabelPageView::Surround + FScrollArea->verticalScrollBar()->sizeHint().width();
+    return QSizeF(std::max(1, viewport.width() - frame), std::max(1, viewport.height() - frame));
+}
+
+void TReportPreview::FitWidth() {
+    SetZoom(ViewSize().width() / PaperSize().width());
+}
+
+void TReportPreview::WholePage() {
+    SetZoom(std::min(ViewSize().width() / PaperSize().width(),
+                     ViewSize().height() / PaperSize().height()));
+}
+
+void TReportPreview::Refresh() {
+    FPageView->SetPage(PageCount() > 0 ? &FReport.Page(FCurrentPage) : nullptr, FZoom);
+    const QSignalBlocker blocker(FPageNumber);
+    FPageNumber->setValue(FCurrentPage + 1);
+    FZoomText->setText(QStringLiteral("%1 %").arg(qRound(FZoom * 100)));
+}
+
+void TReportPreview::Print() {
+    if (PageCount() == 0) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, PageCount());
+    if (FRunner.RunModal(dialog) != QDialog::Accepted) {
+        return;
+    }
+    if (!PrintLabelReport(FReport, printer)) {
+        FRunner.ShowMessage(this, QStringLiteral("The labels could not be printed"));
+    }
+}
+
+void TReportPreview::ExportPdf() {
+    const QString fileName = FRunner.ChooseSaveFileName(this);
+    if (!fileName.isEmpty()) {
+        ExportLabelReportPdf(FReport, fileName.toStdString());
+    }
+}
+
+int ShowReport(const LabelReport& report, DialogRunner& runner, QWidget* parent) {
+    TReportPreview preview(report, runner, parent);
+    return runner.RunModal(preview);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class DialogRunner;
+class LabelReport;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class TLabelPageView;
+
+// The preview of the label report: one page at a time with page navigation and zoom, from
+// which the labels are printed or written to a PDF file. It opens maximized at 100 %.
+class TReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    TReportPreview(const LabelReport& report, DialogRunner& runner, QWidget* parent);
+
+    int PageCount() const;
+    // The index of the page shown, from 0.
+    int CurrentPage() const { return FCurrentPage; }
+    double Zoom() const { return FZoom; }
+
+    void ShowPage(int index);
+    void SetZoom(double zoom);
+    void ZoomIn();
+    void ZoomOut();
+    // The zoom at which the page fills the width, or the whole view, of the window.
+    void FitWidth();
+    void WholePage();
+    // Asks for the printer through the print dialog and prints every label on its own paper.
+    void Print();
+    // Asks for a file name and writes the labels there as a PDF document.
+    void ExportPdf();
+
+private:
+    void BuildToolBar();
+    void Refresh();
+    QSizeF PaperSize() const;
+    QSizeF ViewSize() const;
+
+    const LabelReport& FReport;
+    DialogRunner& FRunner;
+    int FCurrentPage = 0;
+    double FZoom = 1;
+    QScrollArea* FScrollArea = nullptr;
+    TLabelPageView* FPageView = nullptr;
+    QSpinBox* FPageNumber = nullptr;
+    QLabel* FZoomText = nullptr;
+};
+
+// Opens the preview of the report modally through the runner and returns when it is closed.
+int ShowReport(const LabelReport& report, DialogRunner& runner, QWidget* parent);

@@ -1,0 +1,28 @@
+#include "labels/text_measure.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+
+namespace {
+
+constexpr int kDotsPerMeterAt96Dpi = 3780;
+
+} // namespace
+
+FontMetricsMeasurer::FontMetricsMeasurer() : FDevice(1, 1, QImage::Format_RGB32) {
+    FDevice.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+    FDevice.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+}
+
+double FontMetricsMeasurer::WidestLine(const QString& text, const LabelFont& font) const {
+    const QFontMetricsF metrics(DeviceFont(font, FDevice.logicalDpiX()), &FDevice);
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest;
+}
+
+double FontMetricsMeasurer::LineHeight(const LabelFont& font) const {
+    return QFontMetricsF(DeviceFont(font, FDevice.logicalDpiY()), &FDevice).height();
+}

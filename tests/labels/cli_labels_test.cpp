@@ -1,0 +1,116 @@
+#include "cli/cli_commands.h"
+#include "pdf_pages.h"
+#include "store/uData.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+class CliLabels : public ::testing::Test {
+protected:
+    std::int64_t Add(const std::string& serialNo, bool active = true) {
+        TDataMan store(DbPath);
+        TOrmStock stock;
+        stock.SerialNo = serialNo;
+        stock.MaterialNo = "MAT-1";
+        stock.IsActive = active;
+        return store.AddRecord(stock);
+    }
+
+    int Run(std::vector<std::string> args) {
+        Out.str({});
+        Err.str({});
+        return RunLabelsCommand(CliContext{DbPath, std::move(args), Out, Err});
+    }
+
+    // The page widths in millimetres of the PDF written, in page order.
+    std::vector<double> PageWidths(double pageHeight) const {
+        QFile file(QString::fromStdString(Pdf));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        std::vector<double> widths;
+        for (const QSizeF& size : PdfPageSizes(file.readAll())) {
+            EXPECT_NEAR(size.height(), pageHeight, 0.36);
+            widths.push_back(size.width());
+        }
+        return widths;
+    }
+
+    TempDir Folder;
+    std::string DbPath = Folder.File("stock.db");
+    std::string Pdf = Folder.File("labels.pdf");
+    std::ostringstream Out;
+    std::ostringstream Err;
+};
+
+TEST_F(CliLabels, WritesOneLabelPerRecordOfTheIdsInTheStoresOrder) {
+    const auto shortSerial = Add("1");
+    const auto longSerial = Add("LONG-SERIAL-0123456");
+    ASSERT_EQ(Run({"--tape", "9", "--pdf", Pdf, "--ids",
+                   std::to_string(longSerial) + "," + std::to_string(shortSerial)}),
+              kExitOk)
+        << Err.str();
+    const auto widths = PageWidths(9);
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_LT(widths[0], widths[1]);
+    EXPECT_EQ(Out.str(), "2 labels written to " + Pdf + "\n");
+}
+
+TEST_F(CliLabels, ChoosesAndOrdersRowsAsTheGridWould) {
+    Add("22");
+    Add("333333333");
+    Add("1", false);
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--inactive", "--sort", "-1"}), kExitOk)
+        << Err.str();
+    const auto sorted = PageWidths(12);
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_GT(sorted[0], sorted[1]);
+    EXPECT_GT(sorted[1], sorted[2]);
+
+    QFile::remove(QString::fromStdString(Pdf));
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--filter", "333"}), kExitOk) << Err.str();
+    EXPECT_EQ(PageWidths(12).size(), 1u);
+}
+
+TEST_F(CliLabels, TextOptionsWidenTheLabel) {
+    const auto id = std::to_string(Add("S1"));
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--ids", id}), kExitOk) << Err.str();
+    const double plain = PageWidths(12).at(0);
+    QFile::remove(QString::fromStdString(Pdf));
+    ASSERT_EQ(
+        Run({"--tape", "12", "--pdf", Pdf, "--ids", id, "--font-size", "20", "--bold", "--font",
+             "DejaVu Sans", "--barcode-font", "DejaVu Sans", "--barcode-bold", "--ratio", "2.0"}),
+        kExitOk)
+        << Err.str();
+    EXPECT_GT(PageWidths(12).at(0), plain);
+}
+
+TEST_F(CliLabels, NothingToPrintWhenNoRecordMatches) {
+    const auto id = Add("S1");
+    TDataMan(DbPath).DeleteRecord(id);
+    EXPECT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--ids", std::to_string(id)}), kExitFailure);
+    EXPECT_EQ(Err.str(), "Nothing to print\n");
+    EXPECT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--filter", "no such text"}), kExitFailure);
+    EXPECT_EQ(Err.str(), "Nothing to print\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Pdf)));
+}
+
+TEST_F(CliLabels, RefusesWordsItCannotUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--pdf", Pdf},
+        {"--tape", "10", "--pdf", Pdf},
+        {"--tape", "12"},
+        {"--tape", "12", "--pdf", Pdf, "--ids", "1;2"},
+        {"--tape", "12", "--pdf", Pdf, "--ids", "1", "--filter", "x"},
+        {"--tape", "12", "--pdf", Pdf, "--ratio", "wide"},
+        {"--tape", "12", "--pdf", Pdf, "--font-size"},
+        {"--tape", "12", "--pdf", Pdf, "extra"},
+    };
+    for (const auto& args : cases) {
+        EXPECT_THROW(Run(args), CliUsageError) << ::testing::PrintToString(args);
+    }
+}
+
+} // namespace

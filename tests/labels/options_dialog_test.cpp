@@ -1,0 +1,191 @@
+#include "editing/modal_result.h"
+#include "label_gui_fixture.h"
+#include "labels/numeric_edits.h"
+#include "labels/report_preview.h"
+#include "labels/uOptions_BarCode12mm.h"
+#include "labels/uoptions_barcode9mm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+
+namespace {
+
+struct DialogKind {
+    const char* Name;
+    int (*Execute)(const QString&, LabelReport&, DialogRunner&, QWidget*);
+    QString Caption;
+    double PaperHeight;
+};
+
+const DialogKind kDialogs[] = {
+    {"Tape12mm", &TOptions_BarCode12mm::Execute, "12mm Barcode Options", 12},
+    {"Tape9mm", &TOptions_BarCode9mm::Execute, "9mm Barcode Options", 9},
+};
+
+template <typename Control> Control& Find(QDialog& dialog, const char* name) {
+    auto* control = dialog.findChild<Control*>(name);
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control " << name;
+        throw std::runtime_error(name);
+    }
+    return *control;
+}
+
+// Types into an edit that has the focus, replacing its text.
+void TypeInto(QWidget& edit, const QString& text) {
+    edit.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+}
+
+class OptionsDialog : public LabelGuiTest, public ::testing::WithParamInterface<DialogKind> {
+protected:
+    int Execute(const std::string& idList) {
+        return GetParam().Execute(QString::fromStdString(idList), Report, Runner, nullptr);
+    }
+
+    // Answers the preview by noting its page count and closing it.
+    void ClosePreview() {
+        Runner.ModalAnswers.push_back([this](QDialog& preview) {
+            PreviewPages = dynamic_cast<TReportPreview&>(preview).PageCount();
+            preview.accept();
+        });
+    }
+
+    int PreviewPages = -1;
+};
+
+TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    families.removeDuplicates();
+    const auto checkInitialValues = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), GetParam().Caption);
+        EXPECT_EQ(dialog.size(), QSize(365, 382));
+        EXPECT_EQ(Find<QGroupBox>(dialog, "GroupBox1").title(), "  Text Fields  ");
+        EXPECT_EQ(Find<QGroupBox>(dialog, "GroupBox2").title(), "  BarCode  ");
+        for (const char* name : {"ComboBox1", "ComboBox2"}) {
+            QComboBox& box = Find<QComboBox>(dialog, name);
+            QStringList items;
+            for (int item = 0; item < box.count(); ++item) {
+                items << box.itemText(item);
+            }
+            EXPECT_EQ(items, families) << name;
+            EXPECT_EQ(box.currentIndex(), families.indexOf("Arial")) << name;
+        }
+        EXPECT_EQ(Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").text(), "11");
+        EXPECT_EQ(Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1").text(), "3.0");
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox1").isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox2").isChecked());
+    };
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        checkInitialValues(dialog);
+        Find<QCheckBox>(dialog, "CheckBox1").setChecked(true);
+        Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").SetValue(30);
+        ClickButton(dialog, "sbtn_Cancel");
+    });
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        checkInitialValues(dialog);
+        dialog.close();
+    });
+    Report.AddPage();
+
+    EXPECT_EQ(Execute("1"), mrCancel);
+    EXPECT_EQ(Execute("1"), mrCancel);
+    EXPECT_EQ(Report.PageCount(), 1);
+}
+
+TEST_P(OptionsDialog, OkShowsOneLabelPerRecordInTheStoresOrder) {
+    const auto first = AddStock("S1", "M1");
+    const auto second = AddStock("S2", "M2");
+    const auto third = AddStock("S3", "M3");
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+    ClosePreview();
+
+    EXPECT_EQ(
+        Execute(std::to_string(third) + "," + std::to_string(first) + "," + std::to_string(second)),
+        mrOk);
+    EXPECT_EQ(PreviewPages, 3);
+    EXPECT_EQ(Runner.ModalTitles, QStringList({GetParam().Caption, "Preview"}));
+    ASSERT_EQ(Report.PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(Report.Page(page).Barcodes[0].Text(), QStringLiteral("S%1").arg(page + 1));
+        EXPECT_EQ(Report.Page(page).Texts[0].Text, QStringLiteral("M%1").arg(page + 1));
+        EXPECT_EQ(Report.Page(page).Texts[1].Text, "Tech: Module");
+        EXPECT_EQ(Report.Page(page).PaperHeight, GetParam().PaperHeight);
+    }
+}
+
+TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
+    AddStock("S1");
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        Activate(dialog);
+        Find<QComboBox>(dialog, "ComboBox1").setEditText("No Such Font");
+        Find<QCheckBox>(dialog, "CheckBox2").setChecked(true);
+        TypeInto(Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1"), "2.46");
+        TypeInto(Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1"), "20");
+        ClickButton(dialog, "sbtn_Ok");
+    });
+    ClosePreview();
+
+    EXPECT_EQ(Execute("1"), mrOk);
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
+    ASSERT_EQ(Report.PageCount(), 1);
+    const LabelPage& page = Report.Page(0);
+    EXPECT_EQ(page.Texts[0].Font, (LabelFont{"No Such Font", 20, false}));
+    EXPECT_EQ(page.Barcodes[0].Font.PointSize, 9);
+    EXPECT_TRUE(page.Barcodes[0].Font.Bold);
+    EXPECT_EQ(page.Barcodes[0].WideBarRatio(), 2.5);
+}
+
+TEST_P(OptionsDialog, LeavingANumberThatIsNotValidSaysSoAndKeepsTheValue) {
+    Runner.ModalAnswers.push_back([this](QDialog& dialog) {
+        Activate(dialog);
+        auto& fontSize = Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1");
+        auto& ratio = Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1");
+        QComboBox& font = Find<QComboBox>(dialog, "ComboBox1");
+
+        TypeInto(fontSize, "-");
+        font.setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(Runner.Messages, QStringList({"- is not a valid number"}));
+        EXPECT_TRUE(fontSize.hasFocus());
+        EXPECT_EQ(fontSize.Value(), 11);
+        // The edit cannot be left until it holds a number.
+        TypeInto(fontSize, "12");
+
+        TypeInto(ratio, "1.2.3");
+        font.setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(Runner.Messages.size(), 2);
+        EXPECT_EQ(Runner.Messages.value(1), "1.2.3 is not a valid number");
+        EXPECT_TRUE(ratio.hasFocus());
+        EXPECT_EQ(ratio.Value(), 3.0);
+
+        TypeInto(ratio, "2.46");
+        font.setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(ratio.text(), "2.5");
+        EXPECT_EQ(Runner.Messages.size(), 2);
+        ClickButton(dialog, "sbtn_Cancel");
+    });
+    EXPECT_EQ(Execute("1"), mrCancel);
+}
+
+TEST_P(OptionsDialog, NothingToPrintWhenTheRecordsAreGoneOrTheListIsNotOneOfIds) {
+    const auto deleted = AddStock("S1");
+    ASSERT_TRUE(DataMan->DeleteRecord(deleted));
+    Report.AddPage();
+    for (const std::string& idList : {std::to_string(deleted), std::string("1 OR 1=1")}) {
+        Runner.Messages.clear();
+        Runner.ModalTitles.clear();
+        Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+        EXPECT_EQ(Execute(idList), mrAbort) << idList;
+        EXPECT_EQ(Runner.Messages, QStringList({"Nothing to print"})) << idList;
+        EXPECT_EQ(Runner.ModalTitles.size(), 1) << "no preview for " << idList;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tapes, OptionsDialog, ::testing::ValuesIn(kDialogs),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

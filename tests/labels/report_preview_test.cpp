@@ -1,0 +1,168 @@
+#include "common/layer_error.h"
+#include "label_gui_fixture.h"
+#include "labels/add_label_page.h"
+#include "labels/label_page_view.h"
+#include "labels/page_renderer.h"
+#include "labels/report_preview.h"
+#include "labels/text_measure.h"
+#include "pdf_pages.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSpinBox>
+
+namespace {
+
+class ReportPreview : public LabelGuiTest {
+protected:
+    void SetUp() override {
+        LabelGuiTest::SetUp();
+        const FontMetricsMeasurer measurer;
+        for (const char* serial : {"1", "A1-23", "SN12345678901234567X"}) {
+            TOrmStock stock;
+            stock.SerialNo = serial;
+            stock.MaterialNo = "MAT-100234";
+            stock.LocalDescr = "Hydraulics: Pump unit";
+            AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
+        }
+    }
+
+    static void Trigger(QDialog& preview, const char* action) {
+        auto* found = preview.findChild<QAction*>(action);
+        ASSERT_NE(found, nullptr) << action;
+        found->trigger();
+    }
+
+    // The paper of each report page in millimetres, as a PDF of it should have.
+    std::vector<QSizeF> ReportPaper(int first, int last) const {
+        std::vector<QSizeF> sizes;
+        for (int page = first; page <= last; ++page) {
+            sizes.emplace_back(Report.Page(page).PaperWidth, Report.Page(page).PaperHeight);
+        }
+        return sizes;
+    }
+
+    static void ExpectPages(const std::vector<QSizeF>& actual,
+                            const std::vector<QSizeF>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        constexpr double kOnePointInMm = 25.4 / 72;
+        for (std::size_t page = 0; page < actual.size(); ++page) {
+            EXPECT_NEAR(actual[page].width(), expected[page].width(), kOnePointInMm) << page;
+            EXPECT_NEAR(actual[page].height(), expected[page].height(), kOnePointInMm) << page;
+        }
+    }
+
+    QByteArray ReadFile(const std::string& path) const {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return file.readAll();
+    }
+};
+
+TEST_F(ReportPreview, OpensMaximizedAtFullSizeOnTheFirstOfAllPages) {
+    Runner.ModalAnswers.push_back([this](QDialog& dialog) {
+        auto& preview = dynamic_cast<TReportPreview&>(dialog);
+        EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(preview.PageCount(), 3);
+        EXPECT_EQ(preview.CurrentPage(), 0);
+        EXPECT_EQ(preview.Zoom(), 1.0);
+        const QSizeF paper = PaperSizeInPixels(Report.Page(0));
+        const auto* view = preview.findChild<TLabelPageView*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NEAR(view->width(), paper.width() + 2 * TLabelPageView::Surround, 1);
+        EXPECT_NEAR(view->height(), paper.height() + 2 * TLabelPageView::Surround, 1);
+        Trigger(preview, "act_Close");
+    });
+    EXPECT_EQ(ShowReport(Report, Runner, nullptr), QDialog::Accepted);
+    EXPECT_EQ(Runner.ModalTitles, QStringList({"Preview"}));
+}
+
+TEST_F(ReportPreview, NavigatesThroughEveryPage) {
+    TReportPreview preview(Report, Runner, nullptr);
+    auto* pageNumber = preview.findChild<QSpinBox*>("edt_PageNumber");
+    ASSERT_NE(pageNumber, nullptr);
+    const struct {
+        const char* Action;
+        int Page;
+    } steps[] = {{"act_NextPage", 1},  {"act_NextPage", 2},  {"act_NextPage", 2},
+                 {"act_PriorPage", 1}, {"act_FirstPage", 0}, {"act_PriorPage", 0},
+                 {"act_LastPage", 2}};
+    for (const auto& step : steps) {
+        Trigger(preview, step.Action);
+        EXPECT_EQ(preview.CurrentPage(), step.Page) << step.Action;
+        EXPECT_EQ(pageNumber->value(), step.Page + 1) << step.Action;
+    }
+    pageNumber->setValue(2);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+}
+
+TEST_F(ReportPreview, ZoomsInStepsAndToTheWindow) {
+    TReportPreview preview(Report, Runner, nullptr);
+    preview.resize(1000, 600);
+    preview.show();
+    Trigger(preview, "act_ZoomIn");
+    EXPECT_EQ(preview.Zoom(), 1.5);
+    Trigger(preview, "act_ZoomOut");
+    Trigger(preview, "act_ZoomOut");
+    EXPECT_EQ(preview.Zoom(), 0.75);
+
+    Trigger(preview, "act_FitWidth");
+    const auto* scrollArea = preview.findChild<QScrollArea*>();
+    const auto* view = preview.findChild<TLabelPageView*>();
+    EXPECT_GT(preview.Zoom(), 1.0);
+    EXPECT_LE(view->width(), scrollArea->maximumViewportSize().width());
+    EXPECT_GT(view->width(), scrollArea->maximumViewportSize().width() * 0.9);
+    const double fitWidth = preview.Zoom();
+    Trigger(preview, "act_WholePage");
+    EXPECT_LE(preview.Zoom(), fitWidth);
+    EXPECT_LE(view->height(), scrollArea->maximumViewportSize().height());
+}
+
+TEST_F(ReportPreview, PrintsEachLabelOnItsOwnPaperThroughThePrintDialog) {
+    const std::string all = Folder.File("all.pdf");
+    const std::string second = Folder.File("second.pdf");
+    TReportPreview preview(Report, Runner, nullptr);
+    // Accepting the dialog sets the printer up from its controls; the answers then send the
+    // output to a PDF file, as the dialog's "Print to File" would.
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
+        dialog.accept();
+        EXPECT_EQ(printer.copyCount(), 1);
+        printer.setOutputFileName(QString::fromStdString(all));
+    });
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
+        dialog.accept();
+        printer.setOutputFileName(QString::fromStdString(second));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+    });
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { dialog.reject(); });
+
+    Trigger(preview, "act_Print");
+    Trigger(preview, "act_Print");
+    Trigger(preview, "act_Print");
+    ExpectPages(PdfPageSizes(ReadFile(all)), ReportPaper(0, 2));
+    ExpectPages(PdfPageSizes(ReadFile(second)), ReportPaper(1, 1));
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+}
+
+TEST_F(ReportPreview, ExportsToANewPdfFileAndLeavesAnExistingOneAlone) {
+    const std::string path = Folder.File("labels.pdf");
+    TReportPreview preview(Report, Runner, nullptr);
+    Runner.SaveFileNames = {QString(), QString::fromStdString(path)};
+    Trigger(preview, "act_ExportPdf");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    Trigger(preview, "act_ExportPdf");
+    ExpectPages(PdfPageSizes(ReadFile(path)), ReportPaper(0, 2));
+
+    WriteTextFile(path, "keep me");
+    Runner.SaveFileNames = {QString::fromStdString(path)};
+    EXPECT_THROW(preview.ExportPdf(), LayerError);
+    EXPECT_EQ(ReadTextFile(path), "keep me");
+}
+
+} // namespace
