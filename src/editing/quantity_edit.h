@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QLocale>
+#include <cstdint>
+#include <optional>
+
+// A quantity held as ten-thousandths in the display form "#,##0.####": grouped whole units,
+// up to four decimals without trailing zeros, the locale's separators and minus sign.
+QString FormatQuantityText(std::int64_t tenThousandths, const QLocale& locale);
+
+// Reads a typed quantity as a decimal number (group separators allowed in the whole part) and
+// rounds it to four decimals, ties to even, without passing through a floating-point value.
+// Empty when the text is not a number or lies outside the range of the count.
+std::optional<std::int64_t> ParseQuantityText(const QString& text, const QLocale& locale);
+
+// The numeric edit of a quantity: it shows the quantity it was given exactly and gives back
+// the value typed, so a quantity that is not touched comes back unchanged.
+class TQuantityEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TQuantityEdit(QWidget* parent = nullptr);
+
+    void SetQuantity(std::int64_t tenThousandths);
+    // The typed value in ten-thousandths; 0 while the text is empty or only a sign.
+    std::int64_t Quantity() const;
+};

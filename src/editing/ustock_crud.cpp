@@ -1,0 +1,347 @@
+#include "editing/ustock_crud.h"
+
+#include "editing/modal_result.h"
+#include "editing/quantity_edit.h"
+#include "mainwindow/dialog_runner.h"
+#include "store/uData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+constexpr int kClientWidth = 374;
+constexpr int kClientHeight = 491;
+constexpr int kLabelGap = 10;
+constexpr int kLabelMargin = 3;
+// One line of text, as high as the one-line edits.
+constexpr int kLabelHeight = 23;
+
+const QRect kSerialNoRect(101, 24, 131, 23);
+const QRect kMaterialNoRect(101, 64, 230, 23);
+const QRect kTechnologyRect(101, 104, 191, 23);
+const QRect kModuleRect(101, 144, 192, 23);
+const QRect kDOPDescrRect(101, 184, 230, 23);
+const QRect kQuantityRect(101, 224, 80, 23);
+const QRect kNotesRect(101, 272, 230, 90);
+const QRect kIsActiveRect(63, 376, 51, 19);
+const QRect kOkRect(64, 432, 103, 28);
+const QRect kCancelRect(208, 432, 103, 28);
+
+const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
+const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
+const char* const kEditNotUpdated = "Error 102 - Record not updated - Aborting";
+const char* const kDeleteNotFound = "Error 103 - Record not found - Aborting";
+const char* const kDeleteNotDone = "Error 104 - Record not updated - Aborting";
+const char* const kToggleNotFound = "Error 105 - Record not found - Aborting";
+const char* const kToggleNotUpdated = "Error 106 - Record not updated - Aborting";
+const char* const kTechnologyLookupFailed = "Error loading category 1 lookup";
+const char* const kModuleLookupFailed = "Error loading category 2 lookup";
+
+constexpr std::int64_t kNewRecordQuantity = 10000;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string ToUtf8(const QString& text) {
+    return text.toStdString();
+}
+
+// The memo keeps its lines as paragraphs; the record holds them joined by CR LF.
+std::string MemoText(const QPlainTextEdit& memo) {
+    QString text = memo.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return ToUtf8(text);
+}
+
+// A label standing right-aligned beside its control, ending a little left of it.
+QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(control);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(0, control->y(), control->x() - kLabelGap, kLabelHeight);
+    return label;
+}
+
+// The labels share one font; where the desktop's font is too wide for the room left of the
+// controls, it is made smaller so that no label is cut or touches the dialog's edge.
+QFont FitLabels(const std::vector<QLabel*>& labels) {
+    QFont font = labels.front()->font();
+    const qreal step = 0.5;
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        return std::all_of(labels.begin(), labels.end(), [&](QLabel* label) {
+            return metrics.horizontalAdvance(label->text()) + kLabelMargin <= label->width();
+        });
+    };
+    while (!fits() && font.pointSizeF() > 2 * step) {
+        font.setPointSizeF(font.pointSizeF() - step);
+    }
+    for (QLabel* label : labels) {
+        label->setFont(font);
+    }
+    return font;
+}
+
+template <typename Control> Control* Place(QWidget* parent, const char* name, const QRect& rect) {
+    auto* control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(rect);
+    return control;
+}
+
+QComboBox* PlaceLookupBox(QWidget* parent, const char* name, const QRect& rect) {
+    auto* box = Place<QComboBox>(parent, name, rect);
+    box->setEditable(true);
+    // Typed values stay as typed: no completion, and Enter does not add them to the list.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+void FillLookupBox(QComboBox* box, const std::vector<std::string>& values) {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(values.size()));
+    for (const auto& value : values) {
+        items << FromUtf8(value);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    box->clear();
+    box->addItems(items);
+}
+
+} // namespace
+
+TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock)
+    : QDialog(parent), FRunner(runner), CurrentStock(std::move(stock)) {
+    setObjectName(QStringLiteral("Stock_CRUD"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    BuildControls();
+    SetTabOrder();
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TStock_CRUD::BuildControls() {
+    lbledt_SerialNo = Place<QLineEdit>(this, "lbledt_SerialNo", kSerialNoRect);
+    lbledt_MaterialNo = Place<QLineEdit>(this, "lbledt_MaterialNo", kMaterialNoRect);
+    cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect);
+    cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect);
+    lbledt_DOPDescr = Place<QLineEdit>(this, "lbledt_DOPDescr", kDOPDescrRect);
+    jfedt_Quantity = Place<TQuantityEdit>(this, "jfedt_Quantity", kQuantityRect);
+    mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect);
+    mmo_Notes->setTabChangesFocus(true);
+
+    const QFont labelFont = FitLabels({AddLabel(this, tr("Serial No"), lbledt_SerialNo),
+                                       AddLabel(this, tr("Material No"), lbledt_MaterialNo),
+                                       AddLabel(this, tr("Technology"), cbobx_Technology),
+                                       AddLabel(this, tr("Module"), cbobx_Module),
+                                       AddLabel(this, tr("DOP Description"), lbledt_DOPDescr),
+                                       AddLabel(this, tr("Quantity"), jfedt_Quantity),
+                                       AddLabel(this, tr("Notes"), mmo_Notes)});
+
+    // The caption stands left of the box; the box itself ends where the declared area ends,
+    // and a caption wider than the area grows to the left rather than being cut.
+    chbx_IsActive = new QCheckBox(tr("Active"), this);
+    chbx_IsActive->setObjectName(QStringLiteral("chbx_IsActive"));
+    chbx_IsActive->setLayoutDirection(Qt::RightToLeft);
+    chbx_IsActive->setFont(labelFont);
+    QRect activeRect = kIsActiveRect;
+    activeRect.setLeft(
+        std::min(activeRect.left(), activeRect.right() + 1 - chbx_IsActive->sizeHint().width()));
+    chbx_IsActive->setGeometry(activeRect);
+
+    sbtn_Ok = Place<QPushButton>(this, "sbtn_Ok", kOkRect);
+    sbtn_Cancel = Place<QPushButton>(this, "sbtn_Cancel", kCancelRect);
+    sbtn_Cancel->setText(tr("Cancel"));
+    for (QPushButton* button : {sbtn_Ok, sbtn_Cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(sbtn_Ok, &QPushButton::clicked, this, &TStock_CRUD::sbtn_OkClick);
+    connect(sbtn_Cancel, &QPushButton::clicked, this, &TStock_CRUD::sbtn_CancelClick);
+}
+
+void TStock_CRUD::SetTabOrder() {
+    QWidget* const order[] = {lbledt_SerialNo,  lbledt_MaterialNo, mmo_Notes,       chbx_IsActive,
+                              cbobx_Technology, cbobx_Module,      lbledt_DOPDescr, jfedt_Quantity,
+                              sbtn_Ok,          sbtn_Cancel};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TStock_CRUD::SetCaptions(const QString& caption, const QString& okCaption) {
+    setWindowTitle(caption);
+    sbtn_Ok->setText(okCaption);
+}
+
+void TStock_CRUD::reject() {
+    done(mrCancel);
+}
+
+void TStock_CRUD::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TStock_CRUD::sbtn_OkClick() {
+    done(mrOk);
+}
+
+void TStock_CRUD::sbtn_CancelClick() {
+    done(mrCancel);
+}
+
+// An empty column gives an empty list without a message; only a failed read is reported,
+// which the store tells by its last error.
+void TStock_CRUD::LoadLookups() {
+    std::vector<std::string> values;
+    if (!DataMan->LoadLookup(TOrmStock::TableName, "Technology", &values) &&
+        !DataMan->LastError().empty()) {
+        FRunner.ShowMessage(parentWidget(), tr(kTechnologyLookupFailed));
+    }
+    FillLookupBox(cbobx_Technology, values);
+    if (!DataMan->LoadLookup(TOrmStock::TableName, "Module", &values) &&
+        !DataMan->LastError().empty()) {
+        FRunner.ShowMessage(parentWidget(), tr(kModuleLookupFailed));
+    }
+    FillLookupBox(cbobx_Module, values);
+}
+
+void TStock_CRUD::RecordToControls() {
+    const TOrmStock& stock = *CurrentStock;
+    if (stock.ID <= 0) {
+        for (QLineEdit* edit : {lbledt_SerialNo, lbledt_MaterialNo, lbledt_DOPDescr}) {
+            edit->clear();
+        }
+        cbobx_Technology->setEditText(QString());
+        cbobx_Module->setEditText(QString());
+        mmo_Notes->clear();
+        chbx_IsActive->setChecked(true);
+        jfedt_Quantity->SetQuantity(kNewRecordQuantity);
+        return;
+    }
+    lbledt_SerialNo->setText(FromUtf8(stock.SerialNo));
+    lbledt_MaterialNo->setText(FromUtf8(stock.MaterialNo));
+    cbobx_Technology->setEditText(FromUtf8(stock.Technology()));
+    cbobx_Module->setEditText(FromUtf8(stock.Module()));
+    lbledt_DOPDescr->setText(FromUtf8(stock.DOPDescr));
+    mmo_Notes->setPlainText(FromUtf8(stock.Notes));
+    chbx_IsActive->setChecked(stock.IsActive);
+    jfedt_Quantity->SetQuantity(stock.Quantity);
+}
+
+void TStock_CRUD::ControlsToRecord() {
+    TOrmStock& stock = *CurrentStock;
+    stock.SerialNo = ToUtf8(lbledt_SerialNo->text());
+    stock.MaterialNo = ToUtf8(lbledt_MaterialNo->text());
+    stock.SetTechnology(ToUtf8(cbobx_Technology->currentText()));
+    stock.SetModule(ToUtf8(cbobx_Module->currentText()));
+    stock.DOPDescr = ToUtf8(lbledt_DOPDescr->text());
+    stock.Notes = MemoText(*mmo_Notes);
+    stock.IsActive = chbx_IsActive->isChecked();
+    stock.Quantity = jfedt_Quantity->Quantity();
+}
+
+void TStock_CRUD::DisableDataControls() {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             lbledt_SerialNo, lbledt_MaterialNo, lbledt_DOPDescr, cbobx_Technology, cbobx_Module,
+             chbx_IsActive, mmo_Notes}) {
+        control->setEnabled(false);
+    }
+}
+
+int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
+    TStock_CRUD dialog(runner, parent, std::make_unique<TOrmStock>());
+    dialog.SetCaptions(tr("New Stock"), tr("Add"));
+    dialog.LoadLookups();
+    dialog.RecordToControls();
+    dialog.lbledt_SerialNo->setFocus();
+    const int result = runner.RunModal(dialog);
+    if (result == mrOk) {
+        dialog.ControlsToRecord();
+        if (DataMan->AddRecord(*dialog.CurrentStock) == 0) {
+            runner.ShowMessage(parent, tr(kRecordNotAdded));
+        }
+    }
+    return result;
+}
+
+int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+    if (id == 0) {
+        return mrIgnore;
+    }
+    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
+    if (stock->ID == 0) {
+        runner.ShowMessage(parent, tr(kEditNotFound));
+        return mrAbort;
+    }
+    TStock_CRUD dialog(runner, parent, std::move(stock));
+    dialog.SetCaptions(tr("Edit Stock"), tr("Update"));
+    dialog.LoadLookups();
+    dialog.RecordToControls();
+    dialog.lbledt_SerialNo->setFocus();
+    int result = runner.RunModal(dialog);
+    if (result == mrOk) {
+        dialog.ControlsToRecord();
+        if (!DataMan->UpdateRecord(*dialog.CurrentStock)) {
+            runner.ShowMessage(parent, tr(kEditNotUpdated));
+            result = mrAbort;
+        }
+    }
+    return result;
+}
+
+int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+    if (id == 0) {
+        return mrIgnore;
+    }
+    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
+    if (stock->ID == 0) {
+        runner.ShowMessage(parent, tr(kDeleteNotFound));
+        return mrAbort;
+    }
+    TStock_CRUD dialog(runner, parent, std::move(stock));
+    dialog.SetCaptions(tr("Delete Stock"), tr("Delete"));
+    dialog.DisableDataControls();
+    dialog.RecordToControls();
+    int result = runner.RunModal(dialog);
+    if (result == mrOk && !DataMan->DeleteRecord(dialog.CurrentStock->ID)) {
+        runner.ShowMessage(parent, tr(kDeleteNotDone));
+        result = mrAbort;
+    }
+    return result;
+}
+
+int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+    if (id == 0) {
+        return mrIgnore;
+    }
+    TOrmStock stock = DataMan->RetrieveRecord(id);
+    if (stock.ID == 0) {
+        runner.ShowMessage(parent, tr(kToggleNotFound));
+        return mrAbort;
+    }
+    stock.IsActive = !stock.IsActive;
+    if (!DataMan->UpdateRecord(stock, {"IsActive"})) {
+        runner.ShowMessage(parent, tr(kToggleNotUpdated));
+        return mrAbort;
+    }
+    return mrOk;
+}

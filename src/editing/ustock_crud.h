@@ -1,0 +1,65 @@
+#pragma once
+
+#include "store/ustock_model.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+
+class DialogRunner;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TQuantityEdit;
+
+// The modal dialog through which single stock records are added, edited and deleted, and the
+// switch of a record's active flag. The class-level entries create the dialog, run it through
+// the runner, act on the result through DataMan and return a TModalResult.
+class TStock_CRUD : public QDialog {
+    Q_OBJECT
+public:
+    // OK (also when the store refused the new record) or Cancel.
+    static int Add(DialogRunner& runner, QWidget* parent);
+    // Ignore for ID 0, Abort when the record is missing or the store refused, else the
+    // dialog's result.
+    static int Edit(DialogRunner& runner, QWidget* parent, std::int64_t id);
+    static int Delete(DialogRunner& runner, QWidget* parent, std::int64_t id);
+    // Ignore for ID 0, Abort when the record is missing or the store refused, else OK.
+    static int ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id);
+
+    // Closing the window by its frame cancels.
+    void reject() override;
+
+protected:
+    // Escape does not close the dialog: only its buttons and its frame do.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock);
+
+    void BuildControls();
+    void SetTabOrder();
+    void SetCaptions(const QString& caption, const QString& okCaption);
+    void LoadLookups();
+    void RecordToControls();
+    void ControlsToRecord();
+    void DisableDataControls();
+    void sbtn_OkClick();
+    void sbtn_CancelClick();
+
+    DialogRunner& FRunner;
+    std::unique_ptr<TOrmStock> CurrentStock;
+
+    QLineEdit* lbledt_SerialNo = nullptr;
+    QLineEdit* lbledt_MaterialNo = nullptr;
+    QComboBox* cbobx_Technology = nullptr;
+    QComboBox* cbobx_Module = nullptr;
+    QLineEdit* lbledt_DOPDescr = nullptr;
+    TQuantityEdit* jfedt_Quantity = nullptr;
+    QPlainTextEdit* mmo_Notes = nullptr;
+    QCheckBox* chbx_IsActive = nullptr;
+    QPushButton* sbtn_Ok = nullptr;
+    QPushButton* sbtn_Cancel = nullptr;
+};

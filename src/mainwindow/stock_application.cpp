@@ -1,0 +1,16 @@
+#include "mainwindow/stock_application.h"
+
+#include "mainwindow/error_handler.h"
+
+TStockApplication::TStockApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Stock"));
+}
+
+bool TStockApplication::notify(QObject* receiver, QEvent* event) {
+    if (FRunner == nullptr) {
+        return QApplication::notify(receiver, event);
+    }
+    bool handled = false;
+    RunGuarded(*FRunner, activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

@@ -1,0 +1,74 @@
+#include "mainwindow/stock_grid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QProxyStyle>
+#include <algorithm>
+
+namespace {
+
+constexpr int kMinimumRowHeight = 18;
+constexpr int kRowPadding = 4;
+
+// Draws the grid lines in the button-shadow colour of the palette.
+class TGridLineStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Table_GridLineColor) {
+            const QPalette palette = widget ? widget->palette() : QApplication::palette();
+            return static_cast<int>(palette.color(QPalette::Dark).rgba());
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TStockGrid::TStockGrid(QWidget* parent) : QTableView(parent) {
+    auto* gridStyle = new TGridLineStyle;
+    gridStyle->setParent(this);
+    setStyle(gridStyle);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(std::max(kMinimumRowHeight, fontMetrics().height() + kRowPadding));
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionsMovable(true);
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    columns->setSortIndicatorShown(false);
+}
+
+void TStockGrid::keyboardSearch(const QString& search) {
+    if (model() == nullptr || search.isEmpty()) {
+        return;
+    }
+    if (!FSinceLastKey.isValid() ||
+        FSinceLastKey.elapsed() > QApplication::keyboardInputInterval()) {
+        FSearchText.clear();
+    }
+    FSearchText += search;
+    FSinceLastKey.start();
+
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndexList found = model()->match(model()->index(0, column), Qt::DisplayRole,
+                                                 FSearchText, 1, Qt::MatchStartsWith);
+    if (found.isEmpty()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    scrollTo(found.first());
+}

@@ -1,0 +1,524 @@
+#include "mainwindow/ustock_main.h"
+
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+#include "editing/modal_result.h"
+#include "editing/ustock_crud.h"
+#include "labels/uOptions_BarCode12mm.h"
+#include "labels/uoptions_barcode9mm.h"
+#include "mainwindow/action_icons.h"
+#include "mainwindow/column_order.h"
+#include "mainwindow/dialog_runner.h"
+#include "mainwindow/error_handler.h"
+#include "mainwindow/selection_sync.h"
+#include "mainwindow/stock_columns.h"
+#include "mainwindow/stock_grid.h"
+#include "mainwindow/stock_list_loader.h"
+#include "mainwindow/stock_list_model.h"
+#include "store/uData.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 1175;
+constexpr int kClientHeight = 643;
+constexpr int kToolButtonSize = 40;
+constexpr int kToolBarImageSize = 32;
+constexpr int kSmallImageSize = 16;
+constexpr int kFindPanelHeight = 50;
+constexpr int kStatusBarHeight = 23;
+
+const QRect kFindCloseRect(38, 13, 23, 22);
+const QRect kFilterRect(70, 13, 226, 22);
+const QRect kClearRect(304, 13, 75, 22);
+
+constexpr int kFindCloseImage = 9;
+
+struct TActionInfo {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    int ImageIndex;
+};
+
+void Describe(QAction* action, const TActionInfo& info) {
+    action->setObjectName(QLatin1String(info.Name));
+    action->setText(QString::fromLatin1(info.Caption));
+    if (info.Hint != nullptr) {
+        action->setToolTip(QString::fromLatin1(info.Hint));
+    }
+    action->setIcon(ActionIcon(info.ImageIndex));
+}
+
+// The locale's decimal separator for the CSV file; a point where it is not one ASCII character.
+char CsvDecimalSeparator(const QLocale& locale) {
+    const QString separator = locale.decimalPoint();
+    return separator.size() == 1 && separator.at(0).unicode() < 0x80
+               ? static_cast<char>(separator.at(0).unicode())
+               : '.';
+}
+
+void AddSeparator(QWidget* menuOrBar, const char* name) {
+    auto* separator = new QAction(menuOrBar);
+    separator->setSeparator(true);
+    separator->setObjectName(QLatin1String(name));
+    menuOrBar->addAction(separator);
+}
+
+TColumnArrangement HeaderArrangement(const QHeaderView& header) {
+    TColumnArrangement arrangement{};
+    for (int position = 0; position < StockColumnCount; ++position) {
+        arrangement[static_cast<std::size_t>(position)] = header.logicalIndex(position);
+    }
+    return arrangement;
+}
+
+void ApplyArrangement(QHeaderView& header, const TColumnArrangement& arrangement) {
+    for (int position = 0; position < StockColumnCount; ++position) {
+        const int column = arrangement[static_cast<std::size_t>(position)];
+        header.moveSection(header.visualIndex(column), position);
+    }
+}
+
+} // namespace
+
+TStock_MAIN::TStock_MAIN(DialogRunner& runner, QWidget* parent)
+    : QMainWindow(parent), FRunner(runner) {
+    setObjectName(QStringLiteral("Stock_MAIN"));
+    setWindowTitle(QStringLiteral("Stock_MAIN"));
+    // The toolbar is fixed: no menu offers to hide it.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    CreateActions();
+    CreateMainMenu();
+    CreateToolBar();
+    CreateGrid();
+    CreatePopupMenu();
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateFindPanel());
+    layout->addWidget(LVST);
+    setCentralWidget(client);
+    CreateStatusBar();
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    try {
+        FormCreate();
+    } catch (...) {
+        FormDestroy();
+        throw;
+    }
+}
+
+TStock_MAIN::~TStock_MAIN() {
+    FormDestroy();
+}
+
+void TStock_MAIN::CreateActions() {
+    const auto make = [this](const TActionInfo& info) {
+        auto* action = new QAction(this);
+        Describe(action, info);
+        addAction(action);
+        return action;
+    };
+    act_Add = make({"act_Add", "Add", "Add", 0});
+    act_Edit = make({"act_Edit", "Edit", "Edit", 1});
+    act_Delete = make({"act_Delete", "Delete", "Delete", 2});
+    act_ToggleActive = make({"act_ToggleActive", "Toggle Active", "Toggle Active", 3});
+    act_Find = make({"act_Find", "Find", "Search for text", 4});
+    act_Exit = make({"act_Exit", "Exit", nullptr, 6});
+    act_Refresh = make({"act_Refresh", "Refresh", nullptr, 5});
+    act_PrintBarCodes12mm = make({"act_PrintBarCodes12mm", "Print Barcodes - 12mm", nullptr, -1});
+    act_ImportCSV = make({"act_ImportCSV", "Import from CSV ...", nullptr, -1});
+    act_ExportCSV = make({"act_ExportCSV", "Export to CSV ...", nullptr, -1});
+    act_ShowInactive = make({"act_ShowInactive", "Show Inactive", nullptr, -1});
+    act_PrintBarCodes9mm = make({"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, -1});
+
+    act_Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    act_ShowInactive->setShortcut(QKeySequence(Qt::Key_F4));
+    act_ShowInactive->setCheckable(true);
+
+    const std::pair<QAction*, void (TStock_MAIN::*)()> handlers[] = {
+        {act_Add, &TStock_MAIN::act_AddExecute},
+        {act_Edit, &TStock_MAIN::act_EditExecute},
+        {act_Delete, &TStock_MAIN::act_DeleteExecute},
+        {act_ToggleActive, &TStock_MAIN::act_ToggleActiveExecute},
+        {act_Find, &TStock_MAIN::act_FindExecute},
+        {act_Exit, &TStock_MAIN::act_ExitExecute},
+        {act_Refresh, &TStock_MAIN::act_RefreshExecute},
+        {act_PrintBarCodes12mm, &TStock_MAIN::act_PrintBarCodes12mmExecute},
+        {act_ImportCSV, &TStock_MAIN::act_ImportCSVExecute},
+        {act_ExportCSV, &TStock_MAIN::act_ExportCSVExecute},
+        {act_ShowInactive, &TStock_MAIN::act_ShowInactiveExecute},
+        {act_PrintBarCodes9mm, &TStock_MAIN::act_PrintBarCodes9mmExecute},
+    };
+    for (const auto& [action, handler] : handlers) {
+        connect(action, &QAction::triggered, this, [this, handler = handler] { Guarded(handler); });
+    }
+}
+
+void TStock_MAIN::CreateMainMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    const auto menu = [bar](const char* name, const char* caption) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    QMenu* file = menu("mnu_File", "File");
+    file->addAction(act_ImportCSV);
+    file->addAction(act_ExportCSV);
+    AddSeparator(file, "Seperator3");
+    file->addAction(act_Exit);
+
+    QMenu* stock = menu("mnu_Customers", "Stock");
+    stock->addAction(act_Add);
+    stock->addAction(act_Edit);
+    stock->addAction(act_Delete);
+    AddSeparator(stock, "mnu_Sep1");
+    stock->addAction(act_ToggleActive);
+
+    menu("mnu_View", "View")->addAction(act_ShowInactive);
+    menu("mnu_Search", "Search")->addAction(act_Find);
+}
+
+void TStock_MAIN::CreateToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(kToolBarImageSize, kToolBarImageSize));
+    ToolBar1->addAction(act_Add);
+    ToolBar1->addAction(act_Edit);
+    ToolBar1->addAction(act_Delete);
+    AddSeparator(ToolBar1, "ToolButton4");
+    ToolBar1->addAction(act_ToggleActive);
+    AddSeparator(ToolBar1, "ToolButton6");
+    ToolBar1->addAction(act_Find);
+    ToolBar1->addAction(act_Refresh);
+}
+
+void TStock_MAIN::CreatePopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(act_Edit);
+    PopupMenu1->addAction(act_Delete);
+    AddSeparator(PopupMenu1, "Separator1");
+    PopupMenu1->addAction(act_PrintBarCodes12mm);
+    PopupMenu1->addAction(act_PrintBarCodes9mm);
+    AddSeparator(PopupMenu1, "Separator2");
+    PopupMenu1->addAction(act_ToggleActive);
+    // The view selects the row under a right click on its mouse press, before this opens.
+    LVST->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LVST, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        PopupMenu1->popup(LVST->viewport()->mapToGlobal(position));
+    });
+}
+
+QWidget* TStock_MAIN::CreateFindPanel() {
+    pnl_Find = new QWidget(this);
+    pnl_Find->setObjectName(QStringLiteral("pnl_Find"));
+    pnl_Find->setFixedHeight(kFindPanelHeight);
+    pnl_Find->setAutoFillBackground(true);
+    QPalette shadow = pnl_Find->palette();
+    shadow.setColor(QPalette::Window, shadow.color(QPalette::Shadow));
+    pnl_Find->setPalette(shadow);
+
+    spbtn_FindClose = new QToolButton(pnl_Find);
+    spbtn_FindClose->setObjectName(QStringLiteral("spbtn_FindClose"));
+    spbtn_FindClose->setAutoRaise(true);
+    spbtn_FindClose->setFocusPolicy(Qt::NoFocus);
+    spbtn_FindClose->setIcon(ActionIcon(kFindCloseImage));
+    spbtn_FindClose->setIconSize(QSize(kSmallImageSize, kSmallImageSize));
+    spbtn_FindClose->setGeometry(kFindCloseRect);
+
+    edt_Filter = new QLineEdit(pnl_Find);
+    edt_Filter->setObjectName(QStringLiteral("edt_Filter"));
+    edt_Filter->setGeometry(kFilterRect);
+
+    btn_Clear = new QPushButton(tr("Clear"), pnl_Find);
+    btn_Clear->setObjectName(QStringLiteral("btn_Clear"));
+    btn_Clear->setAutoDefault(false);
+    btn_Clear->setGeometry(kClearRect);
+
+    connect(spbtn_FindClose, &QToolButton::clicked, this,
+            [this] { Guarded(&TStock_MAIN::spbtn_FindCloseClick); });
+    connect(edt_Filter, &QLineEdit::textChanged, this,
+            [this] { Guarded(&TStock_MAIN::edt_FilterChange); });
+    connect(btn_Clear, &QPushButton::clicked, this,
+            [this] { Guarded(&TStock_MAIN::btn_ClearClick); });
+    pnl_Find->hide();
+    return pnl_Find;
+}
+
+void TStock_MAIN::CreateGrid() {
+    LVST = new TStockGrid(this);
+    LVST->setObjectName(QStringLiteral("LVST"));
+    connect(LVST, &QAbstractItemView::doubleClicked, this,
+            [this] { Guarded(&TStock_MAIN::LVSTNodeDblClick); });
+    connect(LVST->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        RunGuarded(FRunner, this, [this, column] { LVSTHeaderClick(column); });
+    });
+}
+
+void TStock_MAIN::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatBar"));
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(true);
+    // A label of its own rather than the bar's message, which menu hovering would clear.
+    FStatusText = new QLabel(bar);
+    FStatusText->setObjectName(QStringLiteral("StatBar_Text"));
+    bar->addWidget(FStatusText, 1);
+}
+
+// The list model works on SortList, which FormCreate makes; the grid shows the model with
+// the declared column widths and arrangement.
+void TStock_MAIN::AttachList() {
+    FListModel = new TStockListModel(*SortList, locale(), this);
+    LVST->setModel(FListModel);
+    new TSelectionSync(*FListModel, *LVST->selectionModel(), FListModel);
+    QHeaderView* header = LVST->horizontalHeader();
+    for (int column = 0; column < StockColumnCount; ++column) {
+        header->resizeSection(column, StockColumnWidth(column));
+    }
+    ApplyArrangement(*header, DeclaredColumnArrangement());
+}
+
+bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
+    return RunGuarded(FRunner, this, [this, handler] { (this->*handler)(); });
+}
+
+void TStock_MAIN::FormCreate() {
+    DataMan = std::make_unique<TDataMan>();
+    for (QAction* action : ToolBar1->actions()) {
+        if (!action->isSeparator()) {
+            ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize, kToolButtonSize);
+        }
+    }
+    SortList = std::make_unique<TSortList>();
+    AttachList();
+    // An unreadable config.ini leaves the declared order; closing then keeps the file as is.
+    FColumnOrderUnread = !Guarded(&TStock_MAIN::LoadColumnOrder);
+    LoadList();
+}
+
+void TStock_MAIN::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+// A column order that cannot be saved is reported; the window closes all the same, since
+// nothing but the arrangement is lost.
+void TStock_MAIN::FormClose() {
+    if (!FColumnOrderUnread) {
+        Guarded(&TStock_MAIN::SaveColumnOrder);
+    }
+}
+
+void TStock_MAIN::FormDestroy() {
+    frxReport.Clear();
+    if (FListModel != nullptr) {
+        FListModel->SetRecords(nullptr);
+        LVST->setModel(nullptr);
+        delete FListModel;
+        FListModel = nullptr;
+    }
+    SortList.reset();
+    StockList.reset();
+    DataMan.reset();
+}
+
+void TStock_MAIN::LoadList() {
+    const TListLoad load =
+        LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
+    switch (load.Outcome) {
+    case TLoadOutcome::NoList:
+        FRunner.ShowMessage(
+            this, tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
+        break;
+    case TLoadOutcome::Empty:
+        FRunner.ShowMessage(this, tr("No records"));
+        break;
+    case TLoadOutcome::Records:
+        FStatusText->setText(FListModel->StatusText());
+        break;
+    }
+}
+
+const TOrmStock* TStock_MAIN::GetNodeRecord(int row) const {
+    return FListModel->GetNodeRecord(row);
+}
+
+std::int64_t TStock_MAIN::GetSelectedID() const {
+    return FListModel->GetSelectedID();
+}
+
+std::vector<const TOrmStock*> TStock_MAIN::GetSelectedRecords() const {
+    return FListModel->GetSelectedRecords();
+}
+
+QString TStock_MAIN::GetSelectedIDs() const {
+    QStringList ids;
+    for (const TOrmStock* record : GetSelectedRecords()) {
+        ids << QString::number(record->ID);
+    }
+    return ids.join(QLatin1Char(','));
+}
+
+void TStock_MAIN::LoadColumnOrder() {
+    QHeaderView& header = *LVST->horizontalHeader();
+    ApplyArrangement(header, ::LoadColumnOrder(ColumnOrderFileName, HeaderArrangement(header)));
+}
+
+void TStock_MAIN::SaveColumnOrder() {
+    ::SaveColumnOrder(ColumnOrderFileName, HeaderArrangement(*LVST->horizontalHeader()));
+}
+
+void TStock_MAIN::ShowFindPanel() {
+    edt_Filter->setText(QString());
+    pnl_Find->show();
+}
+
+void TStock_MAIN::HideFindPanel() {
+    edt_Filter->setText(QString());
+    pnl_Find->hide();
+}
+
+void TStock_MAIN::act_AddExecute() {
+    if (TStock_CRUD::Add(FRunner, this) == mrOk) {
+        LoadList();
+    }
+}
+
+void TStock_MAIN::act_EditExecute() {
+    const std::int64_t id = GetSelectedID();
+    if (id != 0 && TStock_CRUD::Edit(FRunner, this, id) == mrOk) {
+        LoadList();
+    }
+}
+
+void TStock_MAIN::act_DeleteExecute() {
+    const std::int64_t id = GetSelectedID();
+    if (id != 0 && TStock_CRUD::Delete(FRunner, this, id) == mrOk) {
+        LoadList();
+    }
+}
+
+void TStock_MAIN::act_ToggleActiveExecute() {
+    if (TStock_CRUD::ToggleActive(FRunner, this, GetSelectedID()) == mrOk) {
+        LoadList();
+    }
+}
+
+void TStock_MAIN::act_FindExecute() {
+    if (pnl_Find->isHidden()) {
+        ShowFindPanel();
+    } else {
+        HideFindPanel();
+    }
+}
+
+void TStock_MAIN::act_ExitExecute() {
+    close();
+}
+
+void TStock_MAIN::act_RefreshExecute() {
+    LoadList();
+}
+
+void TStock_MAIN::act_PrintBarCodes12mmExecute() {
+    const QString ids = GetSelectedIDs();
+    if (!ids.isEmpty()) {
+        TOptions_BarCode12mm::Execute(ids, frxReport, FRunner, this);
+    }
+}
+
+void TStock_MAIN::act_ImportCSVExecute() {
+    ImportCSV();
+    LoadList();
+}
+
+void TStock_MAIN::act_ExportCSVExecute() {
+    ExportCSV();
+}
+
+// The action is checkable, so triggering it has already switched its checked state.
+void TStock_MAIN::act_ShowInactiveExecute() {
+    LoadList();
+}
+
+void TStock_MAIN::act_PrintBarCodes9mmExecute() {
+    const QString ids = GetSelectedIDs();
+    if (!ids.isEmpty()) {
+        TOptions_BarCode9mm::Execute(ids, frxReport, FRunner, this);
+    }
+}
+
+// Writes the selected rows, hidden ones included, in the grid's order to a new CSV file.
+void TStock_MAIN::ExportCSV() {
+    const QString fileName = FRunner.ChooseSaveFileName(this);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
+    const CsvExportResult result =
+        ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()), fileName.toStdString(),
+                       progress.get());
+    if (!result.Message.empty()) {
+        FRunner.ShowMessage(this, QString::fromStdString(result.Message));
+    }
+}
+
+// Adds every data row of a chosen CSV file as a new record.
+void TStock_MAIN::ImportCSV() {
+    const QString fileName = FRunner.ChooseOpenFileName(this);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
+    ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
+                   [this](const std::string& message) {
+                       FRunner.ShowMessage(this, QString::fromStdString(message));
+                   });
+}
+
+void TStock_MAIN::edt_FilterChange() {
+    FListModel->ApplyFilter(edt_Filter->text());
+    FStatusText->setText(FListModel->StatusText());
+}
+
+void TStock_MAIN::btn_ClearClick() {
+    edt_Filter->setText(QString());
+}
+
+void TStock_MAIN::spbtn_FindCloseClick() {
+    HideFindPanel();
+}
+
+// Edits the first selected row in the grid's order, as the Edit command does.
+void TStock_MAIN::LVSTNodeDblClick() {
+    act_EditExecute();
+}
+
+void TStock_MAIN::LVSTHeaderClick(int column) {
+    FListModel->LVSTHeaderClick(column, Qt::LeftButton, QGuiApplication::keyboardModifiers());
+}

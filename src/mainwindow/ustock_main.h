@@ -1,0 +1,125 @@
+#pragma once
+
+#include "labels/label_report.h"
+#include "mainwindow/uSortObj.h"
+#include "store/ustock_model.h"
+
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DialogRunner;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class TStockGrid;
+class TStockListModel;
+
+// The program's main window: the stock list in the grid LVST with its find panel, toolbar,
+// menus and status text. Every command is an action whose handler runs through the general
+// error handler; dialogs, messages and file choices go through the runner given.
+class TStock_MAIN : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs FormCreate: opens the store (throws StoreOpenError when it cannot), restores the
+    // column order and loads the active records.
+    explicit TStock_MAIN(DialogRunner& runner, QWidget* parent = nullptr);
+    // Runs FormDestroy.
+    ~TStock_MAIN() override;
+
+    // Reloads the list from the store, all records or the active ones as Show Inactive says.
+    void LoadList();
+
+    // The record behind a visible grid row, null when there is none.
+    const TOrmStock* GetNodeRecord(int row) const;
+    // The ID of the first selected row in the grid's order; 0 when none is selected.
+    std::int64_t GetSelectedID() const;
+    // The records of the selected rows in the grid's order, for export and label printing.
+    std::vector<const TOrmStock*> GetSelectedRecords() const;
+    // The IDs of the selected rows joined by ",", in the grid's order; empty when none.
+    QString GetSelectedIDs() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    // Saves the column order.
+    void FormClose();
+    void FormDestroy();
+
+    void CreateActions();
+    void CreateMainMenu();
+    void CreateToolBar();
+    void CreatePopupMenu();
+    QWidget* CreateFindPanel();
+    void CreateGrid();
+    void CreateStatusBar();
+    void AttachList();
+
+    // Runs an event handler through the general error handler.
+    bool Guarded(void (TStock_MAIN::*handler)());
+
+    void LoadColumnOrder();
+    void SaveColumnOrder();
+    void ShowFindPanel();
+    void HideFindPanel();
+
+    void act_AddExecute();
+    void act_EditExecute();
+    void act_DeleteExecute();
+    void act_ToggleActiveExecute();
+    void act_FindExecute();
+    void act_ExitExecute();
+    void act_RefreshExecute();
+    void act_PrintBarCodes12mmExecute();
+    void act_ImportCSVExecute();
+    void act_ExportCSVExecute();
+    void act_ShowInactiveExecute();
+    void act_PrintBarCodes9mmExecute();
+
+    void ExportCSV();
+    void ImportCSV();
+
+    void edt_FilterChange();
+    void btn_ClearClick();
+    void spbtn_FindCloseClick();
+    void LVSTNodeDblClick();
+    void LVSTHeaderClick(int column);
+
+    DialogRunner& FRunner;
+    std::unique_ptr<TSortList> SortList;
+    std::unique_ptr<TOrmStockList> StockList;
+    TStockListModel* FListModel = nullptr;
+    // The label report that label printing fills and shows.
+    LabelReport frxReport;
+    // Set when config.ini could not be read at start, so closing does not overwrite it.
+    bool FColumnOrderUnread = false;
+
+    QAction* act_Add = nullptr;
+    QAction* act_Edit = nullptr;
+    QAction* act_Delete = nullptr;
+    QAction* act_ToggleActive = nullptr;
+    QAction* act_Find = nullptr;
+    QAction* act_Exit = nullptr;
+    QAction* act_Refresh = nullptr;
+    QAction* act_PrintBarCodes12mm = nullptr;
+    QAction* act_ImportCSV = nullptr;
+    QAction* act_ExportCSV = nullptr;
+    QAction* act_ShowInactive = nullptr;
+    QAction* act_PrintBarCodes9mm = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* pnl_Find = nullptr;
+    QToolButton* spbtn_FindClose = nullptr;
+    QLineEdit* edt_Filter = nullptr;
+    QPushButton* btn_Clear = nullptr;
+    TStockGrid* LVST = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QLabel* FStatusText = nullptr;
+};

@@ -1,0 +1,112 @@
+#include "editing/quantity_edit.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+struct FormatCase {
+    std::int64_t Value;
+    const char* English;
+    const char* German;
+};
+
+const FormatCase kFormatCases[] = {
+    {0, "0", "0"},
+    {1, "0.0001", "0,0001"},
+    {10000, "1", "1"},
+    {12345, "1.2345", "1,2345"},
+    {25000, "2.5", "2,5"},
+    {-5000, "-0.5", "-0,5"},
+    {9990000, "999", "999"},
+    {12345678, "1,234.5678", "1.234,5678"},
+    {1234567890000, "123,456,789", "123.456.789"},
+    {kMax, "922,337,203,685,477.5807", "922.337.203.685.477,5807"},
+    {kMin, "-922,337,203,685,477.5808", "-922.337.203.685.477,5808"},
+};
+
+TEST(QuantityTextTest, FormatsGroupedWithUpToFourDecimals) {
+    for (const auto& c : kFormatCases) {
+        EXPECT_EQ(FormatQuantityText(c.Value, kEnglish), QString::fromLatin1(c.English)) << c.Value;
+        EXPECT_EQ(FormatQuantityText(c.Value, kGerman), QString::fromLatin1(c.German)) << c.Value;
+    }
+}
+
+TEST(QuantityTextTest, ReadsBackEveryFormattedValueUnchanged) {
+    for (const auto& c : kFormatCases) {
+        for (const QLocale& locale : {kEnglish, kGerman}) {
+            EXPECT_EQ(ParseQuantityText(FormatQuantityText(c.Value, locale), locale), c.Value)
+                << c.Value << " in " << locale.name().toStdString();
+        }
+    }
+}
+
+struct ParseCase {
+    const char* Text;
+    std::optional<std::int64_t> Expected;
+};
+
+TEST(QuantityTextTest, RoundsTypedDecimalsToFourTiesToEven) {
+    const ParseCase cases[] = {
+        {"1.2345", 12345},
+        {"  7 ", 70000},
+        {".5", 5000},
+        {"5.", 50000},
+        {"+3", 30000},
+        {"1,234.5", 12345000},
+        {"0.00004", 0},
+        {"0.00005", 0},
+        {"0.000050001", 1},
+        {"0.00015", 2},
+        {"0.00025", 2},
+        {"0.00026", 3},
+        {"-0.00015", -2},
+        {"2.99995", 30000},
+        {"1.23456789", 12346},
+        {"922337203685477.5807", kMax},
+        {"922337203685477.58074", kMax},
+        {"-922337203685477.5808", kMin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseQuantityText(QString::fromLatin1(c.Text), kEnglish), c.Expected) << c.Text;
+    }
+}
+
+TEST(QuantityTextTest, RefusesWhatIsNotANumberInRange) {
+    for (const char* text :
+         {"", "-", ".", "abc", "1.2.3", "1e5", "12a", "922337203685477.5808",
+          "922337203685477.58075", "-922337203685477.5809", "99999999999999999999"}) {
+        EXPECT_EQ(ParseQuantityText(QString::fromLatin1(text), kEnglish), std::nullopt) << text;
+    }
+}
+
+TEST(QuantityTextTest, FollowsTheLocaleSeparators) {
+    EXPECT_EQ(ParseQuantityText(QStringLiteral("1.234,5"), kGerman), 12345000);
+    EXPECT_EQ(ParseQuantityText(QStringLiteral("0,00015"), kGerman), 2);
+}
+
+TEST(QuantityEditTest, KeepsWhatItShowsAndTakesOnlyNumericKeys) {
+    TQuantityEdit edit;
+    edit.setLocale(kEnglish);
+    edit.SetQuantity(12345);
+    EXPECT_EQ(edit.text(), QStringLiteral("1.2345"));
+    EXPECT_EQ(edit.Quantity(), 12345);
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("x-1a2.50z"));
+    EXPECT_EQ(edit.text(), QStringLiteral("-12.50"));
+    EXPECT_EQ(edit.Quantity(), -125000);
+
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Quantity(), 0);
+}
+
+} // namespace

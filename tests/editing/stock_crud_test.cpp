@@ -1,0 +1,385 @@
+#include "editing/ustock_crud.h"
+
+#include "editing/modal_result.h"
+#include "editing/quantity_edit.h"
+#include "store/sqlite_probe.h"
+#include "store/uData.h"
+#include "support/scripted_dialog_runner.h"
+#include "support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Widget> Widget* Find(QDialog& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << "no control " << name;
+    return widget;
+}
+
+// Replaces the text of an edit by typing, as a user would.
+void Retype(QWidget* edit, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        line->selectAll();
+    } else if (auto* box = qobject_cast<QComboBox*>(edit)) {
+        box->lineEdit()->selectAll();
+        edit = box->lineEdit();
+    }
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+class StockCrudTest : public ::testing::Test {
+protected:
+    StockCrudTest() : Inside(Dir.Path()) { DataMan = std::make_unique<TDataMan>(); }
+    ~StockCrudTest() override { DataMan.reset(); }
+
+    std::int64_t Store(const std::string& serial, const std::string& technology,
+                       const std::string& module, std::int64_t quantity = 10000) {
+        TOrmStock record;
+        record.SerialNo = serial;
+        record.SetTechnology(technology);
+        record.SetModule(module);
+        record.IsActive = true;
+        record.Quantity = quantity;
+        return DataMan->AddRecord(record);
+    }
+
+    std::size_t RecordCount() const { return DataMan->RetrieveRecords()->size(); }
+
+    // Queues one answer to the dialog; `work` runs on the shown dialog before the button.
+    void Answer(std::function<void(QDialog&)> work, const char* button) {
+        Runner.ModalAnswers.push_back([work = std::move(work), button](QDialog& dialog) {
+            work(dialog);
+            ClickButton(dialog, button);
+        });
+    }
+
+    TempDir Dir;
+    WorkingDirectory Inside;
+    ScriptedDialogRunner Runner;
+};
+
+using Entry = std::function<int(DialogRunner&, std::int64_t)>;
+
+struct EntryCase {
+    const char* Name;
+    Entry Call;
+    const char* NotFound;
+    const char* Refused;
+    const char* Trigger;
+};
+
+const EntryCase kEntries[] = {
+    {"Edit", [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Edit(r, nullptr, id); },
+     "Error 101 - Record not found - Aborting", "Error 102 - Record not updated - Aborting",
+     "BEFORE UPDATE"},
+    {"Delete", [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Delete(r, nullptr, id); },
+     "Error 103 - Record not found - Aborting", "Error 104 - Record not updated - Aborting",
+     "BEFORE DELETE"},
+    {"ToggleActive",
+     [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::ToggleActive(r, nullptr, id); },
+     "Error 105 - Record not found - Aborting", "Error 106 - Record not updated - Aborting",
+     "BEFORE UPDATE"},
+};
+
+bool ShowsDialog(const EntryCase& entry) {
+    return std::string(entry.Name) != "ToggleActive";
+}
+
+TEST_F(StockCrudTest, IdZeroIsIgnoredAndAMissingRecordAborts) {
+    const std::int64_t id = Store("S1", "T", "M");
+    for (const auto& entry : kEntries) {
+        SCOPED_TRACE(entry.Name);
+        Runner.Messages.clear();
+        EXPECT_EQ(entry.Call(Runner, 0), mrIgnore);
+        EXPECT_TRUE(Runner.Messages.isEmpty());
+        EXPECT_EQ(entry.Call(Runner, id + 1), mrAbort);
+        EXPECT_EQ(Runner.Messages, QStringList{QString::fromLatin1(entry.NotFound)});
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+    EXPECT_EQ(RecordCount(), 1u);
+    EXPECT_TRUE(DataMan->RetrieveRecord(id).IsActive);
+}
+
+TEST_F(StockCrudTest, AStoreRefusalShowsItsMessageAndAborts) {
+    const std::int64_t id = Store("S1", "T", "M");
+    SqliteProbe probe(Dir.File("stock.db"));
+    for (const auto& entry : kEntries) {
+        SCOPED_TRACE(entry.Name);
+        Runner.Messages.clear();
+        probe.Exec(std::string("CREATE TRIGGER refuse ") + entry.Trigger +
+                   " ON Stock BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        if (ShowsDialog(entry)) {
+            Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "7"); },
+                   "sbtn_Ok");
+        }
+        EXPECT_EQ(entry.Call(Runner, id), mrAbort);
+        EXPECT_EQ(Runner.Messages, QStringList{QString::fromLatin1(entry.Refused)});
+        probe.Exec("DROP TRIGGER refuse;");
+    }
+    const TOrmStock kept = DataMan->RetrieveRecord(id);
+    EXPECT_EQ(kept.ID, id);
+    EXPECT_TRUE(kept.IsActive);
+    EXPECT_EQ(kept.Quantity, 10000);
+}
+
+TEST_F(StockCrudTest, AddRefusedByTheStoreStillReturnsOk) {
+    SqliteProbe probe(Dir.File("stock.db"));
+    probe.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Stock BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    Answer([](QDialog&) {}, "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
+    EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
+    Answer([](QDialog&) {}, "sbtn_Cancel");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << "an empty store is no failure";
+
+    SqliteProbe probe(Dir.File("stock.db"));
+    probe.Exec("DROP TABLE Stock;");
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Technology")->count(), 0);
+            EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Module")->count(), 0);
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Error loading category 1 lookup", "Error loading category 2 lookup",
+                           "Error 100 - Record not added - Aborting"}));
+}
+
+TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "New Stock");
+            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Add");
+            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Cancel")->text(), "Cancel");
+            EXPECT_EQ(dialog.focusWidget(), Find<QLineEdit>(dialog, "lbledt_SerialNo"));
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    const auto records = DataMan->RetrieveRecords();
+    ASSERT_EQ(records->size(), 1u);
+    const TOrmStock& added = records->front();
+    EXPECT_EQ(added.SearchText(), std::to_string(added.ID));
+    EXPECT_EQ(added.Quantity, 10000);
+    EXPECT_TRUE(added.IsActive);
+    EXPECT_FALSE(added.PrintFlag);
+    EXPECT_EQ(added.LocalDescr, "");
+}
+
+TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
+    Store("S1", "b", "Z");
+    Store("S2", "A", "y");
+    Store("S3", "c", "");
+    Answer(
+        [](QDialog& dialog) {
+            auto* technology = Find<QComboBox>(dialog, "cbobx_Technology");
+            auto* module = Find<QComboBox>(dialog, "cbobx_Module");
+            QStringList items;
+            for (int i = 0; i < technology->count(); ++i) {
+                items << technology->itemText(i);
+            }
+            EXPECT_EQ(items, (QStringList{"A", "b", "c"}));
+            EXPECT_EQ(module->count(), 2);
+            EXPECT_EQ(technology->currentText(), "");
+            Retype(technology, "New");
+            QTest::keyClick(technology->lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(technology->count(), 3) << "a typed value is not added to the list";
+            Retype(module, "Mod");
+            Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "S4");
+            auto* notes = Find<QPlainTextEdit>(dialog, "mmo_Notes");
+            QTest::keyClicks(notes, "one");
+            QTest::keyClick(notes, Qt::Key_Return);
+            QTest::keyClicks(notes, "two");
+            QTest::keyClick(notes, Qt::Key_Return);
+            Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "1,234.56785");
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    const TOrmStock added = DataMan->RetrieveRecord(4);
+    EXPECT_EQ(added.SerialNo, "S4");
+    EXPECT_EQ(added.Technology(), "New");
+    EXPECT_EQ(added.Module(), "Mod");
+    EXPECT_EQ(added.LocalDescr, "New: Mod");
+    EXPECT_EQ(added.Notes, "one\r\ntwo\r\n");
+    EXPECT_EQ(added.Quantity, 12345678);
+}
+
+class StockCrudEditTest : public StockCrudTest {
+protected:
+    StockCrudEditTest() {
+        SqliteProbe probe(Dir.File("stock.db"));
+        probe.Exec("INSERT INTO Stock (SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                   "DOPDescr, Notes, IsActive, PrintFlag, Quantity) VALUES ('S', 'M', 'T', 'X', "
+                   "'Old', 'D', 'a' || char(13, 10) || 'b' || char(160), 0, 1, 1.2345);");
+        Id = 1;
+        Before = DataMan->RetrieveRecord(Id);
+    }
+
+    void ExpectStoredAsBefore() {
+        const TOrmStock now = DataMan->RetrieveRecord(Id);
+        EXPECT_EQ(now.SearchText(), Before.SearchText());
+        EXPECT_EQ(now.IsActive, Before.IsActive);
+        EXPECT_EQ(now.PrintFlag, Before.PrintFlag);
+        EXPECT_EQ(now.Quantity, Before.Quantity);
+    }
+
+    std::int64_t Id = 0;
+    TOrmStock Before;
+};
+
+TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
+    ASSERT_EQ(Before.Quantity, 12345);
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Edit Stock");
+            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Update");
+            EXPECT_EQ(dialog.focusWidget(), Find<QLineEdit>(dialog, "lbledt_SerialNo"));
+            EXPECT_EQ(Find<QLineEdit>(dialog, "jfedt_Quantity")->text(), "1.2345");
+            EXPECT_FALSE(Find<QCheckBox>(dialog, "chbx_IsActive")->isChecked());
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    ExpectStoredAsBefore();
+}
+
+TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) {
+    Answer([](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); },
+           "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    const TOrmStock now = DataMan->RetrieveRecord(Id);
+    EXPECT_EQ(now.LocalDescr, "T: Y");
+    EXPECT_EQ(now.Technology(), "T");
+    EXPECT_EQ(now.Notes, Before.Notes);
+    EXPECT_EQ(now.Quantity, 12345);
+}
+
+TEST_F(StockCrudEditTest, CancelEscapeAndEnterLeaveTheStoreUnchanged) {
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "changed");
+        Find<QCheckBox>(dialog, "chbx_IsActive")->setChecked(true);
+        for (const char* name : {"lbledt_SerialNo", "jfedt_Quantity"}) {
+            QTest::keyClick(Find<QWidget>(dialog, name), Qt::Key_Return);
+            QTest::keyClick(Find<QWidget>(dialog, name), Qt::Key_Escape);
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible()) << "Enter and Escape do not end the dialog";
+        EXPECT_EQ(dialog.result(), mrNone);
+        dialog.close();
+    });
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
+    Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "x"); },
+           "sbtn_Cancel");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
+    ExpectStoredAsBefore();
+}
+
+TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Delete Stock");
+            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Delete");
+            for (const char* name :
+                 {"lbledt_SerialNo", "lbledt_MaterialNo", "lbledt_DOPDescr", "cbobx_Technology",
+                  "cbobx_Module", "chbx_IsActive", "mmo_Notes"}) {
+                EXPECT_FALSE(Find<QWidget>(dialog, name)->isEnabled()) << name;
+            }
+            auto* technology = Find<QComboBox>(dialog, "cbobx_Technology");
+            EXPECT_EQ(technology->count(), 0) << "no lookups in delete mode";
+            EXPECT_EQ(technology->currentText(), "T");
+            auto* quantity = Find<QLineEdit>(dialog, "jfedt_Quantity");
+            EXPECT_TRUE(quantity->isEnabled());
+            Retype(quantity, "99");
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(DataMan->RetrieveRecord(Id).ID, 0);
+    EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(StockCrudEditTest, ToggleActiveTwiceGivesTheFlagBack) {
+    EXPECT_EQ(TStock_CRUD::ToggleActive(Runner, nullptr, Id), mrOk);
+    EXPECT_TRUE(DataMan->RetrieveRecord(Id).IsActive);
+    EXPECT_EQ(TStock_CRUD::ToggleActive(Runner, nullptr, Id), mrOk);
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+    ExpectStoredAsBefore();
+}
+
+struct Placement {
+    const char* Name;
+    QRect Rect;
+    const char* Label;
+};
+
+TEST_F(StockCrudTest, LayoutTabOrderAndLabels) {
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.size(), QSize(374, 491));
+            EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed border";
+            const Placement placements[] = {
+                {"lbledt_SerialNo", {101, 24, 131, 23}, "Serial No"},
+                {"lbledt_MaterialNo", {101, 64, 230, 23}, "Material No"},
+                {"cbobx_Technology", {101, 104, 191, 23}, "Technology"},
+                {"cbobx_Module", {101, 144, 192, 23}, "Module"},
+                {"lbledt_DOPDescr", {101, 184, 230, 23}, "DOP Description"},
+                {"jfedt_Quantity", {101, 224, 80, 23}, "Quantity"},
+                {"mmo_Notes", {101, 272, 230, 90}, "Notes"},
+                {"sbtn_Ok", {64, 432, 103, 28}, nullptr},
+                {"sbtn_Cancel", {208, 432, 103, 28}, nullptr},
+            };
+            for (const auto& place : placements) {
+                QWidget* control = Find<QWidget>(dialog, place.Name);
+                EXPECT_EQ(control->geometry(), place.Rect) << place.Name;
+                if (place.Label == nullptr) {
+                    continue;
+                }
+                QLabel* label = nullptr;
+                for (QLabel* candidate : dialog.findChildren<QLabel*>()) {
+                    if (candidate->buddy() == control) {
+                        label = candidate;
+                    }
+                }
+                ASSERT_NE(label, nullptr) << place.Name;
+                EXPECT_EQ(label->text(), place.Label);
+                EXPECT_EQ(label->geometry().right() + 1, place.Rect.left() - 10) << place.Name;
+                EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+                EXPECT_LE(label->sizeHint().width(), label->width()) << place.Name << " clipped";
+            }
+            auto* active = Find<QCheckBox>(dialog, "chbx_IsActive");
+            EXPECT_EQ(active->text(), "Active");
+            EXPECT_EQ(active->geometry().right(), QRect(63, 376, 51, 19).right());
+            EXPECT_EQ(active->layoutDirection(), Qt::RightToLeft) << "caption left of the box";
+
+            QStringList chain;
+            QWidget* widget = Find<QWidget>(dialog, "lbledt_SerialNo");
+            do {
+                if (!widget->objectName().isEmpty() && (widget->focusPolicy() & Qt::TabFocus)) {
+                    chain << widget->objectName();
+                }
+                widget = widget->nextInFocusChain();
+            } while (widget != Find<QWidget>(dialog, "lbledt_SerialNo"));
+            EXPECT_EQ(chain,
+                      (QStringList{"lbledt_SerialNo", "lbledt_MaterialNo", "mmo_Notes",
+                                   "chbx_IsActive", "cbobx_Technology", "cbobx_Module",
+                                   "lbledt_DOPDescr", "jfedt_Quantity", "sbtn_Ok", "sbtn_Cancel"}));
+        },
+        "sbtn_Cancel");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "mainwindow/window_fixture.h"
+
+#include "store/sqlite_probe.h"
+#include "store/uData.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class WindowCommandTest : public WindowTest {
+protected:
+    WindowCommandTest() {
+        Seed({{"SN-B", "Hydraulics", "Pump"},
+              {"SN-A", "Pneumatics", "Valve"},
+              {"SN-C", "Hydraulics", "Valve"},
+              {"sn-a", "Drives", "Pump"}});
+        Open();
+    }
+
+    void Answer(std::function<void(QDialog&)> work, const char* button) {
+        Runner.ModalAnswers.push_back([work = std::move(work), button](QDialog& dialog) {
+            work(dialog);
+            ClickButton(dialog, button);
+        });
+    }
+
+    QPoint CellCentre(int row, int column = 1) const {
+        return Grid()->visualRect(Grid()->model()->index(row, column)).center();
+    }
+
+    void ClickHeader(int column, Qt::MouseButton button = Qt::LeftButton,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QHeaderView* header = Grid()->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) +
+                                header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), button, modifiers, centre);
+    }
+
+    bool HeaderMarked(int column) const {
+        return !Grid()->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).isNull();
+    }
+};
+
+TEST_F(WindowCommandTest, DoubleClickEditsTheClickedRowAndReloads) {
+    Answer(
+        [](QDialog& dialog) {
+            auto* serial = dialog.findChild<QLineEdit*>("lbledt_SerialNo");
+            EXPECT_EQ(serial->text(), "SN-C");
+            serial->setText("SN-C2");
+        },
+        "sbtn_Ok");
+    // A double click reaches a widget as a press and release followed by the double click.
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(2));
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(2));
+    EXPECT_EQ(Runner.ModalTitles, QStringList{"Edit Stock"});
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-A", "SN-C2", "sn-a"}));
+    EXPECT_EQ(Window->GetSelectedID(), 0) << "a reload drops the selection";
+}
+
+TEST_F(WindowCommandTest, EditAndDeleteActOnTheFirstSelectedRowInGridOrder) {
+    ClickRows({3, 1});
+    EXPECT_EQ(Window->GetSelectedID(), 2);
+    Answer([](QDialog&) {}, "sbtn_Ok");
+    Action("act_Delete")->trigger();
+    EXPECT_EQ(Runner.ModalTitles, QStringList{"Delete Stock"});
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-C", "sn-a"}));
+}
+
+TEST_F(WindowCommandTest, CommandsWithoutASelectionDoNothing) {
+    for (const char* name : {"act_Edit", "act_Delete", "act_ToggleActive", "act_PrintBarCodes12mm",
+                             "act_PrintBarCodes9mm"}) {
+        Action(name)->trigger();
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+    EXPECT_EQ(ShownSerials().size(), 4u);
+    EXPECT_EQ(DataMan->RetrieveRecords()->size(), 4u);
+}
+
+TEST_F(WindowCommandTest, ToggleActiveHidesTheRowAtTheReload) {
+    ClickRows({0});
+    Action("act_ToggleActive")->trigger();
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-C", "sn-a"}));
+    EXPECT_FALSE(DataMan->RetrieveRecord(1).IsActive);
+}
+
+TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) {
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Filter(), "Valve");
+    ClickRows({1});
+    const std::int64_t selected = Window->GetSelectedID();
+    ASSERT_EQ(selected, 3);
+    Answer([](QDialog&) {}, "sbtn_Cancel");
+    Action("act_Add")->trigger();
+    EXPECT_EQ(Window->GetSelectedID(), selected);
+    EXPECT_EQ(Filter()->text(), "Valve");
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-C"}));
+    EXPECT_EQ(StatusText(), "Record Count = 2 (Filtered)");
+
+    Answer(
+        [](QDialog& dialog) { dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("SN-D"); },
+        "sbtn_Ok");
+    Action("act_Add")->trigger();
+    EXPECT_EQ(ShownSerials().size(), 5u);
+    EXPECT_EQ(ShownSerials().back(), "SN-D");
+    EXPECT_EQ(StatusText(), "Record Count = 5");
+}
+
+TEST_F(WindowCommandTest, ImportReloadsWhateverItDid) {
+    {
+        TOrmStock record;
+        record.SerialNo = "behind";
+        record.IsActive = true;
+        DataMan->AddRecord(record);
+    }
+    Runner.OpenFileNames.push_back(QString());
+    Action("act_ImportCSV")->trigger();
+    EXPECT_EQ(ShownSerials().size(), 5u) << "a cancelled file choice reloads too";
+}
+
+TEST_F(WindowCommandTest, HeaderClicksSortWithMarksAndOtherButtonsChangeNothing) {
+    ClickHeader(1);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-B", "SN-C", "sn-a"}));
+    EXPECT_TRUE(HeaderMarked(1));
+    ClickHeader(1);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"sn-a", "SN-C", "SN-B", "SN-A"}));
+
+    ClickHeader(3);
+    ClickHeader(1, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"sn-a", "SN-B", "SN-C", "SN-A"}));
+    EXPECT_TRUE(HeaderMarked(3));
+    EXPECT_TRUE(HeaderMarked(1));
+
+    ClickHeader(4, Qt::RightButton);
+    ClickHeader(4, Qt::MiddleButton);
+    EXPECT_FALSE(HeaderMarked(4));
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"sn-a", "SN-B", "SN-C", "SN-A"}));
+
+    Action("act_Refresh")->trigger();
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"sn-a", "SN-B", "SN-C", "SN-A"}))
+        << "a reload keeps the sort criteria";
+}
+
+TEST_F(WindowCommandTest, ARightClickSelectsTheRowBeforeThePopupOpens) {
+    ClickRows({0});
+    QTest::mousePress(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(2));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, CellCentre(2),
+                                Grid()->viewport()->mapToGlobal(CellCentre(2)));
+    QApplication::sendEvent(Grid()->viewport(), &menuEvent);
+    QTest::mouseRelease(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(2));
+    EXPECT_EQ(Window->GetSelectedID(), 3);
+    auto* popup = Find<QMenu>("PopupMenu1");
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+}
+
+TEST_F(WindowCommandTest, TypingSearchesFromTheFirstRowEveryTime) {
+    ClickRows({3});
+    QTest::keyClicks(Grid(), "sn-");
+    EXPECT_EQ(Window->GetSelectedID(), 1) << "the search starts again at the top";
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(Grid(), "SN-C");
+    EXPECT_EQ(Window->GetSelectedID(), 3);
+    QTest::keyClicks(Grid(), "x");
+    EXPECT_EQ(Window->GetSelectedID(), 3) << "no match leaves the selection";
+}
+
+TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndKeepsTheStatus) {
+    SqliteProbe probe(Dir.File("stock.db"));
+    probe.Exec("DROP TABLE Stock;");
+    Action("act_Refresh")->trigger();
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Runner.Messages[0].contains("no such table: Stock"))
+        << Runner.Messages[0].toStdString();
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(StatusText(), "Record Count = 4");
+}
+
+TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndKeepsTheCount) {
+    SqliteProbe probe(Dir.File("stock.db"));
+    probe.Exec("DELETE FROM Stock WHERE ID > 1;");
+    Action("act_Refresh")->trigger();
+    EXPECT_EQ(StatusText(), "Record Count = 1");
+    ClickRows({0});
+    Answer([](QDialog&) {}, "sbtn_Ok");
+    Action("act_Delete")->trigger();
+    EXPECT_EQ(Runner.Messages, QStringList{"No records"});
+    EXPECT_EQ(StatusText(), "Record Count = 1");
+}
+
+} // namespace

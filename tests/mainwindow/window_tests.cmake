@@ -1,0 +1,13 @@
+add_stock_test(window_tests
+    SOURCES
+        window_fixture.cpp
+        window_start_test.cpp
+        window_find_test.cpp
+        window_commands_test.cpp
+        window_errors_test.cpp
+        window_csv_test.cpp
+        window_labels_test.cpp
+        window_icons_test.cpp
+        ${PROJECT_SOURCE_DIR}/tests/store/sqlite_probe.cpp
+    LIBS stock_mainwindow SQLite::SQLite3
+)
