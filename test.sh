@@ -18,6 +18,9 @@ configure_and_build "$STOCK_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$STOCK_SOURCE/build" --output-on-failure --parallel "$jobs"
 $quick && exit 0
 
+echo "== benchmark (a small run, to keep it building and running; its ratios are not checked)"
+(cd "$(mktemp -d)" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000)
+
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$STOCK_SOURCE/tests/sanitizers/lsan.supp:print_suppressions=0

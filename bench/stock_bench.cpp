@@ -1,0 +1,144 @@
+// stock-bench: times the operations a user waits for on a store of N synthetic records, each
+// beside a floor measured in the same run on the same data: the least the machine needs for
+// that work. Prints one row per operation and writes them to a JSON file when asked.
+
+#include "bench_clock.h"
+#include "floors.h"
+#include "synthetic_stock.h"
+
+#include "mainwindow/stock_list_loader.h"
+#include "mainwindow/stock_list_model.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Measurement {
+    std::string Operation;
+    double Ours;
+    double Floor;
+    std::string Unit;
+    double Ratio() const { return Floor > 0 ? Ours / Floor : 0; }
+};
+
+struct Options {
+    int Records = 1000000;
+    std::string JsonFile;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--records" && i + 1 < argc) {
+            options.Records = std::stoi(argv[++i]);
+        } else if (word == "--json" && i + 1 < argc) {
+            options.JsonFile = argv[++i];
+        } else {
+            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n";
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+void Print(const Measurement& m) {
+    std::printf("%-8s %12.4f %12.4f %8.2f  (%s)\n", m.Operation.c_str(), m.Ours, m.Floor, m.Ratio(),
+                m.Unit.c_str());
+    std::fflush(stdout);
+}
+
+void WriteJson(const std::string& path, int records, const std::vector<Measurement>& rows) {
+    std::ofstream out(path);
+    out << "{\n  \"records\": " << records << ",\n  \"operations\": [\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& m = rows[i];
+        out << "    {\"operation\": \"" << m.Operation << "\", \"ours\": " << m.Ours
+            << ", \"floor\": " << m.Floor << ", \"ratio\": " << m.Ratio() << ", \"unit\": \""
+            << m.Unit << "\"}" << (i + 1 < rows.size() ? "," : "") << "\n";
+    }
+    out << "  ]\n}\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("stock-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string dbPath = (folder / "stock.db").string();
+    std::cerr << "making " << options.Records << " records in " << dbPath << "\n";
+    FillSyntheticStore(dbPath, options.Records);
+
+    std::vector<Measurement> rows;
+    const auto record = [&rows](Measurement m) {
+        Print(m);
+        rows.push_back(std::move(m));
+    };
+    std::printf("%-8s %12s %12s %8s\n", "op", "ours", "floor", "ratio");
+
+    // load, and the memory it adds
+    malloc_trim(0);
+    const std::int64_t residentBefore = ResidentBytes();
+    TSortList sortList;
+    TStockListModel model(sortList);
+    std::unique_ptr<TOrmStockList> stockList;
+    const double loadOurs = SecondsFor([&] {
+        TDataMan store(dbPath);
+        LoadStockList(store, false, stockList, model);
+    });
+    const std::int64_t residentAdded = ResidentBytes() - residentBefore;
+    const LoadedTexts floorTexts = LoadTextsFloor(dbPath);
+    record({"load", loadOurs, floorTexts.Seconds, "s"});
+
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1175, 643);
+    view.show();
+    QApplication::processEvents();
+
+    // filter: a three-character text found in about 1 % of the rows
+    const std::string filterText = PickFilterText(*stockList, 0.01);
+    const double filterOurs = SecondsFor([&] {
+        model.ApplyFilter(filterText);
+        QApplication::processEvents();
+    });
+    record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s"});
+    model.ApplyFilter(std::string_view());
+
+    // sort: a plain click on Serial No., then a Ctrl+click on Technology
+    const double sortOurs = SecondsFor([&] {
+        model.LVSTHeaderClick(1, Qt::LeftButton, Qt::NoModifier);
+        model.LVSTHeaderClick(3, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::processEvents();
+    });
+    record({"sort", sortOurs, SortFloor(*stockList), "s"});
+
+    record({"memory", static_cast<double>(residentAdded) / 1e6,
+            static_cast<double>(floorTexts.Bytes) / 1e6, "MB"});
+
+    const Measurement* worst = nullptr;
+    for (const auto& m : rows) {
+        if (!worst || m.Ratio() > worst->Ratio()) {
+            worst = &m;
+        }
+    }
+    if (!options.JsonFile.empty()) {
+        WriteJson(options.JsonFile, options.Records, rows);
+    }
+    std::printf("worst ratio: %.2f (%s)\n", worst->Ratio(), worst->Operation.c_str());
+    std::filesystem::remove_all(folder);
+    return 0;
+}
