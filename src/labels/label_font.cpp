@@ -7,7 +7,8 @@ constexpr double kPageDpi = 96.0;
 } // namespace
 
 QFont DeviceFont(const LabelFont& font, double deviceDpi) {
-    QFont result(font.Family);
+    // No family named (nothing chosen in the options) means the program's own font.
+    QFont result = font.Family.isEmpty() ? QFont() : QFont(font.Family);
     result.setPointSizeF(font.PointSize * kPageDpi / deviceDpi);
     result.setBold(font.Bold);
     result.setHintingPreference(QFont::PreferNoHinting);

@@ -8,9 +8,11 @@
 #include "mainwindow/dialog_runner.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -31,6 +33,10 @@ TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, 
     : QDialog(parent), FReport(report), FRunner(runner) {
     setWindowTitle(QStringLiteral("Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    // The whole screen also where no window manager maximizes the window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
     setWindowState(Qt::WindowMaximized);
 
     auto* layout = new QVBoxLayout(this);
