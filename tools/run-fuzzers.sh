@@ -6,6 +6,8 @@ set -euo pipefail
 bin=$1 corpus=$2 seconds=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Files a target writes for itself go to the scratch folder too.
+export TMPDIR=$scratch
 status=0
 for target in "$bin"/fuzz_*; do
     name=${target##*/fuzz_}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -54,7 +55,9 @@ int AppendCharacter(const Code39Pattern& pattern, int position, int wide,
 } // namespace
 
 int Code39WideUnits(double wideBarRatio) {
-    return static_cast<int>(RoundHalfEven(std::clamp(wideBarRatio, kSmallestRatio, kLargestRatio)));
+    // A ratio that is no number (stock-cli reads "nan" as one) draws as the default, the largest.
+    const double ratio = std::isnan(wideBarRatio) ? kLargestRatio : wideBarRatio;
+    return static_cast<int>(RoundHalfEven(std::clamp(ratio, kSmallestRatio, kLargestRatio)));
 }
 
 Code39Symbol BuildCode39(const QString& text, double wideBarRatio) {

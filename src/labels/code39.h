@@ -20,7 +20,7 @@ struct Code39Symbol {
 };
 
 // The width of a wide element in units: the ratio limited to 2.0 .. 3.0, a half rounding to
-// the even neighbour.
+// the even neighbour; a ratio that is no number counts as 3.0.
 int Code39WideUnits(double wideBarRatio);
 
 // The symbol of `text`: start "*", each character of the text that Code 39 can encode (others,

@@ -1,5 +1,6 @@
 #include "labels/code39.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,7 +54,8 @@ TEST(Code39, WideElementIsTheLimitedRatioRoundedHalfToEven) {
     const struct {
         double Ratio;
         int Wide;
-    } cases[] = {{1.0, 2}, {2.0, 2}, {2.4, 2}, {2.5, 2}, {2.6, 3}, {3.0, 3}, {4.0, 3}};
+    } cases[] = {{1.0, 2}, {2.0, 2}, {2.4, 2}, {2.5, 2},
+                 {2.6, 3}, {3.0, 3}, {4.0, 3}, {std::nan(""), 3}};
     for (const auto& test : cases) {
         EXPECT_EQ(Code39WideUnits(test.Ratio), test.Wide) << test.Ratio;
         const Code39Symbol symbol = BuildCode39(QString(), test.Ratio);

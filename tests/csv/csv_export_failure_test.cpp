@@ -1,0 +1,86 @@
+// An export that cannot be written, into a folder the user may not write or onto a disk that
+// fills up, ends with the reason and leaves no file behind, not even a part of one.
+
+#include "common/layer_error.h"
+#include "csv/csv_export.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::vector<TOrmStock> ManyRecords() {
+    std::vector<TOrmStock> records(2000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].ID = static_cast<std::int64_t>(i + 1);
+        records[i].SerialNo = "SN" + std::to_string(i);
+        records[i].Notes = std::string(100, 'n');
+    }
+    return records;
+}
+
+// Exports in the calling process; 0 when it failed with a message holding `reason`.
+int ExportFailsWith(const std::string& path, const char* reason) {
+    const std::vector<TOrmStock> records = ManyRecords();
+    std::vector<const TOrmStock*> pointers;
+    for (const TOrmStock& record : records) {
+        pointers.push_back(&record);
+    }
+    try {
+        ExportStockCsv(pointers, '.', path);
+        std::cerr << "child: the export was written\n";
+        return 1;
+    } catch (const LayerError& error) {
+        if (std::string(error.what()).find(reason) == std::string::npos) {
+            std::cerr << "child: " << error.what() << "\n";
+            return 2;
+        }
+        return 0;
+    }
+}
+
+bool IsEmptyFolder(const std::string& path) {
+    return std::filesystem::is_empty(path);
+}
+
+TEST(CsvExportFailure, AFolderThatCannotBeWrittenGetsNoFile) {
+    TempDir dir;
+    const std::string folder = dir.File("locked");
+    std::filesystem::create_directory(folder);
+    chmod(dir.Path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    EXPECT_EQ(
+        RunUnprivileged([&] { return ExportFailsWith(folder + "/out.csv", "Permission denied"); }),
+        0);
+    EXPECT_TRUE(IsEmptyFolder(folder));
+    chmod(dir.Path().c_str(), 0700);
+}
+
+TEST(CsvExportFailure, AFullDiskLeavesNoPartialFile) {
+    TempDir dir;
+    const std::string folder = dir.File("out");
+    std::filesystem::create_directory(folder);
+    chmod(dir.Path().c_str(), 0755);
+    chmod(folder.c_str(), 0777);
+    // A file size limit makes write() fail with EFBIG once the file holds 64 KiB, as a full
+    // disk does with ENOSPC; the signal that would end the process instead is ignored.
+    EXPECT_EQ(RunUnprivileged([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64 * 1024, 64 * 1024};
+                  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                      return 3;
+                  }
+                  return ExportFailsWith(folder + "/out.csv", "File too large");
+              }),
+              0);
+    EXPECT_TRUE(IsEmptyFolder(folder));
+    chmod(dir.Path().c_str(), 0700);
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The program over a stock.db that is damaged, locked by another writer or read-only: it says
+// so, shows what it can, refuses changes with each command's message and writes nothing over
+// the damage.
+
+#include "mainwindow/run_program.h"
+#include "mainwindow/window_fixture.h"
+#include "store/sqlite_probe.h"
+#include "store/uData.h"
+#include "support/unprivileged.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kPageSize = 4096;
+
+void OverwritePage(const std::string& path, std::int64_t pageNumber) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((pageNumber - 1) * kPageSize);
+    const std::string garbage(kPageSize, '\xA5');
+    file.write(garbage.data(), garbage.size());
+}
+
+// Bumps the header's change counter, as a writer does, so that an open connection drops its
+// cached pages and reads the file again.
+void MarkChanged(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(24);
+    unsigned char counter[4] = {};
+    file.read(reinterpret_cast<char*>(counter), 4);
+    ++counter[3];
+    file.seekp(24);
+    file.write(reinterpret_cast<const char*>(counter), 4);
+}
+
+std::int64_t LastPage(const std::string& path) {
+    return static_cast<std::int64_t>(std::filesystem::file_size(path)) / kPageSize;
+}
+
+// Closes the program's window as soon as its event loop runs.
+void CloseTheWindowWhenShown() {
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TStock_MAIN*>(widget) != nullptr) {
+                widget->close();
+            }
+        }
+    });
+}
+
+class WindowDamagedStoreTest : public WindowTest {
+protected:
+    std::string DbPath() const { return Dir.File("stock.db"); }
+
+    // Enough records, with long notes, to fill several data pages.
+    void SeedPages() {
+        std::vector<TStoredStock> records;
+        for (int i = 1; i <= 200; ++i) {
+            records.push_back({"SN" + std::to_string(i)});
+        }
+        Seed(records);
+        SqliteProbe(DbPath()).Exec("UPDATE Stock SET Notes = printf('%.200c', 'n');");
+    }
+
+    void AnswerOk(const char* serial = nullptr) {
+        Runner.ModalAnswers.push_back([serial](QDialog& dialog) {
+            if (serial != nullptr) {
+                dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText(serial);
+            }
+            ClickButton(dialog, "sbtn_Ok");
+        });
+    }
+};
+
+struct DamagedStart {
+    const char* Name;
+    // Makes the damaged file from a good store of several pages.
+    void (*Damage)(const std::string& path);
+    // What the message names: the start failed, or the list could not be read.
+    const char* Reason;
+    bool Starts;
+};
+
+const DamagedStart kDamagedStarts[] = {
+    {"not a database",
+     [](const std::string& path) {
+         std::filesystem::remove(path);
+         WriteTextFile(path, "ID;Serial Number\r\n1;not a database\r\n");
+     },
+     "not a database", false},
+    {"cut inside its header",
+     [](const std::string& path) { std::filesystem::resize_file(path, 60); }, "malformed", false},
+    {"cut to half",
+     [](const std::string& path) {
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+     },
+     "malformed", false},
+    {"a data page overwritten",
+     [](const std::string& path) { OverwritePage(path, LastPage(path)); }, "malformed", true},
+};
+
+TEST_F(WindowDamagedStoreTest, ADamagedStoreIsReportedAtStartAndNotChanged) {
+    SeedPages();
+    const std::string good = ReadTextFile(DbPath());
+    for (const DamagedStart& start : kDamagedStarts) {
+        SCOPED_TRACE(start.Name);
+        WriteTextFile(DbPath(), good);
+        start.Damage(DbPath());
+        const std::string damaged = ReadTextFile(DbPath());
+        Runner.Messages.clear();
+        CloseTheWindowWhenShown();
+        EXPECT_EQ(RunStockProgram(Runner), start.Starts ? 0 : 1);
+        ASSERT_EQ(Runner.Messages.size(), 1);
+        EXPECT_TRUE(Runner.Messages[0].contains(start.Reason)) << Runner.Messages[0].toStdString();
+        if (!start.Starts) {
+            EXPECT_TRUE(Runner.Messages[0].contains("stock.db"))
+                << Runner.Messages[0].toStdString();
+        }
+        EXPECT_TRUE(ReadTextFile(DbPath()) == damaged) << "the program changed the file";
+        EXPECT_EQ(DataMan, nullptr);
+    }
+}
+
+TEST_F(WindowDamagedStoreTest, CommandsOnADamagedRecordGiveTheirMessageAndWriteNothing) {
+    SeedPages();
+    Open();
+    const int last = Grid()->model()->rowCount() - 1;
+    ASSERT_EQ(Window->GetNodeRecord(last)->SerialNo, "SN200");
+    // The last page is the leaf that holds the highest IDs.
+    OverwritePage(DbPath(), LastPage(DbPath()));
+    MarkChanged(DbPath());
+    const std::string damaged = ReadTextFile(DbPath());
+
+    const struct {
+        const char* Action;
+        const char* Message;
+    } commands[] = {
+        {"act_Edit", "Error 101 - Record not found - Aborting"},
+        {"act_Delete", "Error 103 - Record not found - Aborting"},
+        {"act_ToggleActive", "Error 105 - Record not found - Aborting"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Action);
+        Runner.Messages.clear();
+        ClickRows({last});
+        Action(command.Action)->trigger();
+        EXPECT_EQ(Runner.Messages, QStringList{command.Message});
+        EXPECT_EQ(Grid()->model()->rowCount(), last + 1) << "no reload after a refused command";
+    }
+
+    Runner.Messages.clear();
+    AnswerOk("new");
+    Action("act_Add")->trigger();
+    ASSERT_EQ(Runner.Messages.size(), 4);
+    EXPECT_EQ(Runner.Messages.first(3),
+              (QStringList{"Error loading category 1 lookup", "Error loading category 2 lookup",
+                           "Error 100 - Record not added - Aborting"}));
+    EXPECT_TRUE(Runner.Messages[3].contains("malformed"))
+        << "the reload after Add meets the damage";
+    Window.reset();
+    EXPECT_TRUE(ReadTextFile(DbPath()) == damaged) << "a command wrote over the damage";
+}
+
+TEST_F(WindowDamagedStoreTest, AnAddThatNeverGetsTheOtherWritersLockIsRefused) {
+    Seed({{"A"}});
+    Open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Stock(SerialNo) VALUES('held');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    AnswerOk("B");
+    // The store waits its busy timeout for the lock before it gives up.
+    Action("act_Add")->trigger();
+    EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(probe.Column("SELECT SerialNo FROM Stock ORDER BY ID"),
+              (std::vector<std::string>{"A", "held"}));
+}
+
+// What a command on a store the program cannot write shows, and whether it reloads.
+struct RefusedCommand {
+    const char* Action;
+    bool OpensDialog;
+    std::vector<const char*> Messages;
+};
+
+// Every command that changes the store; an import of two rows refuses each of them.
+const std::vector<RefusedCommand> kChangeCommands = {
+    {"act_Add", true, {"Error 100 - Record not added - Aborting"}},
+    {"act_Edit", true, {"Error 102 - Record not updated - Aborting"}},
+    {"act_Delete", true, {"Error 104 - Record not updated - Aborting"}},
+    {"act_ToggleActive", false, {"Error 106 - Record not updated - Aborting"}},
+    {"act_ImportCSV", false, {"Error 200 - Record not added", "Error 200 - Record not added"}},
+};
+
+// Runs the window in a child process without root's privileges, so the permissions bind; the
+// child reports each mismatch on standard error and returns how many there were.
+int RunRefusedCommands(const std::string& csvPath, const std::vector<RefusedCommand>& commands) {
+    return RunUnprivileged([&] {
+        int failures = 0;
+        const auto check = [&failures](bool ok, const std::string& what) {
+            if (!ok) {
+                std::cerr << "child: " << what << "\n";
+                ++failures;
+            }
+        };
+        ScriptedDialogRunner runner;
+        TStock_MAIN window(runner);
+        auto* grid = window.findChild<QTableView*>("LVST");
+        check(grid->model()->rowCount() == 3, "the list does not show the three records");
+        for (const RefusedCommand& command : commands) {
+            runner.Messages.clear();
+            if (command.OpensDialog) {
+                // A change, since an edit that writes the same values changes no byte.
+                runner.ModalAnswers.push_back([](QDialog& dialog) {
+                    dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("new");
+                    ClickButton(dialog, "sbtn_Ok");
+                });
+            }
+            runner.OpenFileNames = {QString::fromStdString(csvPath)};
+            grid->selectRow(0);
+            window.findChild<QAction*>(command.Action)->trigger();
+            QStringList expected;
+            for (const char* message : command.Messages) {
+                expected << QString::fromUtf8(message);
+            }
+            check(runner.Messages.size() == expected.size(),
+                  std::string(command.Action) + ": " + runner.Messages.join(" | ").toStdString());
+            for (qsizetype i = 0; i < std::min(expected.size(), runner.Messages.size()); ++i) {
+                check(runner.Messages[i].contains(expected[i]),
+                      std::string(command.Action) + ": " + runner.Messages[i].toStdString());
+            }
+            check(grid->model()->rowCount() == 3,
+                  std::string(command.Action) + ": the list no longer shows three records");
+        }
+        return failures;
+    });
+}
+
+TEST_F(WindowDamagedStoreTest, AReadOnlyStoreShowsTheListAndRefusesEveryChange) {
+    Seed({{"A"}, {"B"}, {"C"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\nS2;M;T;M;D\r\n");
+    chmod(Dir.Path().c_str(), 0777);
+    chmod(DbPath().c_str(), 0444);
+    const std::string before = ReadTextFile(DbPath());
+    EXPECT_EQ(RunRefusedCommands(Dir.File("in.csv"), kChangeCommands), 0);
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+    chmod(Dir.Path().c_str(), 0700);
+}
+
+TEST_F(WindowDamagedStoreTest, AStoreInAReadOnlyFolderShowsTheListAndRefusesEveryChange) {
+    Seed({{"A"}, {"B"}, {"C"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\nS2;M;T;M;D\r\n");
+    chmod(DbPath().c_str(), 0666);
+    chmod(Dir.File("in.csv").c_str(), 0644);
+    chmod(Dir.Path().c_str(), 0555);
+    const std::string before = ReadTextFile(DbPath());
+    EXPECT_EQ(RunRefusedCommands(Dir.File("in.csv"), kChangeCommands), 0);
+    chmod(Dir.Path().c_str(), 0700);
+    EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+}
+
+} // namespace
