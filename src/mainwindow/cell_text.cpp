@@ -75,21 +75,12 @@ std::string QuantityText(std::int64_t tenThousandths, std::string_view decimalSe
 }
 
 std::string CellText(const TOrmStock& record, int column, std::string_view decimalSeparator) {
+    if (IsStoredTextColumn(column)) {
+        return std::string(StoredText(record, column));
+    }
     switch (column) {
     case colID:
         return std::to_string(record.ID);
-    case colSerialNo:
-        return record.SerialNo;
-    case colMaterialNo:
-        return record.MaterialNo;
-    case colTechnology:
-        return record.Technology();
-    case colModule:
-        return record.Module();
-    case colLocalDescr:
-        return record.LocalDescr;
-    case colDOPDescr:
-        return record.DOPDescr;
     case colActive:
         return std::string(BoolToYN(record.IsActive));
     case colNotes:

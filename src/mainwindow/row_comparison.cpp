@@ -6,21 +6,13 @@
 namespace {
 
 int CompareByCriterion(const TSortObj& criterion, const TOrmStock& a, const TOrmStock& b) {
-    switch (criterion.Column()) {
+    const int column = criterion.Column();
+    if (IsStoredTextColumn(column)) {
+        return criterion.CompareStrings(StoredText(a, column), StoredText(b, column));
+    }
+    switch (column) {
     case colID:
         return criterion.CompareValues(a.ID, b.ID);
-    case colSerialNo:
-        return criterion.CompareStrings(a.SerialNo, b.SerialNo);
-    case colMaterialNo:
-        return criterion.CompareStrings(a.MaterialNo, b.MaterialNo);
-    case colTechnology:
-        return criterion.CompareStrings(a.Technology(), b.Technology());
-    case colModule:
-        return criterion.CompareStrings(a.Module(), b.Module());
-    case colLocalDescr:
-        return criterion.CompareStrings(a.LocalDescr, b.LocalDescr);
-    case colDOPDescr:
-        return criterion.CompareStrings(a.DOPDescr, b.DOPDescr);
     case colActive:
         return criterion.CompareStrings(BoolToYN(a.IsActive), BoolToYN(b.IsActive));
     case colNotes:

@@ -70,25 +70,7 @@ public:
     }
 
     std::string_view Text(int column, std::uint32_t row) const {
-        const TOrmStock& record = *FRecords[row];
-        switch (column) {
-        case colSerialNo:
-            return record.SerialNo;
-        case colMaterialNo:
-            return record.MaterialNo;
-        case colTechnology:
-            return record.Technology();
-        case colModule:
-            return record.Module();
-        case colLocalDescr:
-            return record.LocalDescr;
-        case colDOPDescr:
-            return record.DOPDescr;
-        case colNotes:
-            return FNotes[row];
-        default:
-            return {};
-        }
+        return column == colNotes ? FNotes[row] : StoredText(*FRecords[row], column);
     }
 
     // The key of a non-text column as an unsigned number in the same order.

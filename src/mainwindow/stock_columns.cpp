@@ -30,3 +30,22 @@ int StockColumnWidth(int column) {
 bool IsStockColumnCentred(int column) {
     return column == colActive;
 }
+
+std::string_view StoredText(const TOrmStock& record, int column) {
+    switch (column) {
+    case colSerialNo:
+        return record.SerialNo;
+    case colMaterialNo:
+        return record.MaterialNo;
+    case colTechnology:
+        return record.Technology();
+    case colModule:
+        return record.Module();
+    case colLocalDescr:
+        return record.LocalDescr;
+    case colDOPDescr:
+        return record.DOPDescr;
+    default:
+        return {};
+    }
+}

@@ -244,6 +244,7 @@ bool TDataMan::Execute(const std::string& sql) {
     const int result = sqlite3_exec(FConnection, sql.c_str(), nullptr, nullptr, &message);
     if (result != SQLITE_OK) {
         FLastError = message ? message : sqlite3_errstr(result);
+        FLastErrorCode = result;
     }
     sqlite3_free(message);
     return result == SQLITE_OK;
@@ -251,7 +252,31 @@ bool TDataMan::Execute(const std::string& sql) {
 
 bool TDataMan::Fail() {
     FLastError = sqlite3_errmsg(FConnection);
+    FLastErrorCode = sqlite3_extended_errcode(FConnection);
     return false;
+}
+
+void TDataMan::ClearError() {
+    FLastError.clear();
+    FLastErrorCode = SQLITE_OK;
+}
+
+bool TDataMan::LastFailureIsStoreWide() const {
+    switch (FLastErrorCode & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TDataMan::CreateMissingTables() {
@@ -320,7 +345,7 @@ void TDataMan::CreateMissingTables() {
 
 bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
                           std::vector<std::string>* target) {
-    FLastError.clear();
+    ClearError();
     if (target == nullptr || recordType == nullptr) {
         return false;
     }
@@ -355,7 +380,7 @@ bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& where,
                                                          const std::vector<BoundValue>& values) {
-    FLastError.clear();
+    ClearError();
     std::string sql = std::string("SELECT ") + kRecordColumns + " FROM " + TOrmStock::TableName;
     if (!where.empty()) {
         sql += " WHERE " + where;
@@ -394,7 +419,7 @@ std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& wher
 }
 
 TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
-    FLastError.clear();
+    ClearError();
     if (id < 1) {
         return {};
     }
@@ -406,7 +431,7 @@ TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
 }
 
 std::int64_t TDataMan::AddRecord(TOrmStock& record) {
-    FLastError.clear();
+    ClearError();
     record.ID = 0;
     static const std::string sql =
         std::string("INSERT INTO ") + TOrmStock::TableName +
@@ -433,7 +458,7 @@ std::int64_t TDataMan::AddRecord(TOrmStock& record) {
 }
 
 bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns) {
-    FLastError.clear();
+    ClearError();
     if (record.ID == 0) {
         FLastError = "the record has no ID";
         return false;
@@ -496,7 +521,7 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
 }
 
 bool TDataMan::DeleteRecord(std::int64_t id) {
-    FLastError.clear();
+    ClearError();
     Statement remove(FConnection,
                      std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=?");
     if (!remove.Prepared() || !remove.Bind(1, id) || (remove.Step(), !remove.Done())) {
@@ -510,22 +535,22 @@ bool TDataMan::DeleteRecord(std::int64_t id) {
 }
 
 bool TDataMan::BeginTransaction() {
-    FLastError.clear();
+    ClearError();
     return Execute("BEGIN IMMEDIATE TRANSACTION;");
 }
 
 bool TDataMan::CommitTransaction() {
-    FLastError.clear();
+    ClearError();
     return Execute("COMMIT TRANSACTION;");
 }
 
 bool TDataMan::RollbackTransaction() {
-    FLastError.clear();
+    ClearError();
     return Execute("ROLLBACK TRANSACTION;");
 }
 
 bool TDataMan::Savepoint(const std::string& name) {
-    FLastError.clear();
+    ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";
         return false;
@@ -534,7 +559,7 @@ bool TDataMan::Savepoint(const std::string& name) {
 }
 
 bool TDataMan::ReleaseSavepoint(const std::string& name) {
-    FLastError.clear();
+    ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";
         return false;
@@ -543,7 +568,7 @@ bool TDataMan::ReleaseSavepoint(const std::string& name) {
 }
 
 bool TDataMan::RollbackToSavepoint(const std::string& name) {
-    FLastError.clear();
+    ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";
         return false;

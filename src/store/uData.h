@@ -68,6 +68,9 @@ public:
 
     // SQLite's reason for the last failed operation.
     const std::string& LastError() const { return FLastError; }
+    // True when the last failure lies with the store as a whole (read-only, locked, full,
+    // damaged) rather than with the one record: every further write would fail the same way.
+    bool LastFailureIsStoreWide() const;
     const std::string& FileName() const { return FFileName; }
 
 private:
@@ -81,11 +84,13 @@ private:
     bool ExecuteCached(const std::string& sql);
     CachedUse Cached(const std::string& sql);
     bool Fail();
+    void ClearError();
 
     std::string FFileName;
     sqlite3* FConnection = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> FCache;
     std::string FLastError;
+    int FLastErrorCode = 0;
 };
 
 // The one data manager of the running program; the main window creates and frees it.

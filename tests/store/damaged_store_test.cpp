@@ -90,7 +90,8 @@ TEST_F(DamagedStoreTest, AReadOnlyFileStillReadsAndRefusesChanges) {
                 return 1;
             }
             TOrmStock record;
-            if (store.AddRecord(record) != 0 || store.LastError().empty()) {
+            if (store.AddRecord(record) != 0 || store.LastError().empty() ||
+                !store.LastFailureIsStoreWide()) {
                 return 2;
             }
             TOrmStock stored = store.RetrieveRecord(1);

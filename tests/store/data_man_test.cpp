@@ -249,6 +249,7 @@ TEST_F(DataManTest, ARefusedWriteReportsTheStoresReason) {
     EXPECT_EQ(store.AddRecord(record), 0);
     EXPECT_EQ(record.ID, 0);
     EXPECT_NE(store.LastError().find("refused by trigger"), std::string::npos);
+    EXPECT_FALSE(store.LastFailureIsStoreWide()) << "only this record was refused";
 }
 
 TEST_F(DataManTest, ASavepointUndoesOneStepInsideATransaction) {
