@@ -11,10 +11,16 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kProgressInterval = 4096;
+// Rows are stored in batches under one savepoint, a refused row making its batch go again row
+// by row; a whole number of batches fits in a progress interval, so progress is reported at
+// the same rows.
+constexpr std::size_t kBatchRows = 256;
+static_assert(kProgressInterval % kBatchRows == 0);
 constexpr const char* kRowSavepoint = "csv_import_row";
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
 
@@ -113,6 +119,30 @@ public:
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
+    // Adds the records inside one savepoint when the store takes every one of them; otherwise
+    // undoes them all and returns false, so they can be added one by one.
+    bool AddAll(std::vector<TOrmStock>& records) {
+        if (!FStore.Savepoint(kRowSavepoint)) {
+            throw StoreError();
+        }
+        const bool allAdded =
+            std::all_of(records.begin(), records.end(),
+                        [this](TOrmStock& record) { return FStore.AddRecord(record) != 0; });
+        if (!allAdded && FStore.LastFailureIsStoreWide()) {
+            throw StoreError();
+        }
+        if (allAdded) {
+            if (!FStore.ReleaseSavepoint(kRowSavepoint)) {
+                throw StoreError();
+            }
+            return true;
+        }
+        if (!FStore.RollbackToSavepoint(kRowSavepoint)) {
+            throw StoreError();
+        }
+        return false;
+    }
+
     // Adds the record inside its own savepoint, so a refused row is undone alone.
     bool Add(TOrmStock& record) {
         if (!FStore.Savepoint(kRowSavepoint)) {
@@ -123,6 +153,9 @@ public:
                 throw StoreError();
             }
             return true;
+        }
+        if (FStore.LastFailureIsStoreWide()) {
+            throw StoreError();
         }
         if (!FStore.RollbackToSavepoint(kRowSavepoint)) {
             throw StoreError();
@@ -168,16 +201,30 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
 
     ImportTransaction transaction(store, path);
     const auto total = static_cast<std::int64_t>(dataRows);
-    for (std::size_t row = 1; row <= dataRows; ++row) {
-        TOrmStock record = RecordFromRow(table, row, columns);
-        if (transaction.Add(record)) {
-            ++result.Added;
-        } else {
-            ++result.Refused;
-            showMessage(kRecordNotAdded);
+    std::vector<TOrmStock> batch;
+    batch.reserve(kBatchRows);
+    for (std::size_t first = 1; first <= dataRows; first += kBatchRows) {
+        const std::size_t last = std::min(dataRows, first + kBatchRows - 1);
+        batch.clear();
+        for (std::size_t row = first; row <= last; ++row) {
+            batch.push_back(RecordFromRow(table, row, columns));
         }
-        const bool report = row % kProgressInterval == 0 || row == dataRows;
-        if (progress && report && !progress->Advance(static_cast<std::int64_t>(row), total)) {
+        if (transaction.AddAll(batch)) {
+            result.Added += static_cast<std::int64_t>(batch.size());
+        } else {
+            // The batch was undone; its rows are stored one by one, so only the refused stay out.
+            for (std::size_t row = first; row <= last; ++row) {
+                TOrmStock record = RecordFromRow(table, row, columns);
+                if (transaction.Add(record)) {
+                    ++result.Added;
+                } else {
+                    ++result.Refused;
+                    showMessage(kRecordNotAdded);
+                }
+            }
+        }
+        const bool report = last % kProgressInterval == 0 || last == dataRows;
+        if (progress && report && !progress->Advance(static_cast<std::int64_t>(last), total)) {
             result.Cancelled = true;
             result.Added = 0;
             return result;

@@ -198,13 +198,14 @@ struct RefusedCommand {
     std::vector<const char*> Messages;
 };
 
-// Every command that changes the store; an import of two rows refuses each of them.
+// Every command that changes the store. The import stops at its first row with the store's
+// reason, since every further row would be refused the same way, and stores nothing.
 const std::vector<RefusedCommand> kChangeCommands = {
     {"act_Add", true, {"Error 100 - Record not added - Aborting"}},
     {"act_Edit", true, {"Error 102 - Record not updated - Aborting"}},
     {"act_Delete", true, {"Error 104 - Record not updated - Aborting"}},
     {"act_ToggleActive", false, {"Error 106 - Record not updated - Aborting"}},
-    {"act_ImportCSV", false, {"Error 200 - Record not added", "Error 200 - Record not added"}},
+    {"act_ImportCSV", false, {"readonly database"}},
 };
 
 // Runs the window in a child process without root's privileges, so the permissions bind; the
