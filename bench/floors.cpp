@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <numeric>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+} // namespace
 
 LoadedTexts LoadTextsFloor(const std::string& dbPath) {
     std::vector<std::string> texts;
@@ -72,7 +80,7 @@ double FilterFloor(const TOrmStockList& records, const std::string& text) {
         all += '\n';
     }
     std::size_t matches = 0;
-    const double seconds = SecondsFor([&] {
+    const double seconds = BestSecondsOf(kRuns, [&](int) {
         const char* position = all.data();
         const char* const end = all.data() + all.size();
         while (const void* found = memmem(position, static_cast<std::size_t>(end - position),
@@ -99,4 +107,72 @@ double SortFloor(const TOrmStockList& records) {
         std::stable_sort(rows.begin(), rows.end(),
                          [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     });
+}
+
+double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath) {
+    struct RowTexts {
+        std::string Texts[7];
+    };
+    std::vector<RowTexts> rows;
+    rows.reserve(records.size());
+    for (const TOrmStock* record : records) {
+        TOrmStock imported;
+        imported.SetTechnology(record->Technology());
+        imported.SetModule(record->Module());
+        rows.push_back({{record->SerialNo, record->MaterialNo, record->Technology(),
+                         record->Module(), imported.LocalDescr, record->DOPDescr, ""}});
+    }
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(connection));
+    }
+    sqlite3_exec(connection, "PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(connection,
+                           "INSERT INTO Stock (SerialNo, MaterialNo, Technology, Module, "
+                           "LocalDescr, DOPDescr, Notes, IsActive, PrintFlag, Quantity) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &insert, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(connection));
+    }
+    bool failed = false;
+    const double seconds = SecondsFor([&] {
+        sqlite3_exec(connection, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr);
+        for (const RowTexts& row : rows) {
+            for (int column = 0; column < 7; ++column) {
+                const std::string& text = row.Texts[column];
+                sqlite3_bind_text64(insert, column + 1, text.data(), text.size(), SQLITE_STATIC,
+                                    SQLITE_UTF8);
+            }
+            sqlite3_bind_int64(insert, 8, 1);
+            sqlite3_bind_int64(insert, 9, 1);
+            sqlite3_bind_double(insert, 10, 0.0);
+            failed = failed || sqlite3_step(insert) != SQLITE_DONE;
+            sqlite3_reset(insert);
+        }
+        failed = sqlite3_exec(connection, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) !=
+                     SQLITE_OK ||
+                 failed;
+    });
+    sqlite3_finalize(insert);
+    sqlite3_close(connection);
+    if (failed) {
+        throw std::runtime_error("the floor's inserts failed");
+    }
+    return seconds;
+}
+
+double ExportFloor(const std::string& bytes, const std::string& path) {
+    bool written = true;
+    const double seconds = BestSecondsOf(kRuns, [&](int run) {
+        const std::string file = path + "." + std::to_string(run);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const bool complete =
+            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        written = fd >= 0 && close(fd) == 0 && complete && written;
+    });
+    if (!written) {
+        throw std::runtime_error("the floor could not write " + path);
+    }
+    return seconds;
 }

@@ -1,11 +1,20 @@
 // stock-bench: times the operations a user waits for on a store of N synthetic records, each
 // beside a floor measured in the same run on the same data: the least the machine needs for
-// that work. Prints one row per operation and writes them to a JSON file when asked.
+// that work. Filter, export and labels, ours and floors, count the best of three runs. Prints one
+// row per operation and writes them to a JSON file when asked.
 
 #include "bench_clock.h"
 #include "floors.h"
+#include "grid_bench.h"
+#include "label_floor.h"
 #include "synthetic_stock.h"
 
+#include "common/atomic_file.h"
+#include "csv/csv_export.h"
+#include "csv/csv_import.h"
+#include "labels/add_label_page.h"
+#include "labels/pdf_export.h"
+#include "labels/text_measure.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
 
@@ -17,6 +26,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,6 +38,11 @@ struct Measurement {
     std::string Unit;
     double Ratio() const { return Floor > 0 ? Ours / Floor : 0; }
 };
+
+// Quick operations run this many times, ours and their floors alike; the best run counts.
+constexpr int kRuns = 3;
+constexpr int kLabelCount = 1000;
+constexpr int kGridFloorRecords = 1000;
 
 struct Options {
     int Records = 1000000;
@@ -111,12 +126,16 @@ int main(int argc, char** argv) {
 
     // filter: a three-character text found in about 1 % of the rows
     const std::string filterText = PickFilterText(*stockList, 0.01);
-    const double filterOurs = SecondsFor([&] {
-        model.ApplyFilter(filterText);
-        QApplication::processEvents();
-    });
+    double filterOurs = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double seconds = SecondsFor([&] {
+            model.ApplyFilter(filterText);
+            QApplication::processEvents();
+        });
+        filterOurs = run == 0 ? seconds : std::min(filterOurs, seconds);
+        model.ApplyFilter(std::string_view());
+    }
     record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s"});
-    model.ApplyFilter(std::string_view());
 
     // sort: a plain click on Serial No., then a Ctrl+click on Technology
     const double sortOurs = SecondsFor([&] {
@@ -126,8 +145,70 @@ int main(int argc, char** argv) {
     });
     record({"sort", sortOurs, SortFloor(*stockList), "s"});
 
+    std::vector<const TOrmStock*> listRecords;
+    listRecords.reserve(static_cast<std::size_t>(model.VisibleCount()));
+    for (int row = 0; row < model.VisibleCount(); ++row) {
+        listRecords.push_back(model.GetNodeRecord(row));
+    }
+
+    // export: every row of the list in its order, then the same bytes in one write
+    const auto exportPath = [&folder](int run) {
+        return (folder / ("export-" + std::to_string(run) + ".csv")).string();
+    };
+    const double exportOurs = BestSecondsOf(
+        kRuns, [&](int run) { ExportStockCsv(listRecords, '.', exportPath(run), nullptr); });
+    const std::string csvPath = exportPath(0);
+    record({"export", exportOurs,
+            ExportFloor(ReadWholeFile(csvPath), (folder / "export-floor.csv").string()), "s"});
+
+    // import: that file into an empty store, beside the same values inserted directly
+    const std::string importPath = (folder / "import.db").string();
+    const std::string importFloorPath = (folder / "import-floor.db").string();
+    TDataMan{importFloorPath};
+    {
+        TDataMan importStore(importPath);
+        // The files the exports left are written out first, so neither import waits for them.
+        sync();
+        const double importOurs = SecondsFor([&] {
+            const CsvImportResult result =
+                ImportStockCsv(importStore, csvPath, nullptr,
+                               [](const std::string& message) { std::cerr << message << "\n"; });
+            if (result.Added != static_cast<std::int64_t>(listRecords.size())) {
+                throw std::runtime_error("the import did not add every row");
+            }
+        });
+        sync();
+        record({"import", importOurs, ImportFloor(listRecords, importFloorPath), "s"});
+    }
+
+    // labels: the first rows of the list as 12 mm labels written to PDF
+    const std::vector<const TOrmStock*> labelRecords(
+        listRecords.begin(),
+        listRecords.begin() + std::min<std::ptrdiff_t>(kLabelCount, std::ssize(listRecords)));
+    LabelReport report;
+    const double labelsOurs = BestSecondsOf(kRuns, [&](int run) {
+        report.Clear();
+        const FontMetricsMeasurer measurer;
+        for (const TOrmStock* label : labelRecords) {
+            AddStockLabel(LabelTape::Tape12mm, report, *label, LabelOptions(), measurer);
+        }
+        ExportLabelReportPdf(report,
+                             (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
+    });
+    record(
+        {"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s"});
+
     record({"memory", static_cast<double>(residentAdded) / 1e6,
             static_cast<double>(floorTexts.Bytes) / 1e6, "MB"});
+
+    // grid: the main window's first screen with every row, beside the same with a few; one
+    // untimed showing first, so neither pays for the first painting of the program
+    const auto gridFloorFolder = folder / "grid-floor";
+    std::filesystem::create_directories(gridFloorFolder);
+    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
+    ShowGridSeconds(gridFloorFolder);
+    const double gridFloor = ShowGridSeconds(gridFloorFolder);
+    record({"grid", ShowGridSeconds(folder), gridFloor, "s"});
 
     const Measurement* worst = nullptr;
     for (const auto& m : rows) {

@@ -17,6 +17,18 @@ std::size_t LineEndLength(std::string_view bytes, std::size_t position) {
     return 0;
 }
 
+// Where the run of bytes from `position` that are neither delimiter, quote nor line end ends.
+std::size_t PlainRunEnd(std::string_view bytes, std::size_t position) {
+    while (position < bytes.size()) {
+        const char c = bytes[position];
+        if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
+            break;
+        }
+        ++position;
+    }
+    return position;
+}
+
 } // namespace
 
 std::size_t CsvTable::CellCount(std::size_t row) const {
@@ -71,13 +83,17 @@ CsvTable ReadCsv(std::string_view bytes) {
                     table.FText += "\r\n";
                     position += inner;
                 } else {
-                    table.FText += quoted;
-                    ++position;
+                    // A delimiter inside quotes is a plain byte; the run goes on after it.
+                    const std::size_t plainEnd = PlainRunEnd(bytes, position + 1);
+                    table.FText.append(bytes.substr(position, plainEnd - position));
+                    position = plainEnd;
                 }
             }
         } else {
-            table.FText += c;
-            ++position;
+            // The plain bytes up to the next delimiter, quote or line end are copied whole.
+            const std::size_t plainEnd = PlainRunEnd(bytes, position);
+            table.FText.append(bytes.substr(position, plainEnd - position));
+            position = plainEnd;
         }
     }
     if (rowOpen) {

@@ -1,5 +1,8 @@
 #include "store/ustock_model.h"
 
+#include <charconv>
+#include <iterator>
+
 const std::vector<std::string>& TOrmStock::ColumnNames() {
     static const std::vector<std::string> names = {
         "SerialNo", "MaterialNo", "Technology", "Module",    "LocalDescr",
@@ -28,9 +31,18 @@ void TOrmStock::RebuildLocalDescr() {
 }
 
 std::string TOrmStock::SearchText() const {
-    std::string text = std::to_string(ID);
-    text.reserve(text.size() + SerialNo.size() + MaterialNo.size() + FTechnology.size() +
-                 FModule.size() + LocalDescr.size() + DOPDescr.size() + Notes.size());
+    std::string text;
+    AppendSearchText(text);
+    return text;
+}
+
+void TOrmStock::AppendSearchText(std::string& text) const {
+    char id[24];
+    const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
+    text.reserve(text.size() + static_cast<std::size_t>(idEnd - id) + SerialNo.size() +
+                 MaterialNo.size() + FTechnology.size() + FModule.size() + LocalDescr.size() +
+                 DOPDescr.size() + Notes.size());
+    text.append(id, idEnd);
     text += SerialNo;
     text += MaterialNo;
     text += FTechnology;
@@ -38,5 +50,4 @@ std::string TOrmStock::SearchText() const {
     text += LocalDescr;
     text += DOPDescr;
     text += Notes;
-    return text;
 }

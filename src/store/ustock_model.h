@@ -36,6 +36,9 @@ public:
     // The text the list filter searches: the ID in decimal followed directly by serial number,
     // material number, technology, module, local description, DOP description and notes.
     std::string SearchText() const;
+    // Appends the search text to `text`, so a caller that tests many records can reuse one
+    // buffer instead of allocating a text per record.
+    void AppendSearchText(std::string& text) const;
 
 private:
     friend class TDataMan;

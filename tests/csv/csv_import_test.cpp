@@ -8,6 +8,7 @@
 #include "store/uData.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,36 @@ TEST_F(CsvImport, GoesOnAfterARefusedRowAndKeepsTheRowsAroundIt) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].SerialNo, "one");
     EXPECT_EQ(stored[1].SerialNo, "two");
+}
+
+TEST_F(CsvImport, RefusedRowsAmongThousandsLeaveTheOthersInOrderWithConsecutiveIDs) {
+    SqliteProbe probe(FStore.FileName());
+    probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo LIKE 'bad%' "
+               "BEGIN SELECT RAISE(ABORT,'no'); END;");
+    // Refused rows first, last, side by side and far apart.
+    const std::vector<int> refused = {0, 255, 256, 300, 301, 4095, 4999};
+    std::string bytes = kHeader;
+    std::vector<std::string> kept;
+    for (int row = 0; row < 5000; ++row) {
+        const bool refuse = std::find(refused.begin(), refused.end(), row) != refused.end();
+        const std::string serial = (refuse ? "bad" : "S") + std::to_string(row);
+        bytes += ";" + serial + "\r\n";
+        if (!refuse) {
+            kept.push_back(serial);
+        }
+    }
+
+    const auto result = Import(bytes);
+
+    EXPECT_EQ(result.Added, static_cast<std::int64_t>(kept.size()));
+    EXPECT_EQ(result.Refused, static_cast<std::int64_t>(refused.size()));
+    EXPECT_EQ(FMessages.size(), refused.size());
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), kept.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].SerialNo, kept[i]);
+        EXPECT_EQ(stored[i].ID, static_cast<std::int64_t>(i + 1));
+    }
 }
 
 TEST_F(CsvImport, ReportsProgressEveryFewThousandRows) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "mainwindow/dialog_runner.h"
+
+#include <QDialog>
+
+// Answers every dialog of the main window as a user who cancels, so the window can be shown
+// and painted without anyone at the desktop.
+class BenchDialogRunner : public DialogRunner {
+public:
+    int RunModal(QDialog&) override { return QDialog::Rejected; }
+    void ShowMessage(QWidget*, const QString&) override {}
+    QString ChooseSaveFileName(QWidget*) override { return {}; }
+    QString ChooseOpenFileName(QWidget*) override { return {}; }
+    std::unique_ptr<ProgressSink> StartProgress(QWidget*, const QString&) override {
+        return nullptr;
+    }
+};

@@ -1,0 +1,87 @@
+#include "label_floor.h"
+
+#include "bench_clock.h"
+
+#include "labels/label_report.h"
+#include "labels/page_renderer.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kPdfDpi = 1200;
+constexpr double kPageDpi = 96.0;
+
+struct PlacedText {
+    QPointF Position;
+    QString Text;
+    QFont Font;
+};
+
+// One page as the floor paints it: its paper, and every bar and text at its place in page
+// pixels.
+struct PaintedPage {
+    QPageLayout Layout;
+    std::vector<QRectF> Bars;
+    std::vector<PlacedText> Texts;
+};
+
+std::vector<PaintedPage> PagesOf(const LabelReport& report) {
+    std::vector<PaintedPage> pages;
+    for (int index = 0; index < report.PageCount(); ++index) {
+        const LabelPage& page = report.Page(index);
+        const QPointF origin(page.LeftMargin * kPixelsPerMm, page.TopMargin * kPixelsPerMm);
+        PaintedPage painted{PaperLayout(page), {}, {}};
+        for (const LabelText& text : page.Texts) {
+            painted.Texts.push_back(
+                {origin + QPointF(text.Left + text.GapX, text.Top + text.Height / 2), text.Text,
+                 DeviceFont(text.Font, kPdfDpi)});
+        }
+        for (const LabelBarcode& barcode : page.Barcodes) {
+            for (const Code39Bar& bar : barcode.Symbol().Bars) {
+                painted.Bars.emplace_back(origin.x() + barcode.Left + bar.Start * barcode.Zoom,
+                                          origin.y() + barcode.Top, bar.Width * barcode.Zoom,
+                                          barcode.Height * 0.75);
+            }
+            painted.Texts.push_back({origin + QPointF(barcode.Left, barcode.Top + barcode.Height),
+                                     barcode.Text(), DeviceFont(barcode.Font, kPdfDpi)});
+        }
+        pages.push_back(std::move(painted));
+    }
+    return pages;
+}
+
+} // namespace
+
+double LabelsFloor(const LabelReport& report, const std::string& pdfPath) {
+    const std::vector<PaintedPage> pages = PagesOf(report);
+    if (pages.empty()) {
+        throw std::runtime_error("no labels to paint");
+    }
+    return BestSecondsOf(kRuns, [&](int run) {
+        QPdfWriter writer(QString::fromStdString(pdfPath + "." + std::to_string(run)));
+        writer.setResolution(kPdfDpi);
+        writer.setPageLayout(pages.front().Layout);
+        QPainter painter(&writer);
+        for (std::size_t index = 0; index < pages.size(); ++index) {
+            if (index > 0) {
+                writer.setPageLayout(pages[index].Layout);
+                writer.newPage();
+            }
+            painter.resetTransform();
+            painter.scale(kPdfDpi / kPageDpi, kPdfDpi / kPageDpi);
+            for (const QRectF& bar : pages[index].Bars) {
+                painter.fillRect(bar, Qt::black);
+            }
+            for (const PlacedText& text : pages[index].Texts) {
+                painter.setFont(text.Font);
+                painter.drawText(text.Position, text.Text);
+            }
+        }
+        painter.end();
+    });
+}

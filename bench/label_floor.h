@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+class LabelReport;
+
+// The report's bars and texts, taken out of it beforehand, painted straight onto a
+// QPdfWriter that writes the file `pdfPath` plus a run number: one page per label at its paper
+// size. The best of three runs.
+double LabelsFloor(const LabelReport& report, const std::string& pdfPath);
