@@ -99,7 +99,7 @@ double SortFloor(const TOrmStockList& records) {
     std::vector<std::pair<std::string_view, std::string_view>> keys;
     keys.reserve(records.size());
     for (const auto& record : records) {
-        keys.emplace_back(record.SerialNo, record.Technology());
+        keys.emplace_back(record.SerialNo(), record.Technology());
     }
     std::vector<std::uint32_t> rows(records.size());
     std::iota(rows.begin(), rows.end(), 0);
@@ -119,8 +119,9 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
         TOrmStock imported;
         imported.SetTechnology(record->Technology());
         imported.SetModule(record->Module());
-        rows.push_back({{record->SerialNo, record->MaterialNo, record->Technology(),
-                         record->Module(), imported.LocalDescr, record->DOPDescr, ""}});
+        rows.push_back({{std::string(record->SerialNo()), std::string(record->MaterialNo()),
+                         std::string(record->Technology()), std::string(record->Module()),
+                         std::string(imported.LocalDescr()), std::string(record->DOPDescr()), ""}});
     }
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -56,12 +56,12 @@ void FillSyntheticStore(const std::string& dbPath, int count) {
     }
     for (int i = 0; i < count; ++i) {
         TOrmStock record;
-        record.SerialNo = random.Code(8, 16);
-        record.MaterialNo = random.Code(8, 16);
+        record.SetSerialNo(random.Code(8, 16));
+        record.SetMaterialNo(random.Code(8, 16));
         record.SetTechnology("Tech-" + std::to_string(random.Between(1, kTechnologies)));
         record.SetModule("Module " + std::to_string(random.Between(1, kModules)));
-        record.DOPDescr = random.Words(25, 35, false);
-        record.Notes = random.Words(0, 200, true);
+        record.SetDOPDescr(random.Words(25, 35, false));
+        record.SetNotes(random.Words(0, 200, true));
         record.IsActive = random.Between(0, 9) != 0;
         record.Quantity = random.Between(0, 99999999);
         if (store.AddRecord(record) == 0) {

@@ -21,13 +21,13 @@ bool PathExists(const std::string& path) {
 
 void AddRecordRow(CsvWriter& writer, const TOrmStock& record, char decimalSeparator) {
     writer.AddCell(std::to_string(record.ID));
-    writer.AddCell(record.SerialNo);
-    writer.AddCell(record.MaterialNo);
+    writer.AddCell(record.SerialNo());
+    writer.AddCell(record.MaterialNo());
     writer.AddCell(record.Technology());
     writer.AddCell(record.Module());
-    writer.AddCell(record.LocalDescr);
-    writer.AddCell(record.DOPDescr);
-    writer.AddCell(record.Notes);
+    writer.AddCell(record.LocalDescr());
+    writer.AddCell(record.DOPDescr());
+    writer.AddCell(record.Notes());
     writer.AddCell(FormatQuantity(record.Quantity, decimalSeparator));
     writer.EndRow();
 }

@@ -92,11 +92,11 @@ ColumnPositions FindUsedColumns(const CsvTable& table, const std::string& path) 
 TOrmStock RecordFromRow(const CsvTable& table, std::size_t row, const ColumnPositions& columns) {
     const auto cell = [&](UsedColumn used) { return std::string(table.Cell(row, columns[used])); };
     TOrmStock record;
-    record.SerialNo = cell(SerialNumber);
-    record.MaterialNo = cell(MatNumber);
+    record.SetSerialNo(cell(SerialNumber));
+    record.SetMaterialNo(cell(MatNumber));
     record.SetTechnology(cell(Technology));
     record.SetModule(cell(Module));
-    record.DOPDescr = cell(DOPDescription);
+    record.SetDOPDescr(cell(DOPDescription));
     record.IsActive = true;
     record.PrintFlag = true;
     return record;

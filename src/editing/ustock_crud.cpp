@@ -47,8 +47,8 @@ const char* const kModuleLookupFailed = "Error loading category 2 lookup";
 
 constexpr std::int64_t kNewRecordQuantity = 10000;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::string ToUtf8(const QString& text) {
@@ -237,24 +237,24 @@ void TStock_CRUD::RecordToControls() {
         jfedt_Quantity->SetQuantity(kNewRecordQuantity);
         return;
     }
-    lbledt_SerialNo->setText(FromUtf8(stock.SerialNo));
-    lbledt_MaterialNo->setText(FromUtf8(stock.MaterialNo));
+    lbledt_SerialNo->setText(FromUtf8(stock.SerialNo()));
+    lbledt_MaterialNo->setText(FromUtf8(stock.MaterialNo()));
     cbobx_Technology->setEditText(FromUtf8(stock.Technology()));
     cbobx_Module->setEditText(FromUtf8(stock.Module()));
-    lbledt_DOPDescr->setText(FromUtf8(stock.DOPDescr));
-    mmo_Notes->setPlainText(FromUtf8(stock.Notes));
+    lbledt_DOPDescr->setText(FromUtf8(stock.DOPDescr()));
+    mmo_Notes->setPlainText(FromUtf8(stock.Notes()));
     chbx_IsActive->setChecked(stock.IsActive);
     jfedt_Quantity->SetQuantity(stock.Quantity);
 }
 
 void TStock_CRUD::ControlsToRecord() {
     TOrmStock& stock = *CurrentStock;
-    stock.SerialNo = ToUtf8(lbledt_SerialNo->text());
-    stock.MaterialNo = ToUtf8(lbledt_MaterialNo->text());
+    stock.SetSerialNo(ToUtf8(lbledt_SerialNo->text()));
+    stock.SetMaterialNo(ToUtf8(lbledt_MaterialNo->text()));
     stock.SetTechnology(ToUtf8(cbobx_Technology->currentText()));
     stock.SetModule(ToUtf8(cbobx_Module->currentText()));
-    stock.DOPDescr = ToUtf8(lbledt_DOPDescr->text());
-    stock.Notes = MemoText(*mmo_Notes);
+    stock.SetDOPDescr(ToUtf8(lbledt_DOPDescr->text()));
+    stock.SetNotes(MemoText(*mmo_Notes));
     stock.IsActive = chbx_IsActive->isChecked();
     stock.Quantity = jfedt_Quantity->Quantity();
 }

@@ -58,8 +58,8 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
 
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer) {
-    AddLabelPage(tape, report, QString::fromStdString(stock.MaterialNo),
-                 QString::fromStdString(stock.SerialNo), QString::fromStdString(stock.LocalDescr),
+    AddLabelPage(tape, report, QString::fromUtf8(stock.MaterialNo()),
+                 QString::fromUtf8(stock.SerialNo()), QString::fromUtf8(stock.LocalDescr()),
                  options.TextFontName, options.BarcodeFontName, options.TextBold,
                  options.BarcodeBold, options.TextFontSize, options.WideBarRatio, measurer);
 }

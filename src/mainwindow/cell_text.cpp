@@ -84,7 +84,7 @@ std::string CellText(const TOrmStock& record, int column, std::string_view decim
     case colActive:
         return std::string(BoolToYN(record.IsActive));
     case colNotes:
-        return FlattenNotes(record.Notes);
+        return FlattenNotes(record.Notes());
     case colQuantity:
         return QuantityText(record.Quantity, decimalSeparator);
     default:

@@ -16,7 +16,7 @@ int CompareByCriterion(const TSortObj& criterion, const TOrmStock& a, const TOrm
     case colActive:
         return criterion.CompareStrings(BoolToYN(a.IsActive), BoolToYN(b.IsActive));
     case colNotes:
-        return criterion.Directed(CompareFlattenedNotes(a.Notes, b.Notes));
+        return criterion.Directed(CompareFlattenedNotes(a.Notes(), b.Notes()));
     case colQuantity:
         return criterion.CompareValues(a.Quantity, b.Quantity);
     default:

@@ -61,10 +61,10 @@ public:
         }
         FNotes.reserve(records.size());
         for (const TOrmStock* record : records) {
-            if (record->Notes.find_first_of("\r\n") == std::string::npos) {
-                FNotes.emplace_back(record->Notes);
+            if (record->Notes().find_first_of("\r\n") == std::string::npos) {
+                FNotes.emplace_back(record->Notes());
             } else {
-                FNotes.emplace_back(FFlattened.emplace_back(FlattenNotes(record->Notes)));
+                FNotes.emplace_back(FFlattened.emplace_back(FlattenNotes(record->Notes())));
             }
         }
     }

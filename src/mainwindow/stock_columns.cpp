@@ -34,17 +34,17 @@ bool IsStockColumnCentred(int column) {
 std::string_view StoredText(const TOrmStock& record, int column) {
     switch (column) {
     case colSerialNo:
-        return record.SerialNo;
+        return record.SerialNo();
     case colMaterialNo:
-        return record.MaterialNo;
+        return record.MaterialNo();
     case colTechnology:
         return record.Technology();
     case colModule:
         return record.Module();
     case colLocalDescr:
-        return record.LocalDescr;
+        return record.LocalDescr();
     case colDOPDescr:
-        return record.DOPDescr;
+        return record.DOPDescr();
     default:
         return {};
     }

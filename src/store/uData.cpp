@@ -119,7 +119,7 @@ public:
         return FResult == SQLITE_OK;
     }
 
-    bool BindText(int index, const std::string& text) {
+    bool BindText(int index, std::string_view text) {
         FResult = sqlite3_bind_text64(FStatement, index, text.data(), text.size(), SQLITE_STATIC,
                                       SQLITE_UTF8);
         return FResult == SQLITE_OK;
@@ -135,6 +135,15 @@ public:
     int ColumnCount() const { return sqlite3_column_count(FStatement); }
 
     std::string Text(int column) const {
+        const auto* bytes = sqlite3_column_text(FStatement, column);
+        if (bytes == nullptr) {
+            return {};
+        }
+        return {reinterpret_cast<const char*>(bytes),
+                static_cast<std::size_t>(sqlite3_column_bytes(FStatement, column))};
+    }
+    // The column's text, valid until the next step.
+    std::string_view TextView(int column) const {
         const auto* bytes = sqlite3_column_text(FStatement, column);
         if (bytes == nullptr) {
             return {};
@@ -400,13 +409,13 @@ std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& wher
     while (select.Step()) {
         TOrmStock& record = records->emplace_back();
         record.ID = select.Integer(0);
-        record.SerialNo = select.Text(1);
-        record.MaterialNo = select.Text(2);
-        record.FTechnology = select.Text(3);
-        record.FModule = select.Text(4);
-        record.LocalDescr = select.Text(5);
-        record.DOPDescr = select.Text(6);
-        record.Notes = select.Text(7);
+        // SQLite keeps each column's text until the next step, so the seven texts go into the
+        // record's block in one copy.
+        TOrmStock::TTexts texts;
+        for (std::size_t i = 0; i < TOrmStock::TextCount; ++i) {
+            texts[i] = select.TextView(static_cast<int>(i) + 1);
+        }
+        record.AssignTexts(texts);
         record.IsActive = select.Boolean(8);
         record.PrintFlag = select.Boolean(9);
         record.Quantity = select.Quantity(10);
@@ -443,10 +452,10 @@ std::int64_t TDataMan::AddRecord(TOrmStock& record) {
         return 0;
     }
     const bool bound =
-        insert->BindText(1, record.SerialNo) && insert->BindText(2, record.MaterialNo) &&
-        insert->BindText(3, record.FTechnology) && insert->BindText(4, record.FModule) &&
-        insert->BindText(5, record.LocalDescr) && insert->BindText(6, record.DOPDescr) &&
-        insert->BindText(7, record.Notes) && insert->Bind(8, std::int64_t{record.IsActive}) &&
+        insert->BindText(1, record.SerialNo()) && insert->BindText(2, record.MaterialNo()) &&
+        insert->BindText(3, record.Technology()) && insert->BindText(4, record.Module()) &&
+        insert->BindText(5, record.LocalDescr()) && insert->BindText(6, record.DOPDescr()) &&
+        insert->BindText(7, record.Notes()) && insert->Bind(8, std::int64_t{record.IsActive}) &&
         insert->Bind(9, std::int64_t{record.PrintFlag}) &&
         insert->Bind(10, static_cast<double>(record.Quantity) / kQuantityScale);
     if (!bound || (insert->Step(), !insert->Done())) {
@@ -479,19 +488,19 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
     }
     const auto valueOf = [&record](const std::string& column) -> BoundValue {
         if (column == "SerialNo") {
-            return record.SerialNo;
+            return std::string(record.SerialNo());
         } else if (column == "MaterialNo") {
-            return record.MaterialNo;
+            return std::string(record.MaterialNo());
         } else if (column == "Technology") {
-            return record.Technology();
+            return std::string(record.Technology());
         } else if (column == "Module") {
-            return record.Module();
+            return std::string(record.Module());
         } else if (column == "LocalDescr") {
-            return record.LocalDescr;
+            return std::string(record.LocalDescr());
         } else if (column == "DOPDescr") {
-            return record.DOPDescr;
+            return std::string(record.DOPDescr());
         } else if (column == "Notes") {
-            return record.Notes;
+            return std::string(record.Notes());
         } else if (column == "IsActive") {
             return std::int64_t{record.IsActive};
         } else if (column == "PrintFlag") {

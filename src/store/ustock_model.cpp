@@ -1,7 +1,9 @@
 #include "store/ustock_model.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 const std::vector<std::string>& TOrmStock::ColumnNames() {
     static const std::vector<std::string> names = {
@@ -10,24 +12,83 @@ const std::vector<std::string>& TOrmStock::ColumnNames() {
     return names;
 }
 
-void TOrmStock::SetTechnology(const std::string& value) {
-    if (value == FTechnology) {
+TOrmStock::TOrmStock(const TOrmStock& other)
+    : ID(other.ID), IsActive(other.IsActive), PrintFlag(other.PrintFlag), Quantity(other.Quantity) {
+    AssignTexts(other.Texts());
+}
+
+TOrmStock& TOrmStock::operator=(const TOrmStock& other) {
+    if (this != &other) {
+        ID = other.ID;
+        IsActive = other.IsActive;
+        PrintFlag = other.PrintFlag;
+        Quantity = other.Quantity;
+        AssignTexts(other.Texts());
+    }
+    return *this;
+}
+
+std::string_view TOrmStock::Text(TText text) const {
+    const std::uint32_t start = text == 0 ? 0 : FEnds[text - 1];
+    return {FBlock.get() + start, FEnds[text] - start};
+}
+
+TOrmStock::TTexts TOrmStock::Texts() const {
+    TTexts texts;
+    for (std::size_t i = 0; i < TextCount; ++i) {
+        texts[i] = Text(static_cast<TText>(i));
+    }
+    return texts;
+}
+
+void TOrmStock::AssignTexts(const TTexts& texts) {
+    std::size_t total = 0;
+    for (const auto& text : texts) {
+        total += text.size();
+    }
+    if (total > UINT32_MAX) {
+        throw std::length_error("the texts of one stock record exceed 4 GiB");
+    }
+    // The new block is filled before the old one goes, since a text may come from it.
+    std::unique_ptr<char[]> block(total == 0 ? nullptr : new char[total]);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < TextCount; ++i) {
+        if (!texts[i].empty()) {
+            std::memcpy(block.get() + end, texts[i].data(), texts[i].size());
+        }
+        end += texts[i].size();
+        FEnds[i] = static_cast<std::uint32_t>(end);
+    }
+    FBlock = std::move(block);
+}
+
+void TOrmStock::SetText(TText text, std::string_view value) {
+    TTexts texts = Texts();
+    texts[text] = value;
+    AssignTexts(texts);
+}
+
+void TOrmStock::SetTechnology(std::string_view value) {
+    if (value == Technology()) {
         return;
     }
-    FTechnology = value;
+    SetText(txTechnology, value);
     RebuildLocalDescr();
 }
 
-void TOrmStock::SetModule(const std::string& value) {
-    if (value == FModule) {
+void TOrmStock::SetModule(std::string_view value) {
+    if (value == Module()) {
         return;
     }
-    FModule = value;
+    SetText(txModule, value);
     RebuildLocalDescr();
 }
 
 void TOrmStock::RebuildLocalDescr() {
-    LocalDescr = FTechnology + ": " + FModule;
+    std::string local(Technology());
+    local += ": ";
+    local += Module();
+    SetText(txLocalDescr, local);
 }
 
 std::string TOrmStock::SearchText() const {
@@ -39,15 +100,8 @@ std::string TOrmStock::SearchText() const {
 void TOrmStock::AppendSearchText(std::string& text) const {
     char id[24];
     const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
-    text.reserve(text.size() + static_cast<std::size_t>(idEnd - id) + SerialNo.size() +
-                 MaterialNo.size() + FTechnology.size() + FModule.size() + LocalDescr.size() +
-                 DOPDescr.size() + Notes.size());
+    text.reserve(text.size() + static_cast<std::size_t>(idEnd - id) + FEnds[TextCount - 1]);
     text.append(id, idEnd);
-    text += SerialNo;
-    text += MaterialNo;
-    text += FTechnology;
-    text += FModule;
-    text += LocalDescr;
-    text += DOPDescr;
-    text += Notes;
+    // The seven texts stand in the block in the order the search text joins them.
+    text.append(FBlock.get(), FEnds[TextCount - 1]);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One stock item as every part of the program holds it in memory. Texts are UTF-8 bytes.
 // `Technology` and `Module` are written only through their setters, which keep the local
 // description in step; the store fills a record it reads without applying that rule.
+// The seven texts of a record live back to back in one block, so a list of a million records
+// costs little more than the bytes of its texts.
 class TOrmStock {
 public:
     // The name of the table that holds these records.
@@ -14,24 +19,49 @@ public:
     // The ten stored columns in field order (the ID comes first, ahead of them).
     static const std::vector<std::string>& ColumnNames();
 
+    // The seven texts, in field order.
+    enum TText : std::uint8_t {
+        txSerialNo,
+        txMaterialNo,
+        txTechnology,
+        txModule,
+        txLocalDescr,
+        txDOPDescr,
+        txNotes,
+    };
+    static constexpr std::size_t TextCount = 7;
+    using TTexts = std::array<std::string_view, TextCount>;
+
+    TOrmStock() = default;
+    TOrmStock(const TOrmStock& other);
+    TOrmStock& operator=(const TOrmStock& other);
+    TOrmStock(TOrmStock&&) noexcept = default;
+    TOrmStock& operator=(TOrmStock&&) noexcept = default;
+
     std::int64_t ID = 0;
-    std::string SerialNo;
-    std::string MaterialNo;
-    std::string LocalDescr;
-    std::string DOPDescr;
-    std::string Notes;
     bool IsActive = false;
     bool PrintFlag = false;
     // Ten-thousandths of a unit: 2.5 is held as 25000.
     std::int64_t Quantity = 0;
 
-    const std::string& Technology() const { return FTechnology; }
-    const std::string& Module() const { return FModule; }
+    std::string_view SerialNo() const { return Text(txSerialNo); }
+    std::string_view MaterialNo() const { return Text(txMaterialNo); }
+    std::string_view Technology() const { return Text(txTechnology); }
+    std::string_view Module() const { return Text(txModule); }
+    std::string_view LocalDescr() const { return Text(txLocalDescr); }
+    std::string_view DOPDescr() const { return Text(txDOPDescr); }
+    std::string_view Notes() const { return Text(txNotes); }
+
+    void SetSerialNo(std::string_view value) { SetText(txSerialNo, value); }
+    void SetMaterialNo(std::string_view value) { SetText(txMaterialNo, value); }
+    void SetLocalDescr(std::string_view value) { SetText(txLocalDescr, value); }
+    void SetDOPDescr(std::string_view value) { SetText(txDOPDescr, value); }
+    void SetNotes(std::string_view value) { SetText(txNotes, value); }
 
     // When the value differs from the current one, stores it and sets the local description
     // to "technology: module"; an unchanged value leaves the local description as it is.
-    void SetTechnology(const std::string& value);
-    void SetModule(const std::string& value);
+    void SetTechnology(std::string_view value);
+    void SetModule(std::string_view value);
 
     // The text the list filter searches: the ID in decimal followed directly by serial number,
     // material number, technology, module, local description, DOP description and notes.
@@ -43,10 +73,16 @@ public:
 private:
     friend class TDataMan;
 
+    std::string_view Text(TText text) const;
+    void SetText(TText text, std::string_view value);
+    // Replaces all seven texts at once (the store's way of filling a record it reads).
+    void AssignTexts(const TTexts& texts);
+    TTexts Texts() const;
     void RebuildLocalDescr();
 
-    std::string FTechnology;
-    std::string FModule;
+    // The texts back to back; FEnds[i] is where text i ends. Empty texts need no block.
+    std::unique_ptr<char[]> FBlock;
+    std::array<std::uint32_t, TextCount> FEnds{};
 };
 
 // A list of records read from the store; it owns its records.

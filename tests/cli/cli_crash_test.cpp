@@ -55,7 +55,7 @@ TEST(CliCrashTest, AKilledImportLeavesNoneOrAllOfItsRows) {
     {
         TDataMan store(dbPath);
         TOrmStock record;
-        record.SerialNo = "before";
+        record.SetSerialNo("before");
         ASSERT_GT(store.AddRecord(record), 0);
     }
     WriteTextFile(csvPath, ManyRows());

@@ -47,7 +47,7 @@ protected:
         TDataMan store(DbPath);
         for (const char* serial : {"A", "B"}) {
             TOrmStock record;
-            record.SerialNo = serial;
+            record.SetSerialNo(serial);
             store.AddRecord(record);
         }
         WriteTextFile(CsvPath, kThreeRows);

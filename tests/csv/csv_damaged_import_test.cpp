@@ -55,7 +55,7 @@ TEST(CsvDamagedImport, AFileIsImportedWholeOrRefusedWhole) {
         WriteTextFile(dir.File("in.csv"), file.Bytes);
         TDataMan store(dir.File("stock.db"));
         TOrmStock existing;
-        existing.SerialNo = "existing";
+        existing.SetSerialNo("existing");
         ASSERT_GT(store.AddRecord(existing), 0);
         std::vector<std::string> messages;
         const auto import = [&] {
@@ -85,7 +85,7 @@ TEST(CsvDamagedImport, AFileIsImportedWholeOrRefusedWhole) {
         ASSERT_TRUE(records);
         std::vector<std::string> stored;
         for (const TOrmStock& record : *records) {
-            stored.push_back(record.SerialNo);
+            stored.emplace_back(record.SerialNo());
         }
         EXPECT_TRUE(stored == expected) << stored.size() << " records stored";
     }

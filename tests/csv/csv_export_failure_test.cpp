@@ -19,8 +19,8 @@ std::vector<TOrmStock> ManyRecords() {
     std::vector<TOrmStock> records(2000);
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].ID = static_cast<std::int64_t>(i + 1);
-        records[i].SerialNo = "SN" + std::to_string(i);
-        records[i].Notes = std::string(100, 'n');
+        records[i].SetSerialNo("SN" + std::to_string(i));
+        records[i].SetNotes(std::string(100, 'n'));
     }
     return records;
 }

@@ -123,10 +123,10 @@ TEST_F(CsvExport, IsReadByPythonsCsvModuleAsTheSameCells) {
     expected << '\n';
     for (const auto& record : records) {
         expected << Hex(std::to_string(record.ID));
-        for (const auto* text :
-             {&record.SerialNo, &record.MaterialNo, &record.Technology(), &record.Module(),
-              &record.LocalDescr, &record.DOPDescr, &record.Notes}) {
-            expected << ',' << Hex(WithCrLfLineBreaks(*text));
+        for (const std::string_view text :
+             {record.SerialNo(), record.MaterialNo(), record.Technology(), record.Module(),
+              record.LocalDescr(), record.DOPDescr(), record.Notes()}) {
+            expected << ',' << Hex(WithCrLfLineBreaks(std::string(text)));
         }
         expected << ',' << Hex(FormatQuantity(record.Quantity, ',')) << '\n';
     }

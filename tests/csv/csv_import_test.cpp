@@ -38,6 +38,10 @@ protected:
 
 // The fields an import sets, for comparing records whole.
 struct Imported {
+    Imported(std::string_view serialNo, std::string_view materialNo, std::string_view technology,
+             std::string_view module, std::string_view localDescr, std::string_view dopDescr)
+        : SerialNo(serialNo), MaterialNo(materialNo), Technology(technology), Module(module),
+          LocalDescr(localDescr), DOPDescr(dopDescr) {}
     std::string SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr;
     bool operator==(const Imported&) const = default;
 };
@@ -45,8 +49,8 @@ struct Imported {
 std::vector<Imported> ImportedFields(const TOrmStockList& records) {
     std::vector<Imported> fields;
     for (const auto& r : records) {
-        fields.push_back(
-            {r.SerialNo, r.MaterialNo, r.Technology(), r.Module(), r.LocalDescr, r.DOPDescr});
+        fields.emplace_back(r.SerialNo(), r.MaterialNo(), r.Technology(), r.Module(),
+                            r.LocalDescr(), r.DOPDescr());
     }
     return fields;
 }
@@ -63,15 +67,15 @@ TEST_F(CsvImport, ReadsBackWhatTheExportWroteAsNewRecords) {
     const auto stored = Stored();
     std::vector<Imported> expected;
     for (const auto& r : records) {
-        expected.push_back({r.SerialNo, r.MaterialNo, r.Technology(), r.Module(), r.LocalDescr,
-                            WithCrLfLineBreaks(r.DOPDescr)});
+        expected.emplace_back(r.SerialNo(), r.MaterialNo(), r.Technology(), r.Module(),
+                              r.LocalDescr(), WithCrLfLineBreaks(std::string(r.DOPDescr())));
     }
     EXPECT_EQ(ImportedFields(stored), expected);
     for (const auto& record : stored) {
         EXPECT_GE(record.ID, 1);
         EXPECT_TRUE(record.IsActive);
         EXPECT_TRUE(record.PrintFlag);
-        EXPECT_EQ(record.Notes, "");
+        EXPECT_EQ(record.Notes(), "");
         EXPECT_EQ(record.Quantity, 0);
     }
 }
@@ -158,8 +162,8 @@ TEST_F(CsvImport, GoesOnAfterARefusedRowAndKeepsTheRowsAroundIt) {
     EXPECT_EQ(FMessages, std::vector<std::string>{"Error 200 - Record not added"});
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0].SerialNo, "one");
-    EXPECT_EQ(stored[1].SerialNo, "two");
+    EXPECT_EQ(stored[0].SerialNo(), "one");
+    EXPECT_EQ(stored[1].SerialNo(), "two");
 }
 
 TEST_F(CsvImport, RefusedRowsAmongThousandsLeaveTheOthersInOrderWithConsecutiveIDs) {
@@ -187,7 +191,7 @@ TEST_F(CsvImport, RefusedRowsAmongThousandsLeaveTheOthersInOrderWithConsecutiveI
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), kept.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        EXPECT_EQ(stored[i].SerialNo, kept[i]);
+        EXPECT_EQ(stored[i].SerialNo(), kept[i]);
         EXPECT_EQ(stored[i].ID, static_cast<std::int64_t>(i + 1));
     }
 }
@@ -208,7 +212,7 @@ TEST_F(CsvImport, ReportsProgressEveryFewThousandRows) {
 
 TEST_F(CsvImport, LeavesTheStoreAsItWasWhenCancelled) {
     TOrmStock earlier;
-    earlier.SerialNo = "earlier";
+    earlier.SetSerialNo("earlier");
     ASSERT_NE(FStore.AddRecord(earlier), 0);
     std::string bytes = kHeader;
     for (int row = 0; row < 5000; ++row) {
@@ -222,7 +226,7 @@ TEST_F(CsvImport, LeavesTheStoreAsItWasWhenCancelled) {
     EXPECT_EQ(result.Added, 0);
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].SerialNo, "earlier");
+    EXPECT_EQ(stored[0].SerialNo(), "earlier");
     // The transaction is closed: the store takes writes again.
     TOrmStock later;
     EXPECT_GT(FStore.AddRecord(later), earlier.ID);

@@ -7,12 +7,12 @@ TOrmStock MakeRecord(std::int64_t id, std::string serial, std::string material,
                      std::int64_t quantity) {
     TOrmStock record;
     record.ID = id;
-    record.SerialNo = std::move(serial);
-    record.MaterialNo = std::move(material);
+    record.SetSerialNo(std::move(serial));
+    record.SetMaterialNo(std::move(material));
     record.SetTechnology(technology);
     record.SetModule(module);
-    record.DOPDescr = std::move(dop);
-    record.Notes = std::move(notes);
+    record.SetDOPDescr(std::move(dop));
+    record.SetNotes(std::move(notes));
     record.IsActive = true;
     record.Quantity = quantity;
     return record;

@@ -45,7 +45,7 @@ protected:
     std::int64_t Store(const std::string& serial, const std::string& technology,
                        const std::string& module, std::int64_t quantity = 10000) {
         TOrmStock record;
-        record.SerialNo = serial;
+        record.SetSerialNo(serial);
         record.SetTechnology(technology);
         record.SetModule(module);
         record.IsActive = true;
@@ -178,7 +178,7 @@ TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {
     EXPECT_EQ(added.Quantity, 10000);
     EXPECT_TRUE(added.IsActive);
     EXPECT_FALSE(added.PrintFlag);
-    EXPECT_EQ(added.LocalDescr, "");
+    EXPECT_EQ(added.LocalDescr(), "");
 }
 
 TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
@@ -211,11 +211,11 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
         "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
     const TOrmStock added = DataMan->RetrieveRecord(4);
-    EXPECT_EQ(added.SerialNo, "S4");
+    EXPECT_EQ(added.SerialNo(), "S4");
     EXPECT_EQ(added.Technology(), "New");
     EXPECT_EQ(added.Module(), "Mod");
-    EXPECT_EQ(added.LocalDescr, "New: Mod");
-    EXPECT_EQ(added.Notes, "one\r\ntwo\r\n");
+    EXPECT_EQ(added.LocalDescr(), "New: Mod");
+    EXPECT_EQ(added.Notes(), "one\r\ntwo\r\n");
     EXPECT_EQ(added.Quantity, 12345678);
 }
 
@@ -262,9 +262,9 @@ TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) 
            "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(Id);
-    EXPECT_EQ(now.LocalDescr, "T: Y");
+    EXPECT_EQ(now.LocalDescr(), "T: Y");
     EXPECT_EQ(now.Technology(), "T");
-    EXPECT_EQ(now.Notes, Before.Notes);
+    EXPECT_EQ(now.Notes(), Before.Notes());
     EXPECT_EQ(now.Quantity, 12345);
 }
 

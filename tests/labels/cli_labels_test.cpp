@@ -14,8 +14,8 @@ protected:
     std::int64_t Add(const std::string& serialNo, bool active = true) {
         TDataMan store(DbPath);
         TOrmStock stock;
-        stock.SerialNo = serialNo;
-        stock.MaterialNo = "MAT-1";
+        stock.SetSerialNo(serialNo);
+        stock.SetMaterialNo("MAT-1");
         stock.IsActive = active;
         return store.AddRecord(stock);
     }

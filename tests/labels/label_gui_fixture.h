@@ -18,8 +18,8 @@ protected:
     std::int64_t AddStock(const std::string& serialNo, const std::string& materialNo = "MAT-1",
                           const std::string& technology = "Tech") {
         TOrmStock stock;
-        stock.SerialNo = serialNo;
-        stock.MaterialNo = materialNo;
+        stock.SetSerialNo(serialNo);
+        stock.SetMaterialNo(materialNo);
         stock.SetTechnology(technology);
         stock.SetModule("Module");
         return DataMan->AddRecord(stock);

@@ -60,9 +60,9 @@ TEST_P(LabelScan, EverySerialDecodesFromThePdfAt300Dpi) {
     const QStringList serials = Serials();
     for (const QString& serial : serials) {
         TOrmStock stock;
-        stock.MaterialNo = "MAT-100234";
-        stock.LocalDescr = "Hydraulics: Pump unit";
-        stock.SerialNo = serial.toStdString();
+        stock.SetMaterialNo("MAT-100234");
+        stock.SetLocalDescr("Hydraulics: Pump unit");
+        stock.SetSerialNo(serial.toStdString());
         AddStockLabel(LabelTape::Tape12mm, report, stock, options, measurer);
     }
     const TempDir folder;

@@ -53,9 +53,9 @@ protected:
     static TOrmStock Stock(const QString& materialNo, const QString& serialNo,
                            const QString& localDescr) {
         TOrmStock stock;
-        stock.MaterialNo = materialNo.toStdString();
-        stock.SerialNo = serialNo.toStdString();
-        stock.LocalDescr = localDescr.toStdString();
+        stock.SetMaterialNo(materialNo.toStdString());
+        stock.SetSerialNo(serialNo.toStdString());
+        stock.SetLocalDescr(localDescr.toStdString());
         return stock;
     }
 

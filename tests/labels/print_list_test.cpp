@@ -19,7 +19,7 @@ class RetrievePrintListTest : public ::testing::Test {
 protected:
     std::int64_t Add(const std::string& serialNo) {
         TOrmStock stock;
-        stock.SerialNo = serialNo;
+        stock.SetSerialNo(serialNo);
         return Store.AddRecord(stock);
     }
 
@@ -35,8 +35,8 @@ TEST_F(RetrievePrintListTest, ReturnsTheNamedRecordsInTheStoresOrder) {
         RetrievePrintList(Store, std::to_string(third) + "," + std::to_string(first));
     ASSERT_NE(records, nullptr);
     ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[0].SerialNo, "S1");
-    EXPECT_EQ((*records)[1].SerialNo, "S3");
+    EXPECT_EQ((*records)[0].SerialNo(), "S1");
+    EXPECT_EQ((*records)[1].SerialNo(), "S3");
 }
 
 TEST_F(RetrievePrintListTest, GivesNoRecordsForDeletedOnesAndNoListForABadList) {
@@ -58,7 +58,7 @@ TEST_F(RetrievePrintListTest, ReadsListsLongerThanOneStatementTakes) {
     const auto records = RetrievePrintList(Store, ids);
     ASSERT_NE(records, nullptr);
     ASSERT_EQ(records->size(), 1200u);
-    EXPECT_EQ(records->back().SerialNo, "S1199");
+    EXPECT_EQ(records->back().SerialNo(), "S1199");
 }
 
 } // namespace

@@ -23,9 +23,9 @@ protected:
         const FontMetricsMeasurer measurer;
         for (const char* serial : {"1", "A1-23", "SN12345678901234567X"}) {
             TOrmStock stock;
-            stock.SerialNo = serial;
-            stock.MaterialNo = "MAT-100234";
-            stock.LocalDescr = "Hydraulics: Pump unit";
+            stock.SetSerialNo(serial);
+            stock.SetMaterialNo("MAT-100234");
+            stock.SetLocalDescr("Hydraulics: Pump unit");
             AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
         }
     }

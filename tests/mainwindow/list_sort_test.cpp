@@ -231,12 +231,12 @@ TEST(RowSort, OrdersExactlyAsAStableSortByTheRowComparison) {
         TOrmStockList records(300);
         for (auto& record : records) {
             record.ID = std::uniform_int_distribution<std::int64_t>(-3, 3)(random);
-            record.SerialNo = text();
-            record.MaterialNo = text();
+            record.SetSerialNo(text());
+            record.SetMaterialNo(text());
             record.SetTechnology(text());
             record.SetModule(text());
-            record.DOPDescr = text();
-            record.Notes = text();
+            record.SetDOPDescr(text());
+            record.SetNotes(text());
             record.IsActive = random() % 2 == 0;
             record.Quantity = std::uniform_int_distribution<std::int64_t>(-2, 2)(random) *
                               (std::int64_t{1} << 61);

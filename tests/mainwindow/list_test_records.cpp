@@ -3,10 +3,10 @@
 TOrmStock MakeStock(const TRecordFields& fields) {
     TOrmStock record;
     record.ID = fields.ID;
-    record.SerialNo = fields.SerialNo;
-    record.MaterialNo = fields.MaterialNo;
+    record.SetSerialNo(fields.SerialNo);
+    record.SetMaterialNo(fields.MaterialNo);
     record.SetTechnology(fields.Technology);
-    record.Notes = fields.Notes;
+    record.SetNotes(fields.Notes);
     record.IsActive = fields.IsActive;
     record.Quantity = fields.Quantity;
     return record;

@@ -117,7 +117,7 @@ TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) 
 TEST_F(WindowCommandTest, ImportReloadsWhateverItDid) {
     {
         TOrmStock record;
-        record.SerialNo = "behind";
+        record.SetSerialNo("behind");
         record.IsActive = true;
         DataMan->AddRecord(record);
     }

@@ -52,7 +52,7 @@ TEST_F(WindowCsvTest, ImportAddsTheRowsAndReloads) {
     EXPECT_TRUE(Runner.Messages.isEmpty());
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-A", "SN-C", "NEW-1"}));
     const TOrmStock added = DataMan->RetrieveRecord(4);
-    EXPECT_EQ(added.LocalDescr, "Tech: Mod");
+    EXPECT_EQ(added.LocalDescr(), "Tech: Mod");
     EXPECT_TRUE(added.PrintFlag);
     EXPECT_EQ(added.Quantity, 0);
 }

@@ -134,7 +134,7 @@ TEST_F(WindowDamagedStoreTest, CommandsOnADamagedRecordGiveTheirMessageAndWriteN
     SeedPages();
     Open();
     const int last = Grid()->model()->rowCount() - 1;
-    ASSERT_EQ(Window->GetNodeRecord(last)->SerialNo, "SN200");
+    ASSERT_EQ(Window->GetNodeRecord(last)->SerialNo(), "SN200");
     // The last page is the leaf that holds the highest IDs.
     OverwritePage(DbPath(), LastPage(DbPath()));
     MarkChanged(DbPath());

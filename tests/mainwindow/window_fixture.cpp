@@ -18,7 +18,7 @@ void WindowTest::Seed(const std::vector<TStoredStock>& records) {
     TDataMan store;
     for (const auto& stored : records) {
         TOrmStock record;
-        record.SerialNo = stored.SerialNo;
+        record.SetSerialNo(stored.SerialNo);
         record.SetTechnology(stored.Technology);
         record.SetModule(stored.Module);
         record.IsActive = stored.IsActive;
@@ -55,7 +55,7 @@ QString WindowTest::StatusText() const {
 std::vector<std::string> WindowTest::ShownSerials() const {
     std::vector<std::string> serials;
     for (int row = 0; row < Grid()->model()->rowCount(); ++row) {
-        serials.push_back(Window->GetNodeRecord(row)->SerialNo);
+        serials.emplace_back(Window->GetNodeRecord(row)->SerialNo());
     }
     return serials;
 }

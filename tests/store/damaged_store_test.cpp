@@ -19,8 +19,8 @@ void FillStore(const std::string& path, int records) {
     ASSERT_TRUE(store.BeginTransaction());
     for (int i = 0; i < records; ++i) {
         TOrmStock record;
-        record.SerialNo = "SN" + std::to_string(i);
-        record.Notes = std::string(200, 'n');
+        record.SetSerialNo("SN" + std::to_string(i));
+        record.SetNotes(std::string(200, 'n'));
         record.IsActive = true;
         ASSERT_GT(store.AddRecord(record), 0);
     }
@@ -67,7 +67,7 @@ TEST_F(DamagedStoreTest, AnOverwrittenDataPageIsReportedAndNotWrittenOver) {
         EXPECT_FALSE(store.RetrieveRecords());
         EXPECT_NE(store.LastError().find("malformed"), std::string::npos) << store.LastError();
         TOrmStock record;
-        record.SerialNo = "new";
+        record.SetSerialNo("new");
         store.AddRecord(record);
         TOrmStock existing;
         existing.ID = 200;
@@ -145,8 +145,8 @@ TEST_F(DamagedStoreTest, ATableWithOtherColumnTypesReadsAsTheStoreConvertsThem) 
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 3u);
     const TOrmStock& first = (*records)[0];
-    EXPECT_EQ(first.SerialNo, "42");
-    EXPECT_EQ(first.MaterialNo, std::string("AB\0C", 4));
+    EXPECT_EQ(first.SerialNo(), "42");
+    EXPECT_EQ(first.MaterialNo(), std::string("AB\0C", 4));
     EXPECT_EQ(first.Technology(), "1.5");
     EXPECT_TRUE(first.IsActive);
     EXPECT_FALSE(first.PrintFlag) << "'yes' is not a number";

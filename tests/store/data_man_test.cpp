@@ -17,7 +17,7 @@ const char* const kCreateStatement =
 
 TOrmStock MakeRecord(const std::string& serial, bool active = true) {
     TOrmStock record;
-    record.SerialNo = serial;
+    record.SetSerialNo(serial);
     record.IsActive = active;
     return record;
 }
@@ -98,10 +98,10 @@ TEST_F(DataManTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
     auto records = store.RetrieveRecords();
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[0].SerialNo, "old");
+    EXPECT_EQ((*records)[0].SerialNo(), "old");
     EXPECT_FALSE((*records)[0].PrintFlag);
     EXPECT_EQ((*records)[0].Quantity, 0);
-    EXPECT_EQ((*records)[1].SerialNo, "");
+    EXPECT_EQ((*records)[1].SerialNo(), "");
     EXPECT_FALSE((*records)[1].IsActive);
 
     SqliteProbe probe(DbPath());
@@ -169,11 +169,11 @@ TEST_F(DataManTest, RetrieveRecordGivesAnEmptyRecordWhenThereIsNone) {
     TOrmStock gone = MakeRecord("gone");
     ASSERT_TRUE(store.DeleteRecord(store.AddRecord(gone)));
 
-    EXPECT_EQ(store.RetrieveRecord(id).SerialNo, "kept");
+    EXPECT_EQ(store.RetrieveRecord(id).SerialNo(), "kept");
     for (const std::int64_t missing : {std::int64_t{0}, std::int64_t{-1}, gone.ID}) {
         const TOrmStock found = store.RetrieveRecord(missing);
         EXPECT_EQ(found.ID, 0) << missing;
-        EXPECT_EQ(found.SerialNo, "") << missing;
+        EXPECT_EQ(found.SerialNo(), "") << missing;
     }
 }
 
@@ -210,23 +210,23 @@ TEST_F(DataManTest, QuantitiesRoundTripAsRealUnits) {
 TEST_F(DataManTest, UpdateRecordWritesAllOrOnlyTheNamedColumns) {
     TDataMan store(DbPath());
     TOrmStock record = MakeRecord("s1");
-    record.Notes = "stored";
+    record.SetNotes("stored");
     store.AddRecord(record);
 
-    record.Notes = "changed in memory";
+    record.SetNotes("changed in memory");
     record.IsActive = false;
     ASSERT_TRUE(store.UpdateRecord(record, {"IsActive"}));
     TOrmStock stored = store.RetrieveRecord(record.ID);
     EXPECT_FALSE(stored.IsActive);
-    EXPECT_EQ(stored.Notes, "stored");
+    EXPECT_EQ(stored.Notes(), "stored");
 
     record.SetTechnology("T");
     record.Quantity = 5;
     ASSERT_TRUE(store.UpdateRecord(record));
     stored = store.RetrieveRecord(record.ID);
-    EXPECT_EQ(stored.Notes, "changed in memory");
+    EXPECT_EQ(stored.Notes(), "changed in memory");
     EXPECT_EQ(stored.Technology(), "T");
-    EXPECT_EQ(stored.LocalDescr, "T: ");
+    EXPECT_EQ(stored.LocalDescr(), "T: ");
     EXPECT_EQ(stored.Quantity, 5);
 
     EXPECT_FALSE(store.UpdateRecord(record, {"NoSuchColumn"}));
@@ -269,5 +269,5 @@ TEST_F(DataManTest, ASavepointUndoesOneStepInsideATransaction) {
     auto records = store.RetrieveRecords();
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 1u);
-    EXPECT_EQ(records->front().SerialNo, "kept");
+    EXPECT_EQ(records->front().SerialNo(), "kept");
 }

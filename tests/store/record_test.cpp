@@ -5,9 +5,9 @@
 TEST(StockRecord, NewRecordIsEmpty) {
     const TOrmStock record;
     EXPECT_EQ(record.ID, 0);
-    EXPECT_TRUE(record.SerialNo.empty() && record.MaterialNo.empty() &&
+    EXPECT_TRUE(record.SerialNo().empty() && record.MaterialNo().empty() &&
                 record.Technology().empty() && record.Module().empty() &&
-                record.LocalDescr.empty() && record.DOPDescr.empty() && record.Notes.empty());
+                record.LocalDescr().empty() && record.DOPDescr().empty() && record.Notes().empty());
     EXPECT_FALSE(record.IsActive);
     EXPECT_FALSE(record.PrintFlag);
     EXPECT_EQ(record.Quantity, 0);
@@ -16,35 +16,56 @@ TEST(StockRecord, NewRecordIsEmpty) {
 TEST(StockRecord, SettersRebuildLocalDescriptionOnlyOnChange) {
     TOrmStock fresh;
     fresh.SetModule("");
-    EXPECT_EQ(fresh.LocalDescr, "") << "an unchanged empty module leaves it alone";
+    EXPECT_EQ(fresh.LocalDescr(), "") << "an unchanged empty module leaves it alone";
     fresh.SetTechnology("T1");
-    EXPECT_EQ(fresh.LocalDescr, "T1: ");
+    EXPECT_EQ(fresh.LocalDescr(), "T1: ");
     fresh.SetModule("M1");
-    EXPECT_EQ(fresh.LocalDescr, "T1: M1");
+    EXPECT_EQ(fresh.LocalDescr(), "T1: M1");
 
     TOrmStock read;
     read.SetTechnology("A");
     read.SetModule("B");
-    read.LocalDescr = "Old";
+    read.SetLocalDescr("Old");
     read.SetTechnology("A");
-    EXPECT_EQ(read.LocalDescr, "Old");
+    EXPECT_EQ(read.LocalDescr(), "Old");
     read.SetTechnology("a");
-    EXPECT_EQ(read.LocalDescr, "a: B") << "a change of case is a change";
+    EXPECT_EQ(read.LocalDescr(), "a: B") << "a change of case is a change";
     read.SetModule("");
-    EXPECT_EQ(read.LocalDescr, "a: ");
+    EXPECT_EQ(read.LocalDescr(), "a: ");
 }
 
 TEST(StockRecord, SearchTextJoinsFieldsWithoutSeparators) {
     TOrmStock record;
     record.ID = 42;
-    record.SerialNo = "S";
-    record.MaterialNo = "M";
+    record.SetSerialNo("S");
+    record.SetMaterialNo("M");
     record.SetTechnology("T");
     record.SetModule("X");
     record.IsActive = true;
     record.Quantity = 70000;
     EXPECT_EQ(record.SearchText(), "42SMTXT: X");
-    record.DOPDescr = "D";
-    record.Notes = "n1\r\nn2";
+    record.SetDOPDescr("D");
+    record.SetNotes("n1\r\nn2");
     EXPECT_EQ(record.SearchText(), "42SMTXT: XDn1\r\nn2");
+}
+
+TEST(StockRecord, EachTextKeepsItsOwnValueThroughChangesAndCopies) {
+    TOrmStock record;
+    record.SetSerialNo("S1");
+    record.SetNotes("line 1\r\nline 2");
+    record.SetMaterialNo("M1");
+    record.SetSerialNo("");
+    record.SetDOPDescr(record.Notes()); // a text set from the record's own text
+    EXPECT_EQ(record.SerialNo(), "");
+    EXPECT_EQ(record.MaterialNo(), "M1");
+    EXPECT_EQ(record.DOPDescr(), "line 1\r\nline 2");
+    EXPECT_EQ(record.Notes(), "line 1\r\nline 2");
+
+    TOrmStock copy = record;
+    copy.SetMaterialNo("changed");
+    EXPECT_EQ(record.MaterialNo(), "M1") << "a copy has texts of its own";
+    copy = record;
+    EXPECT_EQ(copy.MaterialNo(), "M1");
+    TOrmStock moved = std::move(copy);
+    EXPECT_EQ(moved.Notes(), "line 1\r\nline 2");
 }
