@@ -11,8 +11,9 @@
 namespace {
 
 constexpr std::size_t kProgressInterval = 4096;
-// A guess at an average row, so the text of a large export is rarely copied while it grows.
-constexpr std::size_t kTypicalRowBytes = 128;
+// A generous guess at a row, so the text of a large export is rarely copied while it grows; the
+// part of a large reservation that is never written is never touched, so it costs no memory.
+constexpr std::size_t kTypicalRowBytes = 512;
 
 bool PathExists(const std::string& path) {
     std::error_code error;

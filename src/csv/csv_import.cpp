@@ -90,7 +90,7 @@ ColumnPositions FindUsedColumns(const CsvTable& table, const std::string& path) 
 }
 
 TOrmStock RecordFromRow(const CsvTable& table, std::size_t row, const ColumnPositions& columns) {
-    const auto cell = [&](UsedColumn used) { return std::string(table.Cell(row, columns[used])); };
+    const auto cell = [&](UsedColumn used) { return table.Cell(row, columns[used]); };
     TOrmStock record;
     record.SetSerialNo(cell(SerialNumber));
     record.SetMaterialNo(cell(MatNumber));
