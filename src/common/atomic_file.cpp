@@ -76,30 +76,66 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path, Existi
 
 } // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, ExistingFile existing) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existing)
+    : FPath(path), FExisting(existing), FTemporary(path + ".XXXXXX") {
+    FFile = mkstemp(FTemporary.data());
+    if (FFile < 0) {
         throw LayerError("Cannot create " + Quoted(path) + ": " + SystemReason(errno));
     }
     struct stat target {};
     const mode_t mode =
         stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
-    const bool complete = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = close(fd) == 0;
-    if (!complete || !closed) {
-        unlink(temporary.c_str());
-        throw LayerError("Cannot write " + Quoted(path) + ": " +
-                         SystemReason(complete ? errno : writeError));
+    if (fchmod(FFile, mode) != 0) {
+        const int error = errno;
+        Abandon();
+        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(error));
     }
-    MoveIntoPlace(temporary, path, existing);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Abandon();
+}
+
+void AtomicFileWriter::Abandon() {
+    if (FFile >= 0) {
+        close(FFile);
+        FFile = -1;
+        unlink(FTemporary.c_str());
+    }
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+    if (!WriteAll(FFile, bytes)) {
+        const int error = errno;
+        Abandon();
+        throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
+    }
+}
+
+void AtomicFileWriter::Commit() {
+    const bool flushed = fsync(FFile) == 0;
+    const int flushError = errno;
+    const bool closed = close(FFile) == 0;
+    const int closeError = errno;
+    FFile = -1;
+    if (!flushed || !closed) {
+        unlink(FTemporary.c_str());
+        throw LayerError("Cannot write " + Quoted(FPath) + ": " +
+                         SystemReason(flushed ? closeError : flushError));
+    }
+    MoveIntoPlace(FTemporary, FPath, FExisting);
     // Make the rename itself durable; a failure here leaves a complete file in place.
-    const int directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    const int directory = open(DirectoryOf(FPath).c_str(), O_RDONLY | O_DIRECTORY);
     if (directory >= 0) {
         fsync(directory);
         close(directory);
     }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes, ExistingFile existing) {
+    AtomicFileWriter file(path, existing);
+    file.Write(bytes);
+    file.Commit();
 }
 
 std::string ReadWholeFile(const std::string& path) {

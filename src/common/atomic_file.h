@@ -14,5 +14,28 @@ enum class ExistingFile { Replace, Refuse };
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          ExistingFile existing = ExistingFile::Replace);
 
+// The same, for a file written piece by piece: the pieces go to a temporary file beside the
+// target, and Commit() flushes it and moves it into place. A writer destroyed without Commit()
+// (an error, a cancel) removes its temporary file, so the target never holds part of the data.
+// Every failure throws LayerError naming the file and the reason.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter(const std::string& path, ExistingFile existing);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    void Abandon();
+
+    std::string FPath;
+    ExistingFile FExisting;
+    std::string FTemporary;
+    int FFile = -1;
+};
+
 // Reads the whole file. Throws LayerError naming the file and the reason when it cannot.
 std::string ReadWholeFile(const std::string& path);

@@ -11,9 +11,9 @@
 namespace {
 
 constexpr std::size_t kProgressInterval = 4096;
-// A generous guess at a row, so the text of a large export is rarely copied while it grows; the
-// part of a large reservation that is never written is never touched, so it costs no memory.
-constexpr std::size_t kTypicalRowBytes = 512;
+// The text goes to the file in pieces of about this size, so a large export is encoded into
+// one small buffer that stays in the cache instead of one string as large as the file.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 bool PathExists(const std::string& path) {
     std::error_code error;
@@ -43,8 +43,9 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
         return result;
     }
     const auto total = static_cast<std::int64_t>(records.size());
+    AtomicFileWriter file(path, ExistingFile::Refuse);
     CsvWriter writer;
-    writer.Reserve((records.size() + 1) * kTypicalRowBytes);
+    writer.Reserve(2 * kPieceBytes);
     for (const auto name : StockCsvColumn::All) {
         writer.AddCell(name);
     }
@@ -54,6 +55,10 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
         if (record) {
             AddRecordRow(writer, *record, decimalSeparator);
         }
+        if (writer.Text().size() >= kPieceBytes) {
+            file.Write(writer.Text());
+            writer.ClearText();
+        }
         ++done;
         const bool report = done % kProgressInterval == 0 || done == records.size();
         if (progress && report && !progress->Advance(static_cast<std::int64_t>(done), total)) {
@@ -61,7 +66,8 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
             return result;
         }
     }
-    WriteFileAtomically(path, writer.Text(), ExistingFile::Refuse);
+    file.Write(writer.Text());
+    file.Commit();
     result.Written = true;
     return result;
 }

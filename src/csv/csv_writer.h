@@ -14,6 +14,8 @@ public:
     // Reserves room for the text to come, so a large file is built without repeated copies.
     void Reserve(std::size_t bytes) { FText.reserve(bytes); }
     const std::string& Text() const { return FText; }
+    // Forgets the text built so far, after a caller has written it out; call it between rows.
+    void ClearText() { FText.clear(); }
 
 private:
     std::string FText;

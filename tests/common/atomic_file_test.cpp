@@ -53,6 +53,24 @@ TEST(AtomicFile, RefusingKeepsAFileThatIsAlreadyThere) {
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.csv"});
 }
 
+TEST(AtomicFile, PiecesAppearOnlyAtCommitAndAnAbandonedWriterLeavesNothing) {
+    TempDir dir;
+    const std::string path = dir.File("out.csv");
+    {
+        AtomicFileWriter file(path, ExistingFile::Refuse);
+        file.Write("first;");
+        file.Write("second\r\n");
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the target appears only complete";
+        file.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(path), "first;second\r\n");
+    {
+        AtomicFileWriter file(dir.File("cancelled.csv"), ExistingFile::Refuse);
+        file.Write("never committed");
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.csv"});
+}
+
 TEST(AtomicFile, AMissingFolderOrFileIsALayerError) {
     TempDir dir;
     EXPECT_THROW(WriteFileAtomically(dir.File("no/such/out.txt"), "x"), LayerError);
