@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 const std::vector<std::string>& TOrmStock::ColumnNames() {
     static const std::vector<std::string> names = {
@@ -24,6 +25,23 @@ TOrmStock& TOrmStock::operator=(const TOrmStock& other) {
         PrintFlag = other.PrintFlag;
         Quantity = other.Quantity;
         AssignTexts(other.Texts());
+    }
+    return *this;
+}
+
+TOrmStock::TOrmStock(TOrmStock&& other) noexcept
+    : ID(std::exchange(other.ID, 0)), IsActive(std::exchange(other.IsActive, false)),
+      PrintFlag(std::exchange(other.PrintFlag, false)), Quantity(std::exchange(other.Quantity, 0)),
+      FBlock(std::move(other.FBlock)), FEnds(std::exchange(other.FEnds, {})) {}
+
+TOrmStock& TOrmStock::operator=(TOrmStock&& other) noexcept {
+    if (this != &other) {
+        ID = std::exchange(other.ID, 0);
+        IsActive = std::exchange(other.IsActive, false);
+        PrintFlag = std::exchange(other.PrintFlag, false);
+        Quantity = std::exchange(other.Quantity, 0);
+        FBlock = std::move(other.FBlock);
+        FEnds = std::exchange(other.FEnds, {});
     }
     return *this;
 }

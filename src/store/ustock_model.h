@@ -35,8 +35,9 @@ public:
     TOrmStock() = default;
     TOrmStock(const TOrmStock& other);
     TOrmStock& operator=(const TOrmStock& other);
-    TOrmStock(TOrmStock&&) noexcept = default;
-    TOrmStock& operator=(TOrmStock&&) noexcept = default;
+    // A record moved from is left empty, its texts included.
+    TOrmStock(TOrmStock&& other) noexcept;
+    TOrmStock& operator=(TOrmStock&& other) noexcept;
 
     std::int64_t ID = 0;
     bool IsActive = false;

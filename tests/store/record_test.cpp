@@ -68,4 +68,6 @@ TEST(StockRecord, EachTextKeepsItsOwnValueThroughChangesAndCopies) {
     EXPECT_EQ(copy.MaterialNo(), "M1");
     TOrmStock moved = std::move(copy);
     EXPECT_EQ(moved.Notes(), "line 1\r\nline 2");
+    EXPECT_EQ(copy.Notes(), "") << "a record moved from is empty, not broken";
+    EXPECT_EQ(copy.SearchText(), "0");
 }
