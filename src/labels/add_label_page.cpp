@@ -52,7 +52,9 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
     barcode.Width = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
     page.Barcodes = {barcode};
 
-    page.PaperWidth = 3 * kSideMarginMm + (textWidth + barcode.Width) / kPixelsPerMm;
+    // The barcode's right edge, between the two side margins.
+    page.PaperWidth =
+        page.LeftMargin + (barcode.Left + barcode.Width) / kPixelsPerMm + page.RightMargin;
     return page.PaperWidth;
 }
 

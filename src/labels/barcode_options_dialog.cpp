@@ -158,20 +158,23 @@ bool TBarcodeOptionsDialog::PrintLabels() {
         return false;
     }
     const FontMetricsMeasurer measurer;
+    const LabelOptions options = Options();
     for (const TOrmStock& stock : *PrintList) {
-        AddStockLabel(FTape, FReport, stock, Options(), measurer);
+        AddStockLabel(FTape, FReport, stock, options, measurer);
     }
     ShowReport(FReport, FRunner, this);
     return true;
 }
 
+// PrintLabels reads the records itself, so they are read once; finding none is the one way it
+// fails.
 void TBarcodeOptionsDialog::sbtn_OkClick() {
-    if (LoadPrintList() < 1) {
+    if (!PrintLabels()) {
         FRunner.ShowMessage(this, QStringLiteral("Nothing to print"));
         done(mrAbort);
         return;
     }
-    done(PrintLabels() ? mrOk : mrAbort);
+    done(mrOk);
 }
 
 void TBarcodeOptionsDialog::sbtn_CancelClick() {
