@@ -55,10 +55,13 @@ std::string ToUtf8(const QString& text) {
     return text.toStdString();
 }
 
-// The memo keeps its lines as paragraphs; the record holds them joined by CR LF.
+// The memo's lines joined by CR LF, as the record holds them. The raw text keeps what was typed
+// (a no-break space stays one); both kinds of line break the memo knows, Enter's paragraph and
+// Shift+Enter's line separator, become CR LF.
 std::string MemoText(const QPlainTextEdit& memo) {
     QString text = memo.document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return ToUtf8(text);
 }
 

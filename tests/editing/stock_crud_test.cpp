@@ -205,6 +205,8 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
             QTest::keyClicks(notes, "one");
             QTest::keyClick(notes, Qt::Key_Return);
             QTest::keyClicks(notes, "two");
+            QTest::keyClick(notes, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(notes, "three");
             QTest::keyClick(notes, Qt::Key_Return);
             Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "1,234.56785");
         },
@@ -215,7 +217,7 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
     EXPECT_EQ(added.Technology(), "New");
     EXPECT_EQ(added.Module(), "Mod");
     EXPECT_EQ(added.LocalDescr(), "New: Mod");
-    EXPECT_EQ(added.Notes(), "one\r\ntwo\r\n");
+    EXPECT_EQ(added.Notes(), "one\r\ntwo\r\nthree\r\n") << "Shift+Enter is a line break too";
     EXPECT_EQ(added.Quantity, 12345678);
 }
 
