@@ -28,7 +28,7 @@ struct TRun {
 };
 
 bool IsTextColumn(int column) {
-    return (column >= colSerialNo && column <= colDOPDescr) || column == colNotes;
+    return IsStoredTextColumn(column) || column == colNotes;
 }
 
 // Eight key bytes from `offset`, big-endian and padded with zeros, so that comparing pieces
