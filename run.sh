@@ -5,5 +5,5 @@ STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$STOCK_SOURCE/tools/packages.sh"
 
 ensure_packages "${STOCK_BUILD_PACKAGES[@]}"
-configure_and_build "$STOCK_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build "$STOCK_SOURCE/build" stock -DCMAKE_BUILD_TYPE=RelWithDebInfo
 exec "$STOCK_SOURCE/build/bin/stock" "$@"

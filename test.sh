@@ -14,18 +14,20 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 echo "== tests"
-configure_and_build "$STOCK_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build "$STOCK_SOURCE/build" all -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$STOCK_SOURCE/build" --output-on-failure --parallel "$jobs"
 $quick && exit 0
 
 echo "== benchmark (a small run, to keep it building and running; its ratios are not checked)"
-(cd "$(mktemp -d)" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000)
+bench=$(mktemp -d)
+trap 'rm -rf "$bench"' EXIT
+(cd "$bench" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000)
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$STOCK_SOURCE/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-configure_and_build "$STOCK_SOURCE/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSTOCK_SANITIZE=ON
+configure_and_build "$STOCK_SOURCE/build-sanitize" all -DCMAKE_BUILD_TYPE=Debug -DSTOCK_SANITIZE=ON
 ctest --test-dir "$STOCK_SOURCE/build-sanitize" --output-on-failure --parallel "$jobs"
 
 echo "== fuzzing"

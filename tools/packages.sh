@@ -6,7 +6,7 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
 # poppler and zbar to render printed labels and read their barcodes back.
-STOCK_TEST_PACKAGES=(clang libclang-rt-14-dev poppler-utils zbar-tools)
+STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools)
 
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.
@@ -28,10 +28,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build DIR [CMAKE OPTIONS...]
+# configure_and_build DIR TARGET [CMAKE OPTIONS...]: TARGET "all" builds everything.
 configure_and_build() {
-    local dir=$1
-    shift
+    local dir=$1 target=$2
+    shift 2
     cmake -S "$STOCK_SOURCE" -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --parallel
+    cmake --build "$dir" --parallel --target "$target"
 }

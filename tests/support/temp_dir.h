@@ -2,8 +2,7 @@
 
 #include <string>
 
-// A fresh directory that is removed with everything in it when the object goes. While it
-// lives, WorkInside() makes it the working directory and restores the previous one after.
+// A fresh directory that is removed with everything in it when the object goes.
 class TempDir {
 public:
     TempDir();
