@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +70,16 @@ TEST(AtomicFile, PiecesAppearOnlyAtCommitAndAnAbandonedWriterLeavesNothing) {
         file.Write("never committed");
     }
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.csv"});
+}
+
+TEST(AtomicFile, ANewFileGetsThePermissionsTheUmaskAllows) {
+    TempDir dir;
+    const mode_t previous = umask(027);
+    WriteFileAtomically(dir.File("new.csv"), "x");
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("new.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(AtomicFile, AMissingFolderOrFileIsALayerError) {
