@@ -1,5 +1,6 @@
 #include "csv/csv_import.h"
 
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/layer_error.h"
 #include "common/progress_sink.h"
@@ -30,15 +31,6 @@ constexpr std::array<std::string_view, UsedColumnCount> kUsedColumnNames = {
     StockCsvColumn::SerialNumber, StockCsvColumn::MatNumber, StockCsvColumn::Technology,
     StockCsvColumn::Module, StockCsvColumn::DOPDescription};
 using ColumnPositions = std::array<std::size_t, UsedColumnCount>;
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 bool PathExists(const std::string& path) {
     std::error_code error;

@@ -1,5 +1,6 @@
 #include "store/uData.h"
 
+#include "common/ascii_case.h"
 #include "store/system_nocase.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ std::string AddColumnStatement(const std::string& column) {
     std::string type = ColumnType(column);
     type.replace(type.size() - 2, 2, "; ");
     return std::string("ALTER TABLE ") + TOrmStock::TableName + " ADD COLUMN " + column + type;
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return sqlite3_strnicmp(&x, &y, 1) == 0; });
 }
 
 bool IsStockColumn(const std::string& name) {
@@ -301,7 +297,7 @@ void TDataMan::CreateMissingTables() {
         }
         while (tables.Step()) {
             stockExists =
-                stockExists || SameIgnoringAsciiCase(tables.Text(0), TOrmStock::TableName);
+                stockExists || EqualIgnoringAsciiCase(tables.Text(0), TOrmStock::TableName);
         }
         if (!tables.Done()) {
             failWith(sqlite3_errmsg(FConnection));
@@ -325,7 +321,7 @@ void TDataMan::CreateMissingTables() {
         }
         for (const auto& column : TOrmStock::ColumnNames()) {
             const bool found = std::any_of(present.begin(), present.end(), [&](const auto& name) {
-                return SameIgnoringAsciiCase(name, column);
+                return EqualIgnoringAsciiCase(name, column);
             });
             if (!found) {
                 statements.push_back(AddColumnStatement(column));
@@ -361,7 +357,7 @@ bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
     target->clear();
     // The column name is written into the statement text, so only the table's own text columns
     // are accepted.
-    if (!SameIgnoringAsciiCase(recordType, TOrmStock::TableName) || !IsStockColumn(columnName) ||
+    if (!EqualIgnoringAsciiCase(recordType, TOrmStock::TableName) || !IsStockColumn(columnName) ||
         std::string_view(ColumnType(columnName)) != " TEXT COLLATE SYSTEMNOCASE, ") {
         FLastError = "no text column \"" + columnName + "\" in " + recordType;
         return false;
