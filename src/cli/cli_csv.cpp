@@ -38,7 +38,7 @@ int RunExportCommand(const CliContext& context) {
     TDataMan store(context.DbPath);
     const TListedStock listed(store, options);
     if (listed.Outcome() == TLoadOutcome::NoList) {
-        return ReportEmptyLoad(listed, context.DbPath, context.Err).value_or(kExitFailure);
+        return ReportReadFailure(context.DbPath, listed.StoreError(), context.Err);
     }
     const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);
     if (!result.Written) {

@@ -127,9 +127,7 @@ int RunLabelsCommand(const CliContext& context) {
     if (request.IdList) {
         printList = RetrievePrintList(store, *request.IdList);
         if (!printList) {
-            context.Err << "stock-cli: cannot read \"" << context.DbPath
-                        << "\": " << store.LastError() << "\n";
-            return kExitFailure;
+            return ReportReadFailure(context.DbPath, store.LastError(), context.Err);
         }
         for (const TOrmStock& stock : *printList) {
             records.push_back(&stock);
@@ -137,9 +135,7 @@ int RunLabelsCommand(const CliContext& context) {
     } else {
         listed.emplace(store, listOptions);
         if (listed->Outcome() == TLoadOutcome::NoList) {
-            context.Err << "stock-cli: cannot read \"" << context.DbPath
-                        << "\": " << listed->StoreError() << "\n";
-            return kExitFailure;
+            return ReportReadFailure(context.DbPath, listed->StoreError(), context.Err);
         }
         records = listed->VisibleRecords();
     }

@@ -97,12 +97,16 @@ std::vector<const TOrmStock*> TListedStock::VisibleRecords() const {
     return records;
 }
 
+int ReportReadFailure(const std::string& dbPath, const std::string& reason, std::ostream& err) {
+    err << "stock-cli: cannot read \"" << dbPath << "\": " << reason << "\n";
+    return kExitFailure;
+}
+
 std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
                                    std::ostream& err) {
     switch (listed.Outcome()) {
     case TLoadOutcome::NoList:
-        err << "stock-cli: cannot read \"" << dbPath << "\": " << listed.StoreError() << "\n";
-        return kExitFailure;
+        return ReportReadFailure(dbPath, listed.StoreError(), err);
     case TLoadOutcome::Empty:
         err << "No records\n";
         return kExitOk;

@@ -57,3 +57,6 @@ private:
 // Nothing (no value) for a load with records.
 std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
                                    std::ostream& err);
+
+// Reports a failed read of the store with the store's reason; returns the exit code for it.
+int ReportReadFailure(const std::string& dbPath, const std::string& reason, std::ostream& err);
