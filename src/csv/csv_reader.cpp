@@ -1,9 +1,9 @@
 #include "csv/csv_reader.h"
 
+#include "csv/special_bytes.h"
+
 namespace {
 
-constexpr char kDelimiter = ';';
-constexpr char kQuote = '"';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The length of the line end at `position`: 2 for CR LF, 1 for a lone CR or LF, else 0.
@@ -19,14 +19,8 @@ std::size_t LineEndLength(std::string_view bytes, std::size_t position) {
 
 // Where the run of bytes from `position` that are neither delimiter, quote nor line end ends.
 std::size_t PlainRunEnd(std::string_view bytes, std::size_t position) {
-    while (position < bytes.size()) {
-        const char c = bytes[position];
-        if (c == kDelimiter || c == kQuote || c == '\r' || c == '\n') {
-            break;
-        }
-        ++position;
-    }
-    return position;
+    const char* const end = bytes.data() + bytes.size();
+    return static_cast<std::size_t>(FindCsvSpecial(bytes.data() + position, end) - bytes.data());
 }
 
 } // namespace
@@ -59,20 +53,20 @@ CsvTable ReadCsv(std::string_view bytes) {
             rowOpen = true;
         }
         const char c = bytes[position];
-        if (c == kDelimiter) {
+        if (c == kCsvDelimiter) {
             table.FCellEnds.push_back(table.FText.size());
             ++position;
         } else if (const std::size_t lineEnd = LineEndLength(bytes, position); lineEnd > 0) {
             table.FCellEnds.push_back(table.FText.size());
             rowOpen = false;
             position += lineEnd;
-        } else if (c == kQuote) {
+        } else if (c == kCsvQuote) {
             ++position;
             while (position < bytes.size()) {
                 const char quoted = bytes[position];
-                if (quoted == kQuote) {
-                    if (position + 1 < bytes.size() && bytes[position + 1] == kQuote) {
-                        table.FText += kQuote;
+                if (quoted == kCsvQuote) {
+                    if (position + 1 < bytes.size() && bytes[position + 1] == kCsvQuote) {
+                        table.FText += kCsvQuote;
                         position += 2;
                         continue;
                     }
