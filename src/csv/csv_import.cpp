@@ -11,17 +11,18 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kProgressInterval = 4096;
 // Rows are stored in batches under one savepoint, a refused row making its batch go again row
-// by row; a whole number of batches fits in a progress interval, so progress is reported at
-// the same rows.
+// by row.
 constexpr std::size_t kBatchRows = 256;
-static_assert(kProgressInterval % kBatchRows == 0);
 constexpr const char* kRowSavepoint = "csv_import_row";
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
 
@@ -84,14 +85,26 @@ ColumnPositions FindUsedColumns(const CsvTable& table, const std::string& path) 
 TOrmStock RecordFromRow(const CsvTable& table, std::size_t row, const ColumnPositions& columns) {
     const auto cell = [&](UsedColumn used) { return table.Cell(row, columns[used]); };
     TOrmStock record;
-    record.SetSerialNo(cell(SerialNumber));
-    record.SetMaterialNo(cell(MatNumber));
-    record.SetTechnology(cell(Technology));
-    record.SetModule(cell(Module));
-    record.SetDOPDescr(cell(DOPDescription));
+    record.SetItemTexts({.SerialNo = cell(SerialNumber),
+                         .MaterialNo = cell(MatNumber),
+                         .Technology = cell(Technology),
+                         .Module = cell(Module),
+                         .DOPDescr = cell(DOPDescription),
+                         .Notes = {}});
     record.IsActive = true;
     record.PrintFlag = true;
     return record;
+}
+
+// The records of the data rows from `first` to `last`.
+std::vector<TOrmStock> RecordsFromRows(const CsvTable& table, std::size_t first, std::size_t last,
+                                       const ColumnPositions& columns) {
+    std::vector<TOrmStock> records;
+    records.reserve(last - first + 1);
+    for (std::size_t row = first; row <= last; ++row) {
+        records.push_back(RecordFromRow(table, row, columns));
+    }
+    return records;
 }
 
 // The import's one transaction: rolled back unless committed, so an exception or a cancel
@@ -113,7 +126,7 @@ public:
 
     // Adds the records inside one savepoint when the store takes every one of them; otherwise
     // undoes them all and returns false, so they can be added one by one.
-    bool AddAll(std::vector<TOrmStock>& records) {
+    bool AddAll(std::span<TOrmStock> records) {
         if (!FStore.Savepoint(kRowSavepoint)) {
             throw StoreError();
         }
@@ -193,20 +206,29 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
 
     ImportTransaction transaction(store, path);
     const auto total = static_cast<std::int64_t>(dataRows);
-    std::vector<TOrmStock> batch;
-    batch.reserve(kBatchRows);
-    for (std::size_t first = 1; first <= dataRows; first += kBatchRows) {
-        const std::size_t last = std::min(dataRows, first + kBatchRows - 1);
-        batch.clear();
-        for (std::size_t row = first; row <= last; ++row) {
-            batch.push_back(RecordFromRow(table, row, columns));
+    // The records of the next progress interval are made on another thread while the store
+    // takes the current one; the store's writing is what the import waits for. The table
+    // outlives the future, whose destruction waits for the thread.
+    const auto makeRecords = [&table, &columns, dataRows](std::size_t first) {
+        const std::size_t last = std::min(dataRows, first + kProgressInterval - 1);
+        return std::async(std::launch::async, RecordsFromRows, std::cref(table), first, last,
+                          std::cref(columns));
+    };
+    std::future<std::vector<TOrmStock>> nextRecords = makeRecords(1);
+    for (std::size_t first = 1; first <= dataRows; first += kProgressInterval) {
+        std::vector<TOrmStock> records = nextRecords.get();
+        if (first + kProgressInterval <= dataRows) {
+            nextRecords = makeRecords(first + kProgressInterval);
         }
-        if (transaction.AddAll(batch)) {
-            result.Added += static_cast<std::int64_t>(batch.size());
-        } else {
+        for (std::size_t start = 0; start < records.size(); start += kBatchRows) {
+            const std::span batch =
+                std::span(records).subspan(start, std::min(kBatchRows, records.size() - start));
+            if (transaction.AddAll(batch)) {
+                result.Added += static_cast<std::int64_t>(batch.size());
+                continue;
+            }
             // The batch was undone; its rows are stored one by one, so only the refused stay out.
-            for (std::size_t row = first; row <= last; ++row) {
-                TOrmStock record = RecordFromRow(table, row, columns);
+            for (TOrmStock& record : batch) {
                 if (transaction.Add(record)) {
                     ++result.Added;
                 } else {
@@ -215,8 +237,8 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
                 }
             }
         }
-        const bool report = last % kProgressInterval == 0 || last == dataRows;
-        if (progress && report && !progress->Advance(static_cast<std::int64_t>(last), total)) {
+        const auto done = static_cast<std::int64_t>(first - 1 + records.size());
+        if (progress && !progress->Advance(done, total)) {
             result.Cancelled = true;
             result.Added = 0;
             return result;

@@ -60,21 +60,30 @@ TOrmStock::TTexts TOrmStock::Texts() const {
 }
 
 void TOrmStock::AssignTexts(const TTexts& texts) {
+    AssignPieces(texts, {1, 2, 3, 4, 5, 6, 7});
+}
+
+template <std::size_t PieceCount>
+void TOrmStock::AssignPieces(const std::array<std::string_view, PieceCount>& pieces,
+                             const std::array<std::uint8_t, TextCount>& pieceEnds) {
     std::size_t total = 0;
-    for (const auto& text : texts) {
-        total += text.size();
+    for (const auto& piece : pieces) {
+        total += piece.size();
     }
     if (total > UINT32_MAX) {
         throw std::length_error("the texts of one stock record exceed 4 GiB");
     }
-    // The new block is filled before the old one goes, since a text may come from it.
+    // The new block is filled before the old one goes, since a piece may come from it.
     std::unique_ptr<char[]> block(total == 0 ? nullptr : new char[total]);
     std::size_t end = 0;
+    std::size_t piece = 0;
     for (std::size_t i = 0; i < TextCount; ++i) {
-        if (!texts[i].empty()) {
-            std::memcpy(block.get() + end, texts[i].data(), texts[i].size());
+        for (; piece < pieceEnds[i]; ++piece) {
+            if (!pieces[piece].empty()) {
+                std::memcpy(block.get() + end, pieces[piece].data(), pieces[piece].size());
+            }
+            end += pieces[piece].size();
         }
-        end += texts[i].size();
         FEnds[i] = static_cast<std::uint32_t>(end);
     }
     FBlock = std::move(block);
@@ -100,6 +109,16 @@ void TOrmStock::SetModule(std::string_view value) {
     }
     SetText(txModule, value);
     RebuildLocalDescr();
+}
+
+void TOrmStock::SetItemTexts(const TItemTexts& item) {
+    // Without a technology and a module the local description stays empty, as an unchanged
+    // value leaves it.
+    const bool described = !item.Technology.empty() || !item.Module.empty();
+    const std::string_view separator = described ? ": " : "";
+    AssignPieces(std::array{item.SerialNo, item.MaterialNo, item.Technology, item.Module,
+                            item.Technology, separator, item.Module, item.DOPDescr, item.Notes},
+                 {1, 2, 3, 4, 7, 8, 9});
 }
 
 void TOrmStock::RebuildLocalDescr() {

@@ -64,6 +64,20 @@ public:
     void SetTechnology(std::string_view value);
     void SetModule(std::string_view value);
 
+    // The texts of a new item.
+    struct TItemTexts {
+        std::string_view SerialNo;
+        std::string_view MaterialNo;
+        std::string_view Technology;
+        std::string_view Module;
+        std::string_view DOPDescr;
+        std::string_view Notes;
+    };
+    // Replaces all seven texts with the item's, as setting each of them on an empty record
+    // would (the local description is "technology: module" unless both are empty), in one
+    // allocation instead of one per setter.
+    void SetItemTexts(const TItemTexts& item);
+
     // The text the list filter searches: the ID in decimal followed directly by serial number,
     // material number, technology, module, local description, DOP description and notes.
     std::string SearchText() const;
@@ -78,6 +92,11 @@ private:
     void SetText(TText text, std::string_view value);
     // Replaces all seven texts at once (the store's way of filling a record it reads).
     void AssignTexts(const TTexts& texts);
+    // Replaces all seven texts with pieces joined: text i is made of the pieces from
+    // pieceEnds[i - 1] (0 for the first text) up to pieceEnds[i].
+    template <std::size_t PieceCount>
+    void AssignPieces(const std::array<std::string_view, PieceCount>& pieces,
+                      const std::array<std::uint8_t, TextCount>& pieceEnds);
     TTexts Texts() const;
     void RebuildLocalDescr();
 

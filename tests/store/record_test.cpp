@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST(StockRecord, NewRecordIsEmpty) {
     const TOrmStock record;
     EXPECT_EQ(record.ID, 0);
@@ -70,4 +72,32 @@ TEST(StockRecord, EachTextKeepsItsOwnValueThroughChangesAndCopies) {
     EXPECT_EQ(moved.Notes(), "line 1\r\nline 2");
     EXPECT_EQ(copy.Notes(), "") << "a record moved from is empty, not broken";
     EXPECT_EQ(copy.SearchText(), "0");
+}
+
+TEST(StockRecord, ItemTextsAtOnceEqualTheSettersOnANewRecord) {
+    const TOrmStock::TItemTexts items[] = {
+        {"S1", "M1", "T1", "X1", "D1", "n1\r\nn2"},
+        {"S2", "", "T2", "", "", ""},
+        {"", "M3", "", "X3", "D3", ""},
+        {"S4", "M4", "", "", "D4", "N4"},
+        {},
+    };
+    for (const auto& item : items) {
+        TOrmStock bySetters;
+        bySetters.SetSerialNo(item.SerialNo);
+        bySetters.SetMaterialNo(item.MaterialNo);
+        bySetters.SetTechnology(item.Technology);
+        bySetters.SetModule(item.Module);
+        bySetters.SetDOPDescr(item.DOPDescr);
+        bySetters.SetNotes(item.Notes);
+        TOrmStock atOnce;
+        atOnce.SetLocalDescr("replaced");
+        atOnce.SetItemTexts(item);
+        const auto texts = [](const TOrmStock& record) {
+            return std::array{record.SerialNo(), record.MaterialNo(), record.Technology(),
+                              record.Module(),   record.LocalDescr(), record.DOPDescr(),
+                              record.Notes()};
+        };
+        EXPECT_EQ(texts(atOnce), texts(bySetters)) << item.SerialNo;
+    }
 }
