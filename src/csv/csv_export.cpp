@@ -6,14 +6,20 @@
 #include "csv/csv_writer.h"
 #include "csv/stock_csv_columns.h"
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <span>
+#include <thread>
 
 namespace {
 
-constexpr std::size_t kProgressInterval = 4096;
-// The text goes to the file in pieces of about this size, so a large export is encoded into
-// one small buffer that stays in the cache instead of one string as large as the file.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Rows are turned into text a piece at a time, each piece on a thread of its own and several
+// pieces ahead of the one being written, so that an export of a sorted list waits neither for
+// the memory its records lie scattered in nor for the encoding. Progress is reported after
+// each piece.
+constexpr std::size_t kPieceRows = 4096;
 
 bool PathExists(const std::string& path) {
     std::error_code error;
@@ -33,6 +39,25 @@ void AddRecordRow(CsvWriter& writer, const TOrmStock& record, char decimalSepara
     writer.EndRow();
 }
 
+std::string RowsText(std::span<const TOrmStock* const> records, char decimalSeparator) {
+    CsvWriter writer;
+    for (const TOrmStock* record : records) {
+        if (record) {
+            AddRecordRow(writer, *record, decimalSeparator);
+        }
+    }
+    return writer.TakeText();
+}
+
+std::string HeaderText() {
+    CsvWriter writer;
+    for (const auto name : StockCsvColumn::All) {
+        writer.AddCell(name);
+    }
+    writer.EndRow();
+    return writer.TakeText();
+}
+
 } // namespace
 
 CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, char decimalSeparator,
@@ -42,31 +67,38 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
         result.Message = "\"" + path + "\" already exists";
         return result;
     }
-    const auto total = static_cast<std::int64_t>(records.size());
     AtomicFileWriter file(path, ExistingFile::Refuse);
-    CsvWriter writer;
-    writer.Reserve(2 * kPieceBytes);
-    for (const auto name : StockCsvColumn::All) {
-        writer.AddCell(name);
+    file.Write(HeaderText());
+
+    // The records are only read meanwhile: the progress report that runs between pieces is
+    // modal, so nothing can change the list while its rows are encoded.
+    const std::span<const TOrmStock* const> all(records);
+    const std::size_t aheadLimit = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<std::string>> ahead;
+    std::size_t nextStart = 0;
+    const auto encodeNextPiece = [&] {
+        const auto piece = all.subspan(nextStart, std::min(kPieceRows, all.size() - nextStart));
+        ahead.push_back(std::async(std::launch::async, RowsText, piece, decimalSeparator));
+        nextStart += piece.size();
+    };
+    while (nextStart < all.size() && ahead.size() < aheadLimit) {
+        encodeNextPiece();
     }
-    writer.EndRow();
     std::size_t done = 0;
-    for (const TOrmStock* record : records) {
-        if (record) {
-            AddRecordRow(writer, *record, decimalSeparator);
+    while (!ahead.empty()) {
+        const std::string text = ahead.front().get();
+        ahead.pop_front();
+        if (nextStart < all.size()) {
+            encodeNextPiece();
         }
-        if (writer.Text().size() >= kPieceBytes) {
-            file.Write(writer.Text());
-            writer.ClearText();
-        }
-        ++done;
-        const bool report = done % kProgressInterval == 0 || done == records.size();
-        if (progress && report && !progress->Advance(static_cast<std::int64_t>(done), total)) {
+        file.Write(text);
+        done = std::min(all.size(), done + kPieceRows);
+        const auto total = static_cast<std::int64_t>(all.size());
+        if (progress && !progress->Advance(static_cast<std::int64_t>(done), total)) {
             result.Cancelled = true;
             return result;
         }
     }
-    file.Write(writer.Text());
     file.Commit();
     result.Written = true;
     return result;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Builds CSV text row by row: cells separated by ';', every row ended by CR LF. A cell is
 // quoted when it is not empty and begins or ends with a space or a tab, or holds ';', '"', CR
@@ -11,11 +12,9 @@ public:
     void AddCell(std::string_view value);
     void EndRow();
 
-    // Reserves room for the text to come, so a large file is built without repeated copies.
-    void Reserve(std::size_t bytes) { FText.reserve(bytes); }
     const std::string& Text() const { return FText; }
-    // Forgets the text built so far, after a caller has written it out; call it between rows.
-    void ClearText() { FText.clear(); }
+    // Hands over the text built so far and starts anew; call it between rows.
+    std::string TakeText() { return std::exchange(FText, {}); }
 
 private:
     std::string FText;

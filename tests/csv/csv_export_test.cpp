@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -44,6 +45,29 @@ TEST_F(CsvExport, WritesTheRecordsInTheGivenOrderWithTextsWhole) {
         "3;\" lead\";\"a;b\";\"say \"\"x\"\"\";Grüße;\"say \"\"x\"\": Grüße\";\"trail\t\";"
         "\"lone\r\nLF and lone\r\nCR\";0,0001\r\n" +
         "7;S-1;M-1;Tech;Mod;Tech: Mod;\"first\r\nsecond\";\"line one\r\nline two\";2,5\r\n";
+    EXPECT_EQ(ReadTextFile(FTarget), expected);
+}
+
+// A long list is encoded a few thousand rows at a time: the rows still come out once each and
+// in the list's order, null entries skipped, wherever the pieces end.
+TEST_F(CsvExport, WritesALongListInItsOrder) {
+    std::vector<TOrmStock> records(3 * 4096 + 5);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].ID = static_cast<std::int64_t>(i + 1);
+    }
+    auto pointers = PointersTo(records);
+    std::reverse(pointers.begin(), pointers.end());
+    pointers[4095] = nullptr;
+    pointers[4096] = nullptr;
+
+    ASSERT_TRUE(ExportStockCsv(pointers, '.', FTarget).Written);
+
+    std::string expected = kHeader;
+    for (const TOrmStock* record : pointers) {
+        if (record) {
+            expected += std::to_string(record->ID) + ";;;;;;;;0\r\n";
+        }
+    }
     EXPECT_EQ(ReadTextFile(FTarget), expected);
 }
 
