@@ -195,8 +195,11 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
         FConnection = nullptr;
         throw StoreOpenError(code, message);
     };
-    const int opened = sqlite3_open_v2(fileName.c_str(), &FConnection,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A store is used by one thread at a time, so its connection needs no lock of its own
+    // around every call.
+    const int opened =
+        sqlite3_open_v2(fileName.c_str(), &FConnection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         fail(opened, FConnection ? sqlite3_errmsg(FConnection) : sqlite3_errstr(opened));
     }

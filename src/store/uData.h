@@ -26,7 +26,8 @@ using BoundValue = std::variant<std::int64_t, double, std::string>;
 
 // The only way into the store: opens or creates the SQLite file, completes its table and
 // serves lookups and record operations. Operations never throw: they report failure by their
-// result, and LastError() then holds SQLite's reason.
+// result, and LastError() then holds SQLite's reason. A store is used by one thread at a
+// time.
 class TDataMan {
 public:
     static constexpr const char* DefaultFileName = "stock.db";
