@@ -6,31 +6,6 @@
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-// Whether `text` holds the bytes of `part` (not empty) in a row. Looks for the first byte
-// with memchr and compares the rest where it is found: on texts as short as a record's that
-// is quicker than a general search, which prepares itself anew on every call.
-bool ContainsBytes(std::string_view text, std::string_view part) {
-    const char* position = text.data();
-    const char* const last = text.data() + text.size();
-    while (static_cast<std::size_t>(last - position) >= part.size()) {
-        const auto* found = static_cast<const char*>(std::memchr(
-            position, part.front(), static_cast<std::size_t>(last - position) - part.size() + 1));
-        if (found == nullptr) {
-            return false;
-        }
-        if (std::memcmp(found + 1, part.data() + 1, part.size() - 1) == 0) {
-            return true;
-        }
-        position = found + 1;
-    }
-    return false;
-}
-
-} // namespace
 
 TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
     : QAbstractTableModel(parent), FSortList(sortList),
@@ -138,17 +113,8 @@ std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
 
 void TStockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] {
-        // One buffer holds each row's search text in turn, so filtering allocates nothing per
-        // row.
-        std::string searchText;
         for (auto& row : FRows) {
-            if (utf8Text.empty()) {
-                row.Filtered = false;
-                continue;
-            }
-            searchText.clear();
-            row.Record->AppendSearchText(searchText);
-            row.Filtered = !ContainsBytes(searchText, utf8Text);
+            row.Filtered = !row.Record->SearchTextContains(utf8Text);
         }
         FFilterActive = !utf8Text.empty();
         RebuildVisible();

@@ -6,6 +6,30 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+// Whether `text` holds `part` (not empty) byte for byte. Looks for the first byte with memchr
+// and compares the rest where it is found: on texts as short as a record's that is quicker
+// than a general search, which prepares itself anew on every call.
+bool ContainsBytes(std::string_view text, std::string_view part) {
+    const char* position = text.data();
+    const char* const last = text.data() + text.size();
+    while (static_cast<std::size_t>(last - position) >= part.size()) {
+        const auto* found = static_cast<const char*>(std::memchr(
+            position, part.front(), static_cast<std::size_t>(last - position) - part.size() + 1));
+        if (found == nullptr) {
+            return false;
+        }
+        if (std::memcmp(found + 1, part.data() + 1, part.size() - 1) == 0) {
+            return true;
+        }
+        position = found + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 const std::vector<std::string>& TOrmStock::ColumnNames() {
     static const std::vector<std::string> names = {
         "SerialNo", "MaterialNo", "Technology", "Module",    "LocalDescr",
@@ -129,16 +153,33 @@ void TOrmStock::RebuildLocalDescr() {
 }
 
 std::string TOrmStock::SearchText() const {
-    std::string text;
-    AppendSearchText(text);
+    char id[24];
+    const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
+    std::string text(id, idEnd);
+    // The seven texts stand in the block in the order the search text joins them.
+    text.append(FBlock.get(), FEnds[TextCount - 1]);
     return text;
 }
 
-void TOrmStock::AppendSearchText(std::string& text) const {
+bool TOrmStock::SearchTextContains(std::string_view part) const {
+    if (part.empty()) {
+        return true;
+    }
+    const std::string_view texts(FBlock.get(), FEnds[TextCount - 1]);
+    if (ContainsBytes(texts, part)) {
+        return true;
+    }
+    // A match that starts in the ID's digits: the rest of the digits begin the part, and what
+    // the digits leave of it begins the texts.
     char id[24];
     const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
-    text.reserve(text.size() + static_cast<std::size_t>(idEnd - id) + FEnds[TextCount - 1]);
-    text.append(id, idEnd);
-    // The seven texts stand in the block in the order the search text joins them.
-    text.append(FBlock.get(), FEnds[TextCount - 1]);
+    for (const char* start = id; start != idEnd; ++start) {
+        const std::string_view digits(start, static_cast<std::size_t>(idEnd - start));
+        if (part.size() <= digits.size()
+                ? digits.starts_with(part)
+                : part.starts_with(digits) && texts.starts_with(part.substr(digits.size()))) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -81,9 +81,10 @@ public:
     // The text the list filter searches: the ID in decimal followed directly by serial number,
     // material number, technology, module, local description, DOP description and notes.
     std::string SearchText() const;
-    // Appends the search text to `text`, so a caller that tests many records can reuse one
-    // buffer instead of allocating a text per record.
-    void AppendSearchText(std::string& text) const;
+    // Whether the search text holds `part` byte for byte (every text holds an empty part),
+    // found without building the search text, so a filter over many records allocates and
+    // copies nothing per record.
+    bool SearchTextContains(std::string_view part) const;
 
 private:
     friend class TDataMan;

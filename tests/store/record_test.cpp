@@ -101,3 +101,29 @@ TEST(StockRecord, ItemTextsAtOnceEqualTheSettersOnANewRecord) {
         EXPECT_EQ(texts(atOnce), texts(bySetters)) << item.SerialNo;
     }
 }
+
+// The search without the joined text finds exactly what a search of the joined text finds:
+// every piece of it, whether it starts in the ID, in the texts or spans both, and nothing else.
+TEST(StockRecord, SearchTextContainsWhatTheSearchTextHolds) {
+    TOrmStock record;
+    record.ID = 40213;
+    record.SetItemTexts({"S7", "M", "T4", "", "D\r\n", "40"});
+    TOrmStock empty;
+    empty.ID = 9;
+    for (const TOrmStock* searched : {&record, &empty}) {
+        const std::string text = searched->SearchText();
+        for (std::size_t start = 0; start < text.size(); ++start) {
+            for (std::size_t length = 0; start + length <= text.size(); ++length) {
+                const std::string part = text.substr(start, length);
+                EXPECT_TRUE(searched->SearchTextContains(part)) << part;
+                for (const std::string& other : {part + "x", "x" + part, part + part}) {
+                    EXPECT_EQ(searched->SearchTextContains(other),
+                              text.find(other) != std::string::npos)
+                        << other;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(record.SearchTextContains("402130"));
+    EXPECT_FALSE(empty.SearchTextContains("90"));
+}
