@@ -123,6 +123,11 @@ void AtomicFileWriter::Write(std::string_view bytes) {
         Abandon();
         throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
     }
+    // The disk starts on what is written while the rest is made, so the flush at the end
+    // waits only for the last of it. Only a hint: a failure shows at that flush.
+    sync_file_range(FFile, static_cast<off_t>(FWritten), static_cast<off_t>(bytes.size()),
+                    SYNC_FILE_RANGE_WRITE);
+    FWritten += static_cast<std::int64_t>(bytes.size());
 }
 
 void AtomicFileWriter::Commit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ private:
     ExistingFile FExisting;
     std::string FTemporary;
     int FFile = -1;
+    std::int64_t FWritten = 0;
 };
 
 // Reads the whole file. Throws LayerError naming the file and the reason when it cannot.
