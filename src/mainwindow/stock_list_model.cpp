@@ -1,11 +1,19 @@
 #include "mainwindow/stock_list_model.h"
 
+#include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/row_sort.h"
 #include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
+
+namespace {
+
+// Below this many rows a filter is quicker on one thread than the others take to start.
+constexpr std::size_t kFilterSliceRows = 32768;
+
+} // namespace
 
 TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
     : QAbstractTableModel(parent), FSortList(sortList),
@@ -113,9 +121,13 @@ std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
 
 void TStockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] {
-        for (auto& row : FRows) {
-            row.Filtered = !row.Record->SearchTextContains(utf8Text);
-        }
+        // Rows are tested apart from one another, so a long list is tested on all processors.
+        ForEachSliceInParallel(
+            FRows.size(), kFilterSliceRows, [this, utf8Text](std::size_t first, std::size_t end) {
+                for (std::size_t row = first; row < end; ++row) {
+                    FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
+                }
+            });
         FFilterActive = !utf8Text.empty();
         RebuildVisible();
     });

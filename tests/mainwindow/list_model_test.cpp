@@ -141,6 +141,31 @@ TEST(StockListModel, FiltersByExactSubstringOfTheSearchText) {
     EXPECT_EQ(model.StatusText(), QStringLiteral("Record Count = 4"));
 }
 
+// A long list is filtered in slices on several threads: every row is still tested, once, and
+// the visible rows keep the list's order.
+TEST(StockListModel, FiltersALongListInItsOrder) {
+    std::vector<TRecordFields> fields;
+    for (int i = 0; i < 200000; ++i) {
+        fields.push_back({.ID = 1000000 + i, .SerialNo = i % 7 == 3 ? "hit" : "miss"});
+    }
+    const TOrmStockList records = MakeStockList(fields);
+    TSortList sortList;
+    TStockListModel model(sortList);
+    model.SetRecords(&records);
+    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
+    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
+
+    model.ApplyFilter(std::string_view("hit"));
+
+    std::vector<std::int64_t> expected;
+    for (int i = static_cast<int>(fields.size()) - 1; i >= 0; --i) {
+        if (i % 7 == 3) {
+            expected.push_back(1000000 + i);
+        }
+    }
+    EXPECT_EQ(VisibleIds(model), expected);
+}
+
 class SelectionSyncTest : public ::testing::Test {
 protected:
     SelectionSyncTest() {
