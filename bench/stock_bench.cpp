@@ -1,7 +1,7 @@
 // stock-bench: times the operations a user waits for on a store of N synthetic records, each
 // beside a floor measured in the same run on the same data: the least the machine needs for
-// that work. Filter, export and labels, ours and floors, count the best of three runs. Prints one
-// row per operation and writes them to a JSON file when asked.
+// that work. Filter, export and labels, ours and floors, count the best of three runs, import
+// the better of two. Prints one row per operation and writes them to a JSON file when asked.
 
 #include "bench_clock.h"
 #include "floors.h"
@@ -41,6 +41,7 @@ struct Measurement {
 
 // Quick operations run this many times, ours and their floors alike; the best run counts.
 constexpr int kRuns = 3;
+constexpr int kImportRuns = 2;
 constexpr int kLabelCount = 1000;
 constexpr int kGridFloorRecords = 1000;
 
@@ -161,25 +162,37 @@ int main(int argc, char** argv) {
     record({"export", exportOurs,
             ExportFloor(ReadWholeFile(csvPath), (folder / "export-floor.csv").string()), "s"});
 
-    // import: that file into an empty store, beside the same values inserted directly
-    const std::string importPath = (folder / "import.db").string();
-    const std::string importFloorPath = (folder / "import-floor.db").string();
-    TDataMan{importFloorPath};
-    {
-        TDataMan importStore(importPath);
-        // The files the exports left are written out first, so neither import waits for them.
+    // import: that file into an empty store, beside the same values inserted directly. Each
+    // runs twice, every time into a new store, and the better run counts: how long a store's
+    // flush to disk takes varies widely from run to run.
+    double importOurs = 0;
+    double importFloor = 0;
+    for (int run = 0; run < kImportRuns; ++run) {
+        const auto importPath = folder / ("import-" + std::to_string(run) + ".db");
+        const auto importFloorPath = folder / ("import-floor-" + std::to_string(run) + ".db");
+        TDataMan{importFloorPath.string()};
+        {
+            TDataMan importStore(importPath.string());
+            // The files written before are on disk first, so neither import waits for them.
+            sync();
+            const double seconds = SecondsFor([&] {
+                const CsvImportResult result =
+                    ImportStockCsv(importStore, csvPath, nullptr, [](const std::string& message) {
+                        std::cerr << message << "\n";
+                    });
+                if (result.Added != static_cast<std::int64_t>(listRecords.size())) {
+                    throw std::runtime_error("the import did not add every row");
+                }
+            });
+            importOurs = run == 0 ? seconds : std::min(importOurs, seconds);
+        }
         sync();
-        const double importOurs = SecondsFor([&] {
-            const CsvImportResult result =
-                ImportStockCsv(importStore, csvPath, nullptr,
-                               [](const std::string& message) { std::cerr << message << "\n"; });
-            if (result.Added != static_cast<std::int64_t>(listRecords.size())) {
-                throw std::runtime_error("the import did not add every row");
-            }
-        });
-        sync();
-        record({"import", importOurs, ImportFloor(listRecords, importFloorPath), "s"});
+        const double floorSeconds = ImportFloor(listRecords, importFloorPath.string());
+        importFloor = run == 0 ? floorSeconds : std::min(importFloor, floorSeconds);
+        std::filesystem::remove(importPath);
+        std::filesystem::remove(importFloorPath);
     }
+    record({"import", importOurs, importFloor, "s"});
 
     // labels: the first rows of the list as 12 mm labels written to PDF
     const std::vector<const TOrmStock*> labelRecords(
