@@ -42,34 +42,22 @@ LayerError LoadError(const std::string& path, const std::string& reason) {
     return LayerError("Cannot import \"" + path + "\": " + reason);
 }
 
-// Checks that the table is a loadable stock file: a header of non-empty names and no data row
-// wider than it.
-void CheckShape(const CsvTable& table, const std::string& path) {
-    if (table.RowCount() == 0) {
-        throw LoadError(path, "the file is empty");
-    }
-    const std::size_t columns = table.CellCount(0);
-    for (std::size_t column = 0; column < columns; ++column) {
-        if (table.Cell(0, column).empty()) {
+// Checks that the header names every column.
+void CheckHeader(const CsvRow& header, const std::string& path) {
+    for (std::size_t column = 0; column < header.CellCount(); ++column) {
+        if (header.Cell(column).empty()) {
             throw LoadError(path, "column " + std::to_string(column + 1) +
                                       " of the first line has no name");
         }
     }
-    for (std::size_t row = 1; row < table.RowCount(); ++row) {
-        if (table.CellCount(row) > columns) {
-            throw LoadError(path, "row " + std::to_string(row + 1) + " has " +
-                                      std::to_string(table.CellCount(row)) +
-                                      " cells, the header only " + std::to_string(columns));
-        }
-    }
 }
 
-ColumnPositions FindUsedColumns(const CsvTable& table, const std::string& path) {
+ColumnPositions FindUsedColumns(const CsvRow& header, const std::string& path) {
     ColumnPositions positions{};
     for (std::size_t used = 0; used < UsedColumnCount; ++used) {
         std::optional<std::size_t> found;
-        for (std::size_t column = 0; column < table.CellCount(0) && !found; ++column) {
-            if (EqualIgnoringAsciiCase(table.Cell(0, column), kUsedColumnNames[used])) {
+        for (std::size_t column = 0; column < header.CellCount() && !found; ++column) {
+            if (EqualIgnoringAsciiCase(header.Cell(column), kUsedColumnNames[used])) {
                 found = column;
             }
         }
@@ -82,8 +70,8 @@ ColumnPositions FindUsedColumns(const CsvTable& table, const std::string& path) 
     return positions;
 }
 
-TOrmStock RecordFromRow(const CsvTable& table, std::size_t row, const ColumnPositions& columns) {
-    const auto cell = [&](UsedColumn used) { return table.Cell(row, columns[used]); };
+TOrmStock RecordFromRow(const CsvRow& row, const ColumnPositions& columns) {
+    const auto cell = [&](UsedColumn used) { return row.Cell(columns[used]); };
     TOrmStock record;
     record.SetItemTexts({.SerialNo = cell(SerialNumber),
                          .MaterialNo = cell(MatNumber),
@@ -96,13 +84,29 @@ TOrmStock RecordFromRow(const CsvTable& table, std::size_t row, const ColumnPosi
     return record;
 }
 
-// The records of the data rows from `first` to `last`.
-std::vector<TOrmStock> RecordsFromRows(const CsvTable& table, std::size_t first, std::size_t last,
-                                       const ColumnPositions& columns) {
+// The shape of the file and where its used columns are.
+struct FileLayout {
+    std::string Path;
+    std::size_t HeaderCells;
+    ColumnPositions Columns;
+};
+
+// Reads the records of the next `count` data rows, the first of them being row `firstRow` of
+// the file (the header is row 1). A row wider than the header makes the file unloadable.
+std::vector<TOrmStock> ReadRecords(CsvRowReader& reader, std::size_t firstRow, std::size_t count,
+                                   const FileLayout& layout) {
     std::vector<TOrmStock> records;
-    records.reserve(last - first + 1);
-    for (std::size_t row = first; row <= last; ++row) {
-        records.push_back(RecordFromRow(table, row, columns));
+    records.reserve(count);
+    CsvRow row;
+    for (std::size_t number = firstRow; number < firstRow + count && reader.ReadRow(row);
+         ++number) {
+        if (row.CellCount() > layout.HeaderCells) {
+            throw LoadError(layout.Path, "row " + std::to_string(number) + " has " +
+                                             std::to_string(row.CellCount()) +
+                                             " cells, the header only " +
+                                             std::to_string(layout.HeaderCells));
+        }
+        records.push_back(RecordFromRow(row, layout.Columns));
     }
     return records;
 }
@@ -196,29 +200,46 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
         showMessage("\"" + path + "\" does not exist");
         return result;
     }
-    const CsvTable table = ReadCsv(ReadWholeFile(path));
-    CheckShape(table, path);
-    const std::size_t dataRows = table.RowCount() - 1;
+    const std::string bytes = ReadWholeFile(path);
+    CsvRowReader reader(bytes);
+    CsvRow header;
+    if (!reader.ReadRow(header)) {
+        throw LoadError(path, "the file is empty");
+    }
+    CheckHeader(header, path);
+    const std::size_t dataRows = CountCsvRows(bytes) - 1;
     if (dataRows == 0) {
         return result;
     }
-    const ColumnPositions columns = FindUsedColumns(table, path);
+    const FileLayout layout{path, header.CellCount(), FindUsedColumns(header, path)};
 
     ImportTransaction transaction(store, path);
     const auto total = static_cast<std::int64_t>(dataRows);
-    // The records of the next progress interval are made on another thread while the store
-    // takes the current one; the store's writing is what the import waits for. The table
-    // outlives the future, whose destruction waits for the thread.
-    const auto makeRecords = [&table, &columns, dataRows](std::size_t first) {
-        const std::size_t last = std::min(dataRows, first + kProgressInterval - 1);
-        return std::async(std::launch::async, RecordsFromRows, std::cref(table), first, last,
-                          std::cref(columns));
+    // The rows of the next progress interval are read on another thread while the store takes
+    // the records of the current one; the store's writing is what the import waits for. One
+    // reading ends before the next starts, and the future's destruction waits for its thread.
+    const auto readNext = [&reader, &layout, dataRows](std::size_t first) {
+        const std::size_t count = std::min(kProgressInterval, dataRows - first + 1);
+        return std::async(std::launch::async, ReadRecords, std::ref(reader), first + 1, count,
+                          std::cref(layout));
     };
-    std::future<std::vector<TOrmStock>> nextRecords = makeRecords(1);
+    std::future<std::vector<TOrmStock>> nextRecords = readNext(1);
+    // Refused rows are told of once the whole file has been read: a file that turns out not to
+    // be loadable stores nothing and gets only the message that says why.
+    bool wholeFileRead = false;
+    std::size_t untoldRefusals = 0;
+    const auto tellRefusals = [&] {
+        for (; untoldRefusals > 0; --untoldRefusals) {
+            showMessage(kRecordNotAdded);
+        }
+    };
     for (std::size_t first = 1; first <= dataRows; first += kProgressInterval) {
         std::vector<TOrmStock> records = nextRecords.get();
         if (first + kProgressInterval <= dataRows) {
-            nextRecords = makeRecords(first + kProgressInterval);
+            nextRecords = readNext(first + kProgressInterval);
+        } else {
+            wholeFileRead = true;
+            tellRefusals();
         }
         for (std::size_t start = 0; start < records.size(); start += kBatchRows) {
             const std::span batch =
@@ -233,8 +254,11 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
                     ++result.Added;
                 } else {
                     ++result.Refused;
-                    showMessage(kRecordNotAdded);
+                    ++untoldRefusals;
                 }
+            }
+            if (wholeFileRead) {
+                tellRefusals();
             }
         }
         const auto done = static_cast<std::int64_t>(first - 1 + records.size());

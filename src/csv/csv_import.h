@@ -22,10 +22,10 @@ using CsvMessageSink = std::function<void(const std::string& message)>;
 
 // Adds one new active record, print flag set, for every data row of the CSV file at `path`,
 // taking "Serial Number", "Mat Number", "Technology", "Module" and "DOP Description" from the
-// columns of those names (any order, ASCII case ignored). The whole file is read and checked
-// before anything is stored; a file that cannot be read or loaded throws LayerError and stores
-// nothing. A missing file and every row the store refuses are reported through `showMessage`;
-// the other rows are stored all the same. All rows are stored in one transaction, which a
-// cancel through `progress` rolls back.
+// columns of those names (any order, ASCII case ignored). The rows are read as they are stored;
+// a file that cannot be read or loaded throws LayerError and stores nothing. A missing file and
+// every row the store refuses are reported through `showMessage`, refused rows once the whole
+// file has been read; the other rows are stored all the same. All rows are stored in one
+// transaction, which a cancel through `progress` or a fault in the file rolls back.
 CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
                                const CsvMessageSink& showMessage);

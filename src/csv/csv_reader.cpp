@@ -23,50 +23,49 @@ std::size_t PlainRunEnd(std::string_view bytes, std::size_t position) {
     return static_cast<std::size_t>(FindCsvSpecial(bytes.data() + position, end) - bytes.data());
 }
 
-} // namespace
-
-std::size_t CsvTable::CellCount(std::size_t row) const {
-    const std::size_t next = row + 1 < FRowStarts.size() ? FRowStarts[row + 1] : FCellEnds.size();
-    return next - FRowStarts[row];
-}
-
-std::string_view CsvTable::Cell(std::size_t row, std::size_t column) const {
-    if (column >= CellCount(row)) {
-        return {};
-    }
-    const std::size_t index = FRowStarts[row] + column;
-    const std::size_t start = index == 0 ? 0 : FCellEnds[index - 1];
-    return std::string_view(FText).substr(start, FCellEnds[index] - start);
-}
-
-CsvTable ReadCsv(std::string_view bytes) {
+std::string_view SkipByteOrderMark(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.remove_prefix(kByteOrderMark.size());
     }
-    CsvTable table;
-    table.FText.reserve(bytes.size());
-    std::size_t position = 0;
-    bool rowOpen = false;
+    return bytes;
+}
+
+} // namespace
+
+std::string_view CsvRow::Cell(std::size_t column) const {
+    if (column >= CellCount()) {
+        return {};
+    }
+    const std::size_t start = column == 0 ? 0 : FCellEnds[column - 1];
+    return std::string_view(FText).substr(start, FCellEnds[column] - start);
+}
+
+CsvRowReader::CsvRowReader(std::string_view bytes) : FBytes(SkipByteOrderMark(bytes)) {}
+
+bool CsvRowReader::ReadRow(CsvRow& row) {
+    row.FText.clear();
+    row.FCellEnds.clear();
+    if (FPosition >= FBytes.size()) {
+        return false;
+    }
+    const std::string_view bytes = FBytes;
+    std::size_t position = FPosition;
     while (position < bytes.size()) {
-        if (!rowOpen) {
-            table.FRowStarts.push_back(table.FCellEnds.size());
-            rowOpen = true;
-        }
         const char c = bytes[position];
         if (c == kCsvDelimiter) {
-            table.FCellEnds.push_back(table.FText.size());
+            row.FCellEnds.push_back(row.FText.size());
             ++position;
         } else if (const std::size_t lineEnd = LineEndLength(bytes, position); lineEnd > 0) {
-            table.FCellEnds.push_back(table.FText.size());
-            rowOpen = false;
-            position += lineEnd;
+            row.FCellEnds.push_back(row.FText.size());
+            FPosition = position + lineEnd;
+            return true;
         } else if (c == kCsvQuote) {
             ++position;
             while (position < bytes.size()) {
                 const char quoted = bytes[position];
                 if (quoted == kCsvQuote) {
                     if (position + 1 < bytes.size() && bytes[position + 1] == kCsvQuote) {
-                        table.FText += kCsvQuote;
+                        row.FText += kCsvQuote;
                         position += 2;
                         continue;
                     }
@@ -74,24 +73,47 @@ CsvTable ReadCsv(std::string_view bytes) {
                     break;
                 }
                 if (const std::size_t inner = LineEndLength(bytes, position); inner > 0) {
-                    table.FText += "\r\n";
+                    row.FText += "\r\n";
                     position += inner;
                 } else {
                     // A delimiter inside quotes is a plain byte; the run goes on after it.
                     const std::size_t plainEnd = PlainRunEnd(bytes, position + 1);
-                    table.FText.append(bytes.substr(position, plainEnd - position));
+                    row.FText.append(bytes.substr(position, plainEnd - position));
                     position = plainEnd;
                 }
             }
         } else {
             // The plain bytes up to the next delimiter, quote or line end are copied whole.
             const std::size_t plainEnd = PlainRunEnd(bytes, position);
-            table.FText.append(bytes.substr(position, plainEnd - position));
+            row.FText.append(bytes.substr(position, plainEnd - position));
             position = plainEnd;
         }
     }
-    if (rowOpen) {
-        table.FCellEnds.push_back(table.FText.size());
+    row.FCellEnds.push_back(row.FText.size());
+    FPosition = position;
+    return true;
+}
+
+std::size_t CountCsvRows(std::string_view bytes) {
+    bytes = SkipByteOrderMark(bytes);
+    if (bytes.empty()) {
+        return 0;
     }
-    return table;
+    std::size_t rows = 1;
+    bool quoted = false;
+    const char* position = bytes.data();
+    const char* const end = bytes.data() + bytes.size();
+    while ((position = FindQuoteOrLineBreak(position, end)) != end) {
+        if (*position == kCsvQuote) {
+            quoted = !quoted;
+            ++position;
+            continue;
+        }
+        const bool crLf = *position == '\r' && position + 1 != end && position[1] == '\n';
+        position += crLf ? 2 : 1;
+        if (!quoted && position != end) {
+            ++rows;
+        }
+    }
+    return rows;
 }

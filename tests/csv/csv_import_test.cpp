@@ -196,6 +196,34 @@ TEST_F(CsvImport, RefusedRowsAmongThousandsLeaveTheOthersInOrderWithConsecutiveI
     }
 }
 
+// The file is read while it is stored: a fault found thousands of rows in still leaves the
+// store as it was, and a row refused before it is not told of, only the fault.
+TEST_F(CsvImport, AFaultFarIntoTheFileStoresNothingAndTellsOnlyTheFault) {
+    SqliteProbe probe(FStore.FileName());
+    probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo='bad' "
+               "BEGIN SELECT RAISE(ABORT,'no'); END;");
+    std::string bytes = kHeader + ";bad\r\n";
+    for (int row = 0; row < 9000; ++row) {
+        bytes += ";S" + std::to_string(row) + "\r\n";
+    }
+    bytes += "1;S;M;T;X;L;D;N;0;extra\r\n;after\r\n";
+    RecordingProgress progress;
+
+    try {
+        Import(bytes, &progress);
+        FAIL() << "no error";
+    } catch (const LayerError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot import \"" + FSource + "\": row 9003 has 10 cells, the header only 9");
+    }
+
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(FMessages.empty());
+    EXPECT_FALSE(progress.Reports.empty()) << "the fault came after rows were stored";
+    TOrmStock later;
+    EXPECT_EQ(FStore.AddRecord(later), 1) << "the transaction is closed, no ID was used";
+}
+
 TEST_F(CsvImport, ReportsProgressEveryFewThousandRows) {
     std::string bytes = kHeader;
     for (int row = 0; row < 5000; ++row) {

@@ -13,14 +13,18 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-Rows RowsOf(const CsvTable& table) {
+// The rows the reader gives, each checked against the count of rows made without reading.
+Rows RowsOf(std::string_view bytes) {
     Rows rows;
-    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+    CsvRowReader reader(bytes);
+    CsvRow row;
+    while (reader.ReadRow(row)) {
         auto& cells = rows.emplace_back();
-        for (std::size_t column = 0; column < table.CellCount(row); ++column) {
-            cells.emplace_back(table.Cell(row, column));
+        for (std::size_t column = 0; column < row.CellCount(); ++column) {
+            cells.emplace_back(row.Cell(column));
         }
     }
+    EXPECT_EQ(CountCsvRows(bytes), rows.size()) << bytes;
     return rows;
 }
 
@@ -62,20 +66,25 @@ TEST(CsvReader, FollowsTheReadingRules) {
          {{"M\xC3\xBCller", std::string("\xFF\0z", 3)}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RowsOf(ReadCsv(c.Bytes)), c.Expected) << c.Name;
+        EXPECT_EQ(RowsOf(c.Bytes), c.Expected) << c.Name;
     }
 }
 
 TEST(CsvReader, GivesEmptyCellsBeyondTheEndOfARow) {
-    const CsvTable table = ReadCsv("a;b;c\r\nx\r\n");
-    ASSERT_EQ(table.RowCount(), 2u);
-    EXPECT_EQ(table.Cell(1, 0), "x");
-    EXPECT_EQ(table.Cell(1, 1), "");
-    EXPECT_EQ(table.Cell(1, 7), "");
+    CsvRowReader reader("a;b;c\r\nx\r\n");
+    CsvRow row;
+    ASSERT_TRUE(reader.ReadRow(row) && reader.ReadRow(row));
+    EXPECT_EQ(row.CellCount(), 1u);
+    EXPECT_EQ(row.Cell(0), "x");
+    EXPECT_EQ(row.Cell(1), "");
+    EXPECT_EQ(row.Cell(7), "");
+    EXPECT_FALSE(reader.ReadRow(row));
+    EXPECT_EQ(row.CellCount(), 0u);
 }
 
 // Random bytes from the alphabet that matters to the reader: every cell comes from the input
-// (nothing invented beyond CR LF for a line end), and reading never runs past the end.
+// (nothing invented beyond CR LF for a line end), reading never runs past the end, and the
+// rows counted without reading are the rows read.
 TEST(CsvReader, StaysWithinItsInputOnRandomBytes) {
     const char alphabet[] = {';', '"', '\r', '\n', 'a', ' ', '\xEF', '\xBB', '\xBF'};
     std::mt19937 random(20240601);
@@ -86,16 +95,16 @@ TEST(CsvReader, StaysWithinItsInputOnRandomBytes) {
         for (std::size_t i = length(random); i > 0; --i) {
             bytes += alphabet[pick(random)];
         }
-        const CsvTable table = ReadCsv(bytes);
+        const Rows rows = RowsOf(bytes);
         std::size_t cellBytes = 0;
-        for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            ASSERT_GE(table.CellCount(row), 1u) << bytes;
-            for (std::size_t column = 0; column < table.CellCount(row); ++column) {
-                cellBytes += table.Cell(row, column).size();
+        for (const auto& cells : rows) {
+            ASSERT_GE(cells.size(), 1u) << bytes;
+            for (const auto& cell : cells) {
+                cellBytes += cell.size();
             }
         }
         EXPECT_LE(cellBytes, 2 * bytes.size()) << bytes;
-        EXPECT_LE(table.RowCount(), bytes.size()) << bytes;
+        EXPECT_LE(rows.size(), bytes.size()) << bytes;
     }
 }
 
@@ -119,7 +128,7 @@ TEST(CsvReader, ReadsBackWhatTheWriterWrote) {
             }
             writer.EndRow();
         }
-        EXPECT_EQ(RowsOf(ReadCsv(writer.Text())), rows) << writer.Text();
+        EXPECT_EQ(RowsOf(writer.Text()), rows) << writer.Text();
     }
 }
 
