@@ -1,7 +1,7 @@
 // stock-bench: times the operations a user waits for on a store of N synthetic records, each
 // beside a floor measured in the same run on the same data: the least the machine needs for
-// that work. Filter, export and labels, ours and floors, count the best of three runs, import
-// the better of two. Prints one row per operation and writes them to a JSON file when asked.
+// that work. Filter, export, labels and grid, ours and floors, count the best of three runs,
+// import the better of two. Prints one row per operation and writes them to a JSON file when asked.
 
 #include "bench_clock.h"
 #include "floors.h"
@@ -220,8 +220,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(gridFloorFolder);
     FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
     ShowGridSeconds(gridFloorFolder);
-    const double gridFloor = ShowGridSeconds(gridFloorFolder);
-    record({"grid", ShowGridSeconds(folder), gridFloor, "s"});
+    const auto bestShowing = [](const std::filesystem::path& storeFolder) {
+        double best = ShowGridSeconds(storeFolder);
+        for (int run = 1; run < kRuns; ++run) {
+            best = std::min(best, ShowGridSeconds(storeFolder));
+        }
+        return best;
+    };
+    const double gridFloor = bestShowing(gridFloorFolder);
+    record({"grid", bestShowing(folder), gridFloor, "s"});
 
     const Measurement* worst = nullptr;
     for (const auto& m : rows) {
