@@ -130,14 +130,7 @@ public:
 
     int ColumnCount() const { return sqlite3_column_count(FStatement); }
 
-    std::string Text(int column) const {
-        const auto* bytes = sqlite3_column_text(FStatement, column);
-        if (bytes == nullptr) {
-            return {};
-        }
-        return {reinterpret_cast<const char*>(bytes),
-                static_cast<std::size_t>(sqlite3_column_bytes(FStatement, column))};
-    }
+    std::string Text(int column) const { return std::string(TextView(column)); }
     // The column's text, valid until the next step.
     std::string_view TextView(int column) const {
         const auto* bytes = sqlite3_column_text(FStatement, column);
