@@ -32,20 +32,10 @@ bool IsStockColumnCentred(int column) {
 }
 
 std::string_view StoredText(const TOrmStock& record, int column) {
-    switch (column) {
-    case colSerialNo:
-        return record.SerialNo();
-    case colMaterialNo:
-        return record.MaterialNo();
-    case colTechnology:
-        return record.Technology();
-    case colModule:
-        return record.Module();
-    case colLocalDescr:
-        return record.LocalDescr();
-    case colDOPDescr:
-        return record.DOPDescr();
-    default:
+    // The stored text columns stand in the grid in the record's order of its texts.
+    static_assert(colDOPDescr - colSerialNo == TOrmStock::txDOPDescr - TOrmStock::txSerialNo);
+    if (!IsStoredTextColumn(column)) {
         return {};
     }
+    return record.Text(static_cast<TOrmStock::TText>(TOrmStock::txSerialNo + column - colSerialNo));
 }

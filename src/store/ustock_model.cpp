@@ -139,17 +139,17 @@ void TOrmStock::SetItemTexts(const TItemTexts& item) {
     // Without a technology and a module the local description stays empty, as an unchanged
     // value leaves it.
     const bool described = !item.Technology.empty() || !item.Module.empty();
-    const std::string_view separator = described ? ": " : "";
-    AssignPieces(std::array{item.SerialNo, item.MaterialNo, item.Technology, item.Module,
-                            item.Technology, separator, item.Module, item.DOPDescr, item.Notes},
-                 {1, 2, 3, 4, 7, 8, 9});
+    AssignDescribed(item, described ? ": " : "");
 }
 
 void TOrmStock::RebuildLocalDescr() {
-    std::string local(Technology());
-    local += ": ";
-    local += Module();
-    SetText(txLocalDescr, local);
+    AssignDescribed({SerialNo(), MaterialNo(), Technology(), Module(), DOPDescr(), Notes()}, ": ");
+}
+
+void TOrmStock::AssignDescribed(const TItemTexts& item, std::string_view separator) {
+    AssignPieces(std::array{item.SerialNo, item.MaterialNo, item.Technology, item.Module,
+                            item.Technology, separator, item.Module, item.DOPDescr, item.Notes},
+                 {1, 2, 3, 4, 7, 8, 9});
 }
 
 std::string TOrmStock::SearchText() const {

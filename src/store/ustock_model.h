@@ -45,6 +45,7 @@ public:
     // Ten-thousandths of a unit: 2.5 is held as 25000.
     std::int64_t Quantity = 0;
 
+    std::string_view Text(TText text) const;
     std::string_view SerialNo() const { return Text(txSerialNo); }
     std::string_view MaterialNo() const { return Text(txMaterialNo); }
     std::string_view Technology() const { return Text(txTechnology); }
@@ -89,7 +90,6 @@ public:
 private:
     friend class TDataMan;
 
-    std::string_view Text(TText text) const;
     void SetText(TText text, std::string_view value);
     // Replaces all seven texts at once (the store's way of filling a record it reads).
     void AssignTexts(const TTexts& texts);
@@ -98,6 +98,9 @@ private:
     template <std::size_t PieceCount>
     void AssignPieces(const std::array<std::string_view, PieceCount>& pieces,
                       const std::array<std::uint8_t, TextCount>& pieceEnds);
+    // Replaces all seven texts with the item's, the local description made of its technology
+    // and module joined by `separator`.
+    void AssignDescribed(const TItemTexts& item, std::string_view separator);
     TTexts Texts() const;
     void RebuildLocalDescr();
 
