@@ -23,6 +23,13 @@ std::size_t PlainRunEnd(std::string_view bytes, std::size_t position) {
     return static_cast<std::size_t>(FindCsvSpecial(bytes.data() + position, end) - bytes.data());
 }
 
+// Where the run of bytes from `position` that are neither quote nor line end ends.
+std::size_t QuotedRunEnd(std::string_view bytes, std::size_t position) {
+    const char* const end = bytes.data() + bytes.size();
+    return static_cast<std::size_t>(FindQuoteOrLineBreak(bytes.data() + position, end) -
+                                    bytes.data());
+}
+
 std::string_view SkipByteOrderMark(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.remove_prefix(kByteOrderMark.size());
@@ -76,8 +83,8 @@ bool CsvRowReader::ReadRow(CsvRow& row) {
                     row.FText += "\r\n";
                     position += inner;
                 } else {
-                    // A delimiter inside quotes is a plain byte; the run goes on after it.
-                    const std::size_t plainEnd = PlainRunEnd(bytes, position + 1);
+                    // Inside quotes only a quote or a line end stops a plain run.
+                    const std::size_t plainEnd = QuotedRunEnd(bytes, position);
                     row.FText.append(bytes.substr(position, plainEnd - position));
                     position = plainEnd;
                 }
@@ -101,17 +108,15 @@ std::size_t CountCsvRows(std::string_view bytes) {
     }
     std::size_t rows = 1;
     bool quoted = false;
-    const char* position = bytes.data();
-    const char* const end = bytes.data() + bytes.size();
-    while ((position = FindQuoteOrLineBreak(position, end)) != end) {
-        if (*position == kCsvQuote) {
+    for (std::size_t position = QuotedRunEnd(bytes, 0); position < bytes.size();
+         position = QuotedRunEnd(bytes, position)) {
+        if (bytes[position] == kCsvQuote) {
             quoted = !quoted;
             ++position;
             continue;
         }
-        const bool crLf = *position == '\r' && position + 1 != end && position[1] == '\n';
-        position += crLf ? 2 : 1;
-        if (!quoted && position != end) {
+        position += LineEndLength(bytes, position);
+        if (!quoted && position < bytes.size()) {
             ++rows;
         }
     }
