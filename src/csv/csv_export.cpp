@@ -84,6 +84,7 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
     while (nextStart < all.size() && ahead.size() < aheadLimit) {
         encodeNextPiece();
     }
+    const auto total = static_cast<std::int64_t>(all.size());
     std::size_t done = 0;
     while (!ahead.empty()) {
         const std::string text = ahead.front().get();
@@ -93,7 +94,6 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
         }
         file.Write(text);
         done = std::min(all.size(), done + kPieceRows);
-        const auto total = static_cast<std::int64_t>(all.size());
         if (progress && !progress->Advance(static_cast<std::int64_t>(done), total)) {
             result.Cancelled = true;
             return result;

@@ -224,22 +224,10 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
                           std::cref(layout));
     };
     std::future<std::vector<TOrmStock>> nextRecords = readNext(1);
-    // Refused rows are told of once the whole file has been read: a file that turns out not to
-    // be loadable stores nothing and gets only the message that says why.
-    bool wholeFileRead = false;
-    std::size_t untoldRefusals = 0;
-    const auto tellRefusals = [&] {
-        for (; untoldRefusals > 0; --untoldRefusals) {
-            showMessage(kRecordNotAdded);
-        }
-    };
     for (std::size_t first = 1; first <= dataRows; first += kProgressInterval) {
         std::vector<TOrmStock> records = nextRecords.get();
         if (first + kProgressInterval <= dataRows) {
             nextRecords = readNext(first + kProgressInterval);
-        } else {
-            wholeFileRead = true;
-            tellRefusals();
         }
         for (std::size_t start = 0; start < records.size(); start += kBatchRows) {
             const std::span batch =
@@ -254,11 +242,7 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
                     ++result.Added;
                 } else {
                     ++result.Refused;
-                    ++untoldRefusals;
                 }
-            }
-            if (wholeFileRead) {
-                tellRefusals();
             }
         }
         const auto done = static_cast<std::int64_t>(first - 1 + records.size());
@@ -269,5 +253,11 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
         }
     }
     transaction.Commit();
+    // Refused rows are told of once the others are stored: a file that turns out not to be
+    // loadable, an import that is cancelled or a commit that fails stores nothing and tells no
+    // row apart, and no message box waits while the store is held.
+    for (std::int64_t refused = 0; refused < result.Refused; ++refused) {
+        showMessage(kRecordNotAdded);
+    }
     return result;
 }

@@ -23,9 +23,9 @@ using CsvMessageSink = std::function<void(const std::string& message)>;
 // Adds one new active record, print flag set, for every data row of the CSV file at `path`,
 // taking "Serial Number", "Mat Number", "Technology", "Module" and "DOP Description" from the
 // columns of those names (any order, ASCII case ignored). The rows are read as they are stored;
-// a file that cannot be read or loaded throws LayerError and stores nothing. A missing file and
-// every row the store refuses are reported through `showMessage`, refused rows once the whole
-// file has been read; the other rows are stored all the same. All rows are stored in one
-// transaction, which a cancel through `progress` or a fault in the file rolls back.
+// a file that cannot be read or loaded throws LayerError and stores nothing. All rows are
+// stored in one transaction, which a cancel through `progress` or a fault in the file rolls
+// back. A missing file is reported through `showMessage`, and so is every row the store
+// refused, once the others are stored.
 CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
                                const CsvMessageSink& showMessage);

@@ -24,8 +24,12 @@ protected:
     }
 
     CsvImportResult ImportFile(const std::string& path, ProgressSink* progress = nullptr) {
-        return ImportStockCsv(FStore, path, progress,
-                              [this](const std::string& message) { FMessages.push_back(message); });
+        return ImportStockCsv(FStore, path, progress, [this](const std::string& message) {
+            FMessages.push_back(message);
+            // What another connection sees stored at that moment.
+            FStoredWhenTold.push_back(
+                SqliteProbe(FStore.FileName()).Value("SELECT count(*) FROM Stock"));
+        });
     }
 
     TOrmStockList Stored() { return *FStore.RetrieveRecords(); }
@@ -34,6 +38,7 @@ protected:
     std::string FSource = FDir.File("in.csv");
     TDataMan FStore{FDir.File("stock.db")};
     std::vector<std::string> FMessages;
+    std::vector<std::string> FStoredWhenTold;
 };
 
 // The fields an import sets, for comparing records whole.
@@ -162,6 +167,8 @@ TEST_F(CsvImport, GoesOnAfterARefusedRowAndKeepsTheRowsAroundIt) {
     EXPECT_EQ(FMessages, std::vector<std::string>{"Error 200 - Record not added"});
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(FStoredWhenTold, std::vector<std::string>{"2"})
+        << "the refused row is told of once the others are committed";
     EXPECT_EQ(stored[0].SerialNo(), "one");
     EXPECT_EQ(stored[1].SerialNo(), "two");
 }
