@@ -13,12 +13,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-constexpr int kRuns = 3;
-
-} // namespace
-
 LoadedTexts LoadTextsFloor(const std::string& dbPath) {
     std::vector<std::string> texts;
     std::int64_t bytes = 0;
@@ -80,7 +74,7 @@ double FilterFloor(const TOrmStockList& records, const std::string& text) {
         all += '\n';
     }
     std::size_t matches = 0;
-    const double seconds = BestSecondsOf(kRuns, [&](int) {
+    const double seconds = BestSecondsOf(kQuickRuns, [&](int) {
         const char* position = all.data();
         const char* const end = all.data() + all.size();
         while (const void* found = memmem(position, static_cast<std::size_t>(end - position),
@@ -111,17 +105,22 @@ double SortFloor(const TOrmStockList& records) {
 
 double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath) {
     struct RowTexts {
-        std::string Texts[7];
+        std::string Texts[TOrmStock::TextCount];
     };
     std::vector<RowTexts> rows;
     rows.reserve(records.size());
     for (const TOrmStock* record : records) {
         TOrmStock imported;
-        imported.SetTechnology(record->Technology());
-        imported.SetModule(record->Module());
-        rows.push_back({{std::string(record->SerialNo()), std::string(record->MaterialNo()),
-                         std::string(record->Technology()), std::string(record->Module()),
-                         std::string(imported.LocalDescr()), std::string(record->DOPDescr()), ""}});
+        imported.SetItemTexts({record->SerialNo(),
+                               record->MaterialNo(),
+                               record->Technology(),
+                               record->Module(),
+                               record->DOPDescr(),
+                               {}});
+        RowTexts& row = rows.emplace_back();
+        for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
+            row.Texts[text] = imported.Text(static_cast<TOrmStock::TText>(text));
+        }
     }
     sqlite3* connection = nullptr;
     if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -140,10 +139,10 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
     const double seconds = SecondsFor([&] {
         sqlite3_exec(connection, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr);
         for (const RowTexts& row : rows) {
-            for (int column = 0; column < 7; ++column) {
+            for (std::size_t column = 0; column < TOrmStock::TextCount; ++column) {
                 const std::string& text = row.Texts[column];
-                sqlite3_bind_text64(insert, column + 1, text.data(), text.size(), SQLITE_STATIC,
-                                    SQLITE_UTF8);
+                sqlite3_bind_text64(insert, static_cast<int>(column) + 1, text.data(), text.size(),
+                                    SQLITE_STATIC, SQLITE_UTF8);
             }
             sqlite3_bind_int64(insert, 8, 1);
             sqlite3_bind_int64(insert, 9, 1);
@@ -165,7 +164,7 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
 
 double ExportFloor(const std::string& bytes, const std::string& path) {
     bool written = true;
-    const double seconds = BestSecondsOf(kRuns, [&](int run) {
+    const double seconds = BestSecondsOf(kQuickRuns, [&](int run) {
         const std::string file = path + "." + std::to_string(run);
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         const bool complete =

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kRuns = 3;
 constexpr int kPdfDpi = 1200;
 constexpr double kPageDpi = 96.0;
 
@@ -62,7 +61,7 @@ double LabelsFloor(const LabelReport& report, const std::string& pdfPath) {
     if (pages.empty()) {
         throw std::runtime_error("no labels to paint");
     }
-    return BestSecondsOf(kRuns, [&](int run) {
+    return BestSecondsOf(kQuickRuns, [&](int run) {
         QPdfWriter writer(QString::fromStdString(pdfPath + "." + std::to_string(run)));
         writer.setResolution(kPdfDpi);
         writer.setPageLayout(pages.front().Layout);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -39,8 +40,6 @@ struct Measurement {
     double Ratio() const { return Floor > 0 ? Ours / Floor : 0; }
 };
 
-// Quick operations run this many times, ours and their floors alike; the best run counts.
-constexpr int kRuns = 3;
 constexpr int kImportRuns = 2;
 constexpr int kLabelCount = 1000;
 constexpr int kGridFloorRecords = 1000;
@@ -127,15 +126,14 @@ int main(int argc, char** argv) {
 
     // filter: a three-character text found in about 1 % of the rows
     const std::string filterText = PickFilterText(*stockList, 0.01);
-    double filterOurs = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const double filterOurs = BestOf(kQuickRuns, [&](int) {
         const double seconds = SecondsFor([&] {
             model.ApplyFilter(filterText);
             QApplication::processEvents();
         });
-        filterOurs = run == 0 ? seconds : std::min(filterOurs, seconds);
         model.ApplyFilter(std::string_view());
-    }
+        return seconds;
+    });
     record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s"});
 
     // sort: a plain click on Serial No., then a Ctrl+click on Technology
@@ -157,7 +155,7 @@ int main(int argc, char** argv) {
         return (folder / ("export-" + std::to_string(run) + ".csv")).string();
     };
     const double exportOurs = BestSecondsOf(
-        kRuns, [&](int run) { ExportStockCsv(listRecords, '.', exportPath(run), nullptr); });
+        kQuickRuns, [&](int run) { ExportStockCsv(listRecords, '.', exportPath(run), nullptr); });
     const std::string csvPath = exportPath(0);
     record({"export", exportOurs,
             ExportFloor(ReadWholeFile(csvPath), (folder / "export-floor.csv").string()), "s"});
@@ -165,8 +163,8 @@ int main(int argc, char** argv) {
     // import: that file into an empty store, beside the same values inserted directly. Each
     // runs twice, every time into a new store, and the better run counts: how long a store's
     // flush to disk takes varies widely from run to run.
-    double importOurs = 0;
-    double importFloor = 0;
+    double importOurs = std::numeric_limits<double>::infinity();
+    double importFloor = std::numeric_limits<double>::infinity();
     for (int run = 0; run < kImportRuns; ++run) {
         const auto importPath = folder / ("import-" + std::to_string(run) + ".db");
         const auto importFloorPath = folder / ("import-floor-" + std::to_string(run) + ".db");
@@ -184,11 +182,10 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("the import did not add every row");
                 }
             });
-            importOurs = run == 0 ? seconds : std::min(importOurs, seconds);
+            importOurs = std::min(importOurs, seconds);
         }
         sync();
-        const double floorSeconds = ImportFloor(listRecords, importFloorPath.string());
-        importFloor = run == 0 ? floorSeconds : std::min(importFloor, floorSeconds);
+        importFloor = std::min(importFloor, ImportFloor(listRecords, importFloorPath.string()));
         std::filesystem::remove(importPath);
         std::filesystem::remove(importFloorPath);
     }
@@ -199,7 +196,7 @@ int main(int argc, char** argv) {
         listRecords.begin(),
         listRecords.begin() + std::min<std::ptrdiff_t>(kLabelCount, std::ssize(listRecords)));
     LabelReport report;
-    const double labelsOurs = BestSecondsOf(kRuns, [&](int run) {
+    const double labelsOurs = BestSecondsOf(kQuickRuns, [&](int run) {
         report.Clear();
         const FontMetricsMeasurer measurer;
         for (const TOrmStock* label : labelRecords) {
@@ -220,15 +217,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(gridFloorFolder);
     FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
     ShowGridSeconds(gridFloorFolder);
-    const auto bestShowing = [](const std::filesystem::path& storeFolder) {
-        double best = ShowGridSeconds(storeFolder);
-        for (int run = 1; run < kRuns; ++run) {
-            best = std::min(best, ShowGridSeconds(storeFolder));
-        }
-        return best;
-    };
-    const double gridFloor = bestShowing(gridFloorFolder);
-    record({"grid", bestShowing(folder), gridFloor, "s"});
+    const double gridFloor =
+        BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
+    record(
+        {"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor, "s"});
 
     const Measurement* worst = nullptr;
     for (const auto& m : rows) {
