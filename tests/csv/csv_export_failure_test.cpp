@@ -3,6 +3,7 @@
 
 #include "common/layer_error.h"
 #include "csv/csv_export.h"
+#include "csv_test_data.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -28,12 +29,8 @@ std::vector<TOrmStock> ManyRecords() {
 // Exports in the calling process; 0 when it failed with a message holding `reason`.
 int ExportFailsWith(const std::string& path, const char* reason) {
     const std::vector<TOrmStock> records = ManyRecords();
-    std::vector<const TOrmStock*> pointers;
-    for (const TOrmStock& record : records) {
-        pointers.push_back(&record);
-    }
     try {
-        ExportStockCsv(pointers, '.', path);
+        ExportStockCsv(PointersTo(records), '.', path);
         std::cerr << "child: the export was written\n";
         return 1;
     } catch (const LayerError& error) {
@@ -45,29 +42,31 @@ int ExportFailsWith(const std::string& path, const char* reason) {
     }
 }
 
-bool IsEmptyFolder(const std::string& path) {
-    return std::filesystem::is_empty(path);
-}
+// A test folder holding one folder with `mode`, which the unprivileged child can reach.
+class CsvExportFailure : public ::testing::Test {
+protected:
+    std::string ExportFolder(mode_t mode) {
+        const std::string folder = Dir.File("out");
+        std::filesystem::create_directory(folder);
+        chmod(Dir.Path().c_str(), 0755);
+        chmod(folder.c_str(), mode);
+        return folder;
+    }
+    ~CsvExportFailure() override { chmod(Dir.Path().c_str(), 0700); }
 
-TEST(CsvExportFailure, AFolderThatCannotBeWrittenGetsNoFile) {
-    TempDir dir;
-    const std::string folder = dir.File("locked");
-    std::filesystem::create_directory(folder);
-    chmod(dir.Path().c_str(), 0755);
-    chmod(folder.c_str(), 0555);
+    TempDir Dir;
+};
+
+TEST_F(CsvExportFailure, AFolderThatCannotBeWrittenGetsNoFile) {
+    const std::string folder = ExportFolder(0555);
     EXPECT_EQ(
         RunUnprivileged([&] { return ExportFailsWith(folder + "/out.csv", "Permission denied"); }),
         0);
-    EXPECT_TRUE(IsEmptyFolder(folder));
-    chmod(dir.Path().c_str(), 0700);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-TEST(CsvExportFailure, AFullDiskLeavesNoPartialFile) {
-    TempDir dir;
-    const std::string folder = dir.File("out");
-    std::filesystem::create_directory(folder);
-    chmod(dir.Path().c_str(), 0755);
-    chmod(folder.c_str(), 0777);
+TEST_F(CsvExportFailure, AFullDiskLeavesNoPartialFile) {
+    const std::string folder = ExportFolder(0777);
     // A file size limit makes write() fail with EFBIG once the file holds 64 KiB, as a full
     // disk does with ENOSPC; the signal that would end the process instead is ignored.
     EXPECT_EQ(RunUnprivileged([&] {
@@ -79,8 +78,7 @@ TEST(CsvExportFailure, AFullDiskLeavesNoPartialFile) {
                   return ExportFailsWith(folder + "/out.csv", "File too large");
               }),
               0);
-    EXPECT_TRUE(IsEmptyFolder(folder));
-    chmod(dir.Path().c_str(), 0700);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 } // namespace

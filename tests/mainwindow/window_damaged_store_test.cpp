@@ -21,15 +21,6 @@
 
 namespace {
 
-constexpr int kPageSize = 4096;
-
-void OverwritePage(const std::string& path, std::int64_t pageNumber) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp((pageNumber - 1) * kPageSize);
-    const std::string garbage(kPageSize, '\xA5');
-    file.write(garbage.data(), garbage.size());
-}
-
 // Bumps the header's change counter, as a writer does, so that an open connection drops its
 // cached pages and reads the file again.
 void MarkChanged(const std::string& path) {
@@ -40,10 +31,6 @@ void MarkChanged(const std::string& path) {
     ++counter[3];
     file.seekp(24);
     file.write(reinterpret_cast<const char*>(counter), 4);
-}
-
-std::int64_t LastPage(const std::string& path) {
-    return static_cast<std::int64_t>(std::filesystem::file_size(path)) / kPageSize;
 }
 
 // Closes the program's window as soon as its event loop runs.
@@ -105,7 +92,8 @@ const DamagedStart kDamagedStarts[] = {
      },
      "malformed", false},
     {"a data page overwritten",
-     [](const std::string& path) { OverwritePage(path, LastPage(path)); }, "malformed", true},
+     [](const std::string& path) { OverwriteStorePage(path, LastStorePage(path)); }, "malformed",
+     true},
 };
 
 TEST_F(WindowDamagedStoreTest, ADamagedStoreIsReportedAtStartAndNotChanged) {
@@ -136,7 +124,7 @@ TEST_F(WindowDamagedStoreTest, CommandsOnADamagedRecordGiveTheirMessageAndWriteN
     const int last = Grid()->model()->rowCount() - 1;
     ASSERT_EQ(Window->GetNodeRecord(last)->SerialNo(), "SN200");
     // The last page is the leaf that holds the highest IDs.
-    OverwritePage(DbPath(), LastPage(DbPath()));
+    OverwriteStorePage(DbPath(), LastStorePage(DbPath()));
     MarkChanged(DbPath());
     const std::string damaged = ReadTextFile(DbPath());
 

@@ -5,13 +5,10 @@
 #include "support/unprivileged.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int kPageSize = 4096;
 
 // A store of enough records to fill several data pages.
 void FillStore(const std::string& path, int records) {
@@ -25,13 +22,6 @@ void FillStore(const std::string& path, int records) {
         ASSERT_GT(store.AddRecord(record), 0);
     }
     ASSERT_TRUE(store.CommitTransaction());
-}
-
-void OverwritePage(const std::string& path, int pageNumber) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(pageNumber - 1) * kPageSize);
-    const std::string garbage(kPageSize, '\xA5');
-    file.write(garbage.data(), garbage.size());
 }
 
 class DamagedStoreTest : public ::testing::Test {
@@ -60,7 +50,7 @@ TEST_F(DamagedStoreTest, ATruncatedFileFailsToReadAndIsNotChanged) {
 TEST_F(DamagedStoreTest, AnOverwrittenDataPageIsReportedAndNotWrittenOver) {
     FillStore(DbPath(), 200);
     // The last page is the leaf that holds the highest IDs, where a new row would go too.
-    OverwritePage(DbPath(), static_cast<int>(std::filesystem::file_size(DbPath()) / kPageSize));
+    OverwriteStorePage(DbPath(), LastStorePage(DbPath()));
     const std::string before = ReadTextFile(DbPath());
     {
         TDataMan store(DbPath());

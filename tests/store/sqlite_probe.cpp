@@ -2,8 +2,17 @@
 
 #include "store/system_nocase.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+namespace {
+
+// The page size the store creates its files with.
+constexpr std::int64_t kStorePageSize = 4096;
+
+} // namespace
 
 SqliteProbe::SqliteProbe(const std::string& path) {
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &FConnection,
@@ -39,4 +48,16 @@ std::vector<std::string> SqliteProbe::Column(const std::string& sql) {
 std::string SqliteProbe::Value(const std::string& sql) {
     const auto values = Column(sql);
     return values.empty() ? std::string() : values.front();
+}
+
+void OverwriteStorePage(const std::string& path, std::int64_t pageNumber) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((pageNumber - 1) * kStorePageSize);
+    const std::string garbage(kStorePageSize, '\xA5');
+    file.write(garbage.data(), garbage.size());
+    EXPECT_TRUE(file.good()) << "cannot overwrite page " << pageNumber << " of " << path;
+}
+
+std::int64_t LastStorePage(const std::string& path) {
+    return static_cast<std::int64_t>(std::filesystem::file_size(path)) / kStorePageSize;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,9 @@ public:
 private:
     sqlite3* FConnection = nullptr;
 };
+
+// Damage done to a store file behind the data manager's back, a page at a time.
+// Overwrites page `pageNumber` (counting from 1) with garbage.
+void OverwriteStorePage(const std::string& path, std::int64_t pageNumber);
+// The number of the file's last page.
+std::int64_t LastStorePage(const std::string& path);
