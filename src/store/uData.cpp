@@ -478,39 +478,29 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
     if (!update.Prepared()) {
         return Fail();
     }
-    const auto valueOf = [&record](const std::string& column) -> BoundValue {
-        if (column == "SerialNo") {
-            return std::string(record.SerialNo());
-        } else if (column == "MaterialNo") {
-            return std::string(record.MaterialNo());
-        } else if (column == "Technology") {
-            return std::string(record.Technology());
-        } else if (column == "Module") {
-            return std::string(record.Module());
-        } else if (column == "LocalDescr") {
-            return std::string(record.LocalDescr());
-        } else if (column == "DOPDescr") {
-            return std::string(record.DOPDescr());
-        } else if (column == "Notes") {
-            return std::string(record.Notes());
-        } else if (column == "IsActive") {
-            return std::int64_t{record.IsActive};
-        } else if (column == "PrintFlag") {
-            return std::int64_t{record.PrintFlag};
+    // The record's texts outlive the statement, so they are bound where they are. The texts
+    // come first among the column names, in the record's order of them.
+    const auto& names = TOrmStock::ColumnNames();
+    const auto bindColumn = [&](int index, const std::string& column) {
+        const auto named =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin());
+        if (named < TOrmStock::TextCount) {
+            return update.BindText(index, record.Text(static_cast<TOrmStock::TText>(named)));
         }
-        return static_cast<double>(record.Quantity) / kQuantityScale;
+        if (column == "IsActive") {
+            return update.Bind(index, std::int64_t{record.IsActive});
+        }
+        if (column == "PrintFlag") {
+            return update.Bind(index, std::int64_t{record.PrintFlag});
+        }
+        return update.Bind(index, static_cast<double>(record.Quantity) / kQuantityScale);
     };
-    std::vector<BoundValue> values;
-    values.reserve(written.size());
-    for (const auto& column : written) {
-        values.push_back(valueOf(column));
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!update.Bind(static_cast<int>(i + 1), values[i])) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!bindColumn(static_cast<int>(i + 1), written[i])) {
             return Fail();
         }
     }
-    if (!update.Bind(static_cast<int>(values.size() + 1), record.ID) ||
+    if (!update.Bind(static_cast<int>(written.size() + 1), record.ID) ||
         (update.Step(), !update.Done())) {
         return Fail();
     }
