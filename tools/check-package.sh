@@ -17,7 +17,7 @@ fail() {
 }
 
 echo "== lintian $deb"
-lintian --display-info --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges'
+lintian --display-info --fail-on error "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
 
 echo "== files of the package"
 dpkg-deb -c "$deb"
