@@ -23,6 +23,9 @@ bench=$(mktemp -d)
 trap 'rm -rf "$bench"' EXIT
 (cd "$bench" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000)
 
+echo "== the Debian package"
+"$STOCK_SOURCE/tools/check-package.sh"
+
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$STOCK_SOURCE/tests/sanitizers/lsan.supp:print_suppressions=0

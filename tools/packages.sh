@@ -1,12 +1,15 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages a step needs are installed.
 
-# The packages that building and running the program need.
+# The packages that building and running the program need; rsvg-convert renders the icon and
+# dpkg-dev's dpkg-shlibdeps finds the Debian package's dependencies.
 STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
-    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2)
+    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 librsvg2-bin dpkg-dev)
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
-# poppler and zbar to render printed labels and read their barcodes back.
-STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools)
+# poppler and zbar to render printed labels and read their barcodes back; the tools that
+# check the Debian package, its menu entry, AppStream data and manual pages.
+STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools lintian desktop-file-utils
+    appstream man-db)
 
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.

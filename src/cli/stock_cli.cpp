@@ -43,6 +43,10 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (!words.empty() && words.front() == "--version") {
+        std::cout << "stock-cli " << STOCK_VERSION << "\n";
+        return kExitOk;
+    }
     std::string dbPath = TDataMan::DefaultFileName;
     std::size_t next = 0;
     if (next < words.size() && words[next] == "--db") {

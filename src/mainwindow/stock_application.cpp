@@ -1,9 +1,11 @@
 #include "mainwindow/stock_application.h"
 
+#include "mainwindow/desktop_identity.h"
 #include "mainwindow/error_handler.h"
 
 TStockApplication::TStockApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Stock"));
+    ApplyDesktopIdentity(*this);
 }
 
 bool TStockApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,6 +1,7 @@
 # The main window with its actions, pictures and general error handler, and the program.
 add_library(stock_mainwindow STATIC
     action_icons.cpp
+    desktop_identity.cpp
     error_handler.cpp
     run_program.cpp
     stock_application.cpp
@@ -10,6 +11,11 @@ add_library(stock_mainwindow STATIC
 target_link_libraries(stock_mainwindow PUBLIC stock_list stock_editing stock_csv stock_labels_gui stock_dialog_runner
     Qt6::Widgets)
 target_link_libraries(stock_gui INTERFACE stock_mainwindow)
+
+# The application id and the icon's pictures in every size, as the desktop knows them.
+target_compile_definitions(stock_mainwindow PRIVATE STOCK_APP_ID="${STOCK_APP_ID}")
+qt_add_resources(stock_mainwindow "program_icon" PREFIX "/icons" BASE ${STOCK_ICON_DIR}
+    FILES ${STOCK_ICON_IMAGES})
 
 add_executable(stock main.cpp)
 target_link_libraries(stock PRIVATE stock_gui)
