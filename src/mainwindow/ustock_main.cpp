@@ -27,9 +27,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -350,17 +352,44 @@ void TStock_MAIN::FormDestroy() {
 void TStock_MAIN::LoadList() {
     const TListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
+    // A filter still typed in the find panel applies to the new rows as if typed anew.
+    if (!edt_Filter->text().isEmpty()) {
+        FListModel->ApplyFilter(edt_Filter->text());
+    }
+    // The status tells the rows the grid holds, also when it holds none.
+    FStatusText->setText(FListModel->StatusText());
     switch (load.Outcome) {
     case TLoadOutcome::NoList:
-        FRunner.ShowMessage(
-            this, tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
+        ShowListMessage(
+            tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
         break;
     case TLoadOutcome::Empty:
-        FRunner.ShowMessage(this, tr("No records"));
+        ShowListMessage(tr("No records"));
         break;
     case TLoadOutcome::Records:
-        FStatusText->setText(FListModel->StatusText());
         break;
+    }
+}
+
+// The first load runs while the window is created, before it shows: its message waits for the
+// window, so that it stands over the window rather than alone on the desktop.
+void TStock_MAIN::ShowListMessage(const QString& text) {
+    if (isVisible()) {
+        FRunner.ShowMessage(this, text);
+    } else {
+        FStartMessage = text;
+    }
+}
+
+void TStock_MAIN::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FStartMessage.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(FStartMessage, QString());
+            if (!text.isEmpty()) {
+                FRunner.ShowMessage(this, text);
+            }
+        });
     }
 }
 
@@ -479,10 +508,13 @@ void TStock_MAIN::ExportCSV() {
     if (fileName.isEmpty()) {
         return;
     }
-    const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
-    const CsvExportResult result =
-        ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()), fileName.toStdString(),
-                       progress.get());
+    CsvExportResult result;
+    {
+        // The progress report is gone before any message shows, so it can never cover one.
+        const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
+        result = ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()),
+                                fileName.toStdString(), progress.get());
+    }
     if (!result.Message.empty()) {
         FRunner.ShowMessage(this, QString::fromStdString(result.Message));
     }
@@ -494,11 +526,16 @@ void TStock_MAIN::ImportCSV() {
     if (fileName.isEmpty()) {
         return;
     }
-    const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
-    ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
-                   [this](const std::string& message) {
-                       FRunner.ShowMessage(this, QString::fromStdString(message));
-                   });
+    // The import's messages are shown once its progress report is gone, so none is covered.
+    std::vector<std::string> messages;
+    {
+        const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
+        ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
+                       [&messages](const std::string& message) { messages.push_back(message); });
+    }
+    for (const std::string& message : messages) {
+        FRunner.ShowMessage(this, QString::fromStdString(message));
+    }
 }
 
 void TStock_MAIN::edt_FilterChange() {

@@ -109,9 +109,10 @@ TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) 
         [](QDialog& dialog) { dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("SN-D"); },
         "sbtn_Ok");
     Action("act_Add")->trigger();
-    EXPECT_EQ(ShownSerials().size(), 5u);
-    EXPECT_EQ(ShownSerials().back(), "SN-D");
-    EXPECT_EQ(StatusText(), "Record Count = 5");
+    EXPECT_EQ(DataMan->RetrieveRecords()->size(), 5u);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-C"}))
+        << "the reload applies the filter still typed";
+    EXPECT_EQ(StatusText(), "Record Count = 2 (Filtered)");
 }
 
 TEST_F(WindowCommandTest, ImportReloadsWhateverItDid) {
@@ -173,7 +174,7 @@ TEST_F(WindowCommandTest, TypingSearchesFromTheFirstRowEveryTime) {
     EXPECT_EQ(Window->GetSelectedID(), 3) << "no match leaves the selection";
 }
 
-TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndKeepsTheStatus) {
+TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndCountsNoRows) {
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec("DROP TABLE Stock;");
     Action("act_Refresh")->trigger();
@@ -181,10 +182,10 @@ TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndKeepsTheStatus) {
     EXPECT_TRUE(Runner.Messages[0].contains("no such table: Stock"))
         << Runner.Messages[0].toStdString();
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
-    EXPECT_EQ(StatusText(), "Record Count = 4");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
-TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndKeepsTheCount) {
+TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndCountsNoRows) {
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec("DELETE FROM Stock WHERE ID > 1;");
     Action("act_Refresh")->trigger();
@@ -193,7 +194,7 @@ TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndKeepsTheCount) {
     Answer([](QDialog&) {}, "sbtn_Ok");
     Action("act_Delete")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"No records"});
-    EXPECT_EQ(StatusText(), "Record Count = 1");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
 } // namespace

@@ -146,7 +146,29 @@ TEST_F(WindowTest, AStoreWithoutActiveRecordsShowsNoRecords) {
     Open();
     EXPECT_EQ(Runner.Messages, QStringList{"No records"});
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
-    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
+}
+
+TEST_F(WindowTest, OnAFirstStartTheWindowShowsFirstWithNoRecordsOverIt) {
+    QList<bool> overShownWindow;
+    Runner.OnMessage = [&overShownWindow](QWidget* parent, const QString&) {
+        overShownWindow << (qobject_cast<TStock_MAIN*>(parent) != nullptr && parent->isVisible());
+    };
+    Open();
+    EXPECT_EQ(Runner.Messages, QStringList{"No records"});
+    EXPECT_EQ(overShownWindow, QList<bool>{true});
+    EXPECT_EQ(StatusText(), "Record Count = 0");
+}
+
+TEST_F(WindowTest, TheStatusCountsNoRowsOnceTheLastActiveItemIsToggledOff) {
+    Seed({{"A"}});
+    Open();
+    ASSERT_EQ(StatusText(), "Record Count = 1");
+    Grid()->selectRow(0);
+    Action("act_ToggleActive")->trigger();
+    EXPECT_EQ(Runner.Messages, QStringList{"No records"});
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
 TEST_F(WindowTest, WithoutConfigTheColumnsStandInIndexOrderAndClosingWritesThem) {
