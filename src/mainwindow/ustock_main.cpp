@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -153,6 +154,14 @@ void TStock_MAIN::CreateActions() {
     act_ShowInactive = make({"act_ShowInactive", "Show Inactive", nullptr, -1});
     act_PrintBarCodes9mm = make({"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, -1});
 
+    // The grid's keys: Insert adds, Enter edits, Delete deletes. They hold only while the grid
+    // has the focus, so the filter's edit keeps Enter and Delete for itself.
+    act_Add->setShortcut(QKeySequence(Qt::Key_Insert));
+    act_Edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    act_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : {act_Add, act_Edit, act_Delete}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
     act_Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     act_ShowInactive->setShortcut(QKeySequence(Qt::Key_F4));
     act_ShowInactive->setCheckable(true);
@@ -274,6 +283,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
 void TStock_MAIN::CreateGrid() {
     LVST = new TStockGrid(this);
     LVST->setObjectName(QStringLiteral("LVST"));
+    LVST->addActions({act_Add, act_Edit, act_Delete});
     connect(LVST, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded(&TStock_MAIN::LVSTNodeDblClick); });
     connect(LVST->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -299,8 +309,11 @@ void TStock_MAIN::AttachList() {
     LVST->setModel(FListModel);
     new TSelectionSync(*FListModel, *LVST->selectionModel(), FListModel);
     QHeaderView* header = LVST->horizontalHeader();
+    // A column is at least as wide as its caption beside a sort mark, so the mark of a sorted
+    // column never cuts its caption ("Active" at the declared 50 pixels).
     for (int column = 0; column < StockColumnCount; ++column) {
-        header->resizeSection(column, StockColumnWidth(column));
+        header->resizeSection(
+            column, std::max(StockColumnWidth(column), LVST->CaptionAndMarkWidth(column)));
     }
     ApplyArrangement(*header, DeclaredColumnArrangement());
 }
