@@ -337,6 +337,13 @@ TEST_F(StockCrudEditTest, EscapeCancelsAndEnterPressesTheModesButton) {
         EXPECT_EQ(records->back().SerialNo(), c.StoredSerial);
         EXPECT_EQ(records->size(), before + c.Added);
     }
+
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        QTest::keyClick(Find<QWidget>(dialog, "jfedt_Quantity"), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk) << "Enter presses Delete";
+    EXPECT_EQ(DataMan->RetrieveRecord(Id).ID, 0);
 }
 
 // A separator typed where it groups no thousands is read as the decimal sign when it can be
