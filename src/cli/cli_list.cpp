@@ -4,13 +4,41 @@
 #include "mainwindow/stock_columns.h"
 
 #include <ostream>
+#include <string_view>
 
 namespace {
+
+// Writes a cell so that the row stays one line of ten cells: a tab, a line feed, a carriage
+// return and the backslash itself are written as \t, \n, \r and \\.
+void PrintCell(std::ostream& out, std::string_view text) {
+    for (;;) {
+        const auto special = text.find_first_of("\t\n\r\\");
+        out << text.substr(0, special);
+        if (special == std::string_view::npos) {
+            return;
+        }
+        switch (text[special]) {
+        case '\t':
+            out << "\\t";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        default:
+            out << "\\\\";
+        }
+        text.remove_prefix(special + 1);
+    }
+}
 
 // Prints one line of the ten columns' texts in index order, tab-separated.
 template <typename Text> void PrintColumns(std::ostream& out, Text text) {
     for (int column = 0; column < StockColumnCount; ++column) {
-        out << (column > 0 ? "\t" : "") << text(column);
+        out << (column > 0 ? "\t" : "");
+        PrintCell(out, text(column));
     }
     out << '\n';
 }

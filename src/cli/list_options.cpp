@@ -2,6 +2,7 @@
 
 #include "cli/cli_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -29,12 +30,19 @@ TSortKey ParseSortKey(std::string_view item, const std::string& value) {
     return {column, descending};
 }
 
+// A column named twice would be clicked twice and end up sorted in a way nobody asked for.
 std::vector<TSortKey> ParseSortKeys(const std::string& value) {
     std::vector<TSortKey> keys;
     std::string_view rest = value;
     for (;;) {
         const auto comma = rest.find(',');
-        keys.push_back(ParseSortKey(rest.substr(0, comma), value));
+        const TSortKey key = ParseSortKey(rest.substr(0, comma), value);
+        if (std::any_of(keys.begin(), keys.end(),
+                        [&key](const TSortKey& named) { return named.Column == key.Column; })) {
+            throw CliUsageError{"bad --sort value \"" + value + "\": column " +
+                                std::to_string(key.Column) + " is named twice"};
+        }
+        keys.push_back(key);
         if (comma == std::string_view::npos) {
             return keys;
         }

@@ -10,8 +10,11 @@
 namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
+                           "       stock-cli --help | -h\n"
                            "commands:\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
+                           "         (a cell's tabs, LFs, CRs and backslashes are written as\n"
+                           "         \\t, \\n, \\r and \\\\)\n"
                            "  import FILE\n"
                            "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "  labels --tape 12|9 --pdf OUT [--ids 1,2,3 | --inactive\n"
@@ -58,6 +61,11 @@ int main(int argc, char** argv) {
     }
     if (next >= words.size()) {
         return Usage("no command given");
+    }
+    // Asked for, the usage is the answer: standard output and success.
+    if (words[next] == "--help" || words[next] == "-h") {
+        std::cout << kUsage;
+        return kExitOk;
     }
     const auto command = Commands().find(words[next]);
     if (command == Commands().end()) {

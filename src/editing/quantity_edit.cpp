@@ -1,6 +1,7 @@
 #include "editing/quantity_edit.h"
 
 #include <QValidator>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -61,6 +62,29 @@ bool RoundsUp(QStringView dropped, std::uint64_t kept) {
     return kept % 2 == 1;
 }
 
+// Whether the group separators of the whole part (if any) each stand before a group of three
+// digits, with one to three digits before the first: "12,345" and "1,234,567" but not "1,5",
+// "1,50" or ",5".
+bool GroupsThousands(const QString& whole, const QString& groupSeparator) {
+    if (groupSeparator.isEmpty() || !whole.contains(groupSeparator)) {
+        return true;
+    }
+    const QStringList groups = whole.split(groupSeparator);
+    if (groups.front().isEmpty() || groups.front().size() > 3) {
+        return false;
+    }
+    return std::all_of(groups.begin() + 1, groups.end(),
+                       [](const QString& group) { return group.size() == 3; });
+}
+
+// Whether the locale's two separators are the point and the comma, one for each role.
+bool AreTheTwoDecimalSigns(const QString& decimalPoint, const QString& groupSeparator) {
+    const QString point = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    return (decimalPoint == point && groupSeparator == comma) ||
+           (decimalPoint == comma && groupSeparator == point);
+}
+
 // Accepts what can become a quantity while it is being typed, in the edit's locale.
 class QuantityValidator : public QValidator {
 public:
@@ -71,9 +95,13 @@ public:
         if (ParseQuantityText(input, locale)) {
             return Acceptable;
         }
+        // Digits and separators that are not a number yet, or not one at all ("1,5.5"), stay
+        // in the edit to be mended; the dialog shows that they cannot be read as they stand.
         QString rest = input.trimmed();
         TakeSign(rest, locale);
-        if (rest.isEmpty() || rest == locale.decimalPoint()) {
+        rest.remove(locale.decimalPoint());
+        rest.remove(locale.groupSeparator());
+        if (std::all_of(rest.begin(), rest.end(), IsAsciiDigit)) {
             return Intermediate;
         }
         return Invalid;
@@ -105,10 +133,23 @@ QString FormatQuantityText(std::int64_t tenThousandths, const QLocale& locale) {
 std::optional<std::int64_t> ParseQuantityText(const QString& text, const QLocale& locale) {
     QString rest = text.trimmed();
     const bool negative = TakeSign(rest, locale);
-    const qsizetype point = rest.indexOf(locale.decimalPoint());
+    const QString decimalPoint = locale.decimalPoint();
+    const QString groupSeparator = locale.groupSeparator();
+    const qsizetype point = rest.indexOf(decimalPoint);
     QString whole = point < 0 ? rest : rest.left(point);
-    const QString fraction = point < 0 ? QString() : rest.mid(point + locale.decimalPoint().size());
-    whole.remove(locale.groupSeparator());
+    QString fraction = point < 0 ? QString() : rest.mid(point + decimalPoint.size());
+    if (!GroupsThousands(whole, groupSeparator)) {
+        // "1,5" where the point is the decimal sign: a lone comma (or a lone point where the
+        // comma is) was meant as the decimal sign, not as a separator dropped at a wrong place.
+        if (point >= 0 || whole.count(groupSeparator) != 1 ||
+            !AreTheTwoDecimalSigns(decimalPoint, groupSeparator)) {
+            return std::nullopt;
+        }
+        const qsizetype sign = whole.indexOf(groupSeparator);
+        fraction = whole.mid(sign + groupSeparator.size());
+        whole.truncate(sign);
+    }
+    whole.remove(groupSeparator);
     if (whole.isEmpty() && fraction.isEmpty()) {
         return std::nullopt;
     }
@@ -153,4 +194,8 @@ void TQuantityEdit::SetQuantity(std::int64_t tenThousandths) {
 
 std::int64_t TQuantityEdit::Quantity() const {
     return ParseQuantityText(text(), locale()).value_or(0);
+}
+
+bool TQuantityEdit::IsReadable() const {
+    return text().trimmed().isEmpty() || ParseQuantityText(text(), locale()).has_value();
 }

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +33,10 @@ const QRect kNotesRect(101, 272, 230, 90);
 const QRect kIsActiveRect(63, 376, 51, 19);
 const QRect kOkRect(64, 432, 103, 28);
 const QRect kCancelRect(208, 432, 103, 28);
+// Beside the quantity, shown while its text cannot be read.
+const QRect kQuantityHintRect(189, 224, 180, 23);
+// The room the layout leaves for the labels, left of the leftmost controls.
+const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 
 const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
 const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
@@ -46,6 +49,8 @@ const char* const kTechnologyLookupFailed = "Error loading category 1 lookup";
 const char* const kModuleLookupFailed = "Error loading category 2 lookup";
 
 constexpr std::int64_t kNewRecordQuantity = 10000;
+// 12,345.5 in the locale's form, as the hint's example.
+constexpr std::int64_t kQuantityHintExample = 123455000;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -74,35 +79,26 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control) {
     return label;
 }
 
-// The labels share one font; where the desktop's font is too wide for the room left of the
-// controls, it is made smaller so that no label is cut or touches the dialog's edge.
-QFont FitLabels(const std::vector<QLabel*>& labels) {
-    QFont font = labels.front()->font();
-    const qreal step = 0.5;
-    const auto fits = [&] {
-        const QFontMetrics metrics(font);
-        return std::all_of(labels.begin(), labels.end(), [&](QLabel* label) {
-            return metrics.horizontalAdvance(label->text()) + kLabelMargin <= label->width();
-        });
-    };
-    while (!fits() && font.pointSizeF() > 2 * step) {
-        font.setPointSizeF(font.pointSizeF() - step);
+// How far the controls stand right of their places in the layout, so that every label fits
+// left of its control in the dialog's own font: nothing where the font is narrow enough.
+int LabelShift(const QFontMetrics& metrics, const QStringList& captions) {
+    int widest = 0;
+    for (const QString& caption : captions) {
+        widest = std::max(widest, metrics.horizontalAdvance(caption) + kLabelMargin);
     }
-    for (QLabel* label : labels) {
-        label->setFont(font);
-    }
-    return font;
+    return std::max(0, widest - kLabelRoom);
 }
 
-template <typename Control> Control* Place(QWidget* parent, const char* name, const QRect& rect) {
+template <typename Control>
+Control* Place(QWidget* parent, const char* name, const QRect& rect, int shift) {
     auto* control = new Control(parent);
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(rect);
+    control->setGeometry(rect.translated(shift, 0));
     return control;
 }
 
-QComboBox* PlaceLookupBox(QWidget* parent, const char* name, const QRect& rect) {
-    auto* box = Place<QComboBox>(parent, name, rect);
+QComboBox* PlaceLookupBox(QWidget* parent, const char* name, const QRect& rect, int shift) {
+    auto* box = Place<QComboBox>(parent, name, rect, shift);
     box->setEditable(true);
     // Typed values stay as typed: no completion, and Enter does not add them to the list.
     box->setCompleter(nullptr);
@@ -123,12 +119,23 @@ void FillLookupBox(QComboBox* box, const std::vector<std::string>& values) {
     box->addItems(items);
 }
 
+// Shows the record's value in a lookup box, with the list's entry of that value (the same
+// text, else the same ignoring case) current, so the list opens there. The text stays the
+// record's own.
+void ShowLookupValue(QComboBox* box, const QString& value) {
+    int entry = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry < 0) {
+        entry = box->findText(value, Qt::MatchFixedString);
+    }
+    box->setCurrentIndex(entry);
+    box->setEditText(value);
+}
+
 } // namespace
 
 TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock)
     : QDialog(parent), FRunner(runner), CurrentStock(std::move(stock)) {
     setObjectName(QStringLiteral("Stock_CRUD"));
-    setFixedSize(kClientWidth, kClientHeight);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     BuildControls();
     SetTabOrder();
@@ -138,41 +145,55 @@ TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<
 }
 
 void TStock_CRUD::BuildControls() {
-    lbledt_SerialNo = Place<QLineEdit>(this, "lbledt_SerialNo", kSerialNoRect);
-    lbledt_MaterialNo = Place<QLineEdit>(this, "lbledt_MaterialNo", kMaterialNoRect);
-    cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect);
-    cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect);
-    lbledt_DOPDescr = Place<QLineEdit>(this, "lbledt_DOPDescr", kDOPDescrRect);
-    jfedt_Quantity = Place<TQuantityEdit>(this, "jfedt_Quantity", kQuantityRect);
-    mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect);
+    const QStringList captions = {tr("Serial No"), tr("Material No"),     tr("Technology"),
+                                  tr("Module"),    tr("DOP Description"), tr("Quantity"),
+                                  tr("Notes")};
+    // The labels keep the dialog's font; where it is too wide for the room the layout leaves,
+    // the controls move right and the dialog grows by as much.
+    const int shift = LabelShift(fontMetrics(), captions);
+    setFixedSize(kClientWidth + shift, kClientHeight);
+
+    lbledt_SerialNo = Place<QLineEdit>(this, "lbledt_SerialNo", kSerialNoRect, shift);
+    lbledt_MaterialNo = Place<QLineEdit>(this, "lbledt_MaterialNo", kMaterialNoRect, shift);
+    cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect, shift);
+    cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect, shift);
+    lbledt_DOPDescr = Place<QLineEdit>(this, "lbledt_DOPDescr", kDOPDescrRect, shift);
+    jfedt_Quantity = Place<TQuantityEdit>(this, "jfedt_Quantity", kQuantityRect, shift);
+    mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect, shift);
     mmo_Notes->setTabChangesFocus(true);
 
-    const QFont labelFont = FitLabels({AddLabel(this, tr("Serial No"), lbledt_SerialNo),
-                                       AddLabel(this, tr("Material No"), lbledt_MaterialNo),
-                                       AddLabel(this, tr("Technology"), cbobx_Technology),
-                                       AddLabel(this, tr("Module"), cbobx_Module),
-                                       AddLabel(this, tr("DOP Description"), lbledt_DOPDescr),
-                                       AddLabel(this, tr("Quantity"), jfedt_Quantity),
-                                       AddLabel(this, tr("Notes"), mmo_Notes)});
+    QWidget* const labelled[] = {lbledt_SerialNo, lbledt_MaterialNo, cbobx_Technology, cbobx_Module,
+                                 lbledt_DOPDescr, jfedt_Quantity,    mmo_Notes};
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        AddLabel(this, captions[i], labelled[i]);
+    }
+
+    lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
+    lbl_QuantityHint->setText(
+        tr("Type a number like %1").arg(FormatQuantityText(kQuantityHintExample, locale())));
+    lbl_QuantityHint->hide();
+    connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
 
     // The caption stands left of the box; the box itself ends where the declared area ends,
     // and a caption wider than the area grows to the left rather than being cut.
     chbx_IsActive = new QCheckBox(tr("Active"), this);
     chbx_IsActive->setObjectName(QStringLiteral("chbx_IsActive"));
     chbx_IsActive->setLayoutDirection(Qt::RightToLeft);
-    chbx_IsActive->setFont(labelFont);
-    QRect activeRect = kIsActiveRect;
+    QRect activeRect = kIsActiveRect.translated(shift, 0);
     activeRect.setLeft(
         std::min(activeRect.left(), activeRect.right() + 1 - chbx_IsActive->sizeHint().width()));
     chbx_IsActive->setGeometry(activeRect);
 
-    sbtn_Ok = Place<QPushButton>(this, "sbtn_Ok", kOkRect);
-    sbtn_Cancel = Place<QPushButton>(this, "sbtn_Cancel", kCancelRect);
+    sbtn_Ok = Place<QPushButton>(this, "sbtn_Ok", kOkRect, shift);
+    sbtn_Cancel = Place<QPushButton>(this, "sbtn_Cancel", kCancelRect, shift);
     sbtn_Cancel->setText(tr("Cancel"));
+    // Enter presses the mode's button (Add, Update or Delete) wherever the focus is, as long
+    // as the control does not take Enter itself (the notes take it as a line break); Escape
+    // cancels.
     for (QPushButton* button : {sbtn_Ok, sbtn_Cancel}) {
         button->setAutoDefault(false);
-        button->setDefault(false);
     }
+    sbtn_Ok->setDefault(true);
     connect(sbtn_Ok, &QPushButton::clicked, this, &TStock_CRUD::sbtn_OkClick);
     connect(sbtn_Cancel, &QPushButton::clicked, this, &TStock_CRUD::sbtn_CancelClick);
 }
@@ -195,12 +216,12 @@ void TStock_CRUD::reject() {
     done(mrCancel);
 }
 
-void TStock_CRUD::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+// A quantity that cannot be read as typed shows the hint and cannot be stored until mended;
+// the delete mode stores no quantity, so its button stays.
+void TStock_CRUD::ShowQuantityState() {
+    const bool readable = jfedt_Quantity->IsReadable();
+    lbl_QuantityHint->setVisible(!readable);
+    sbtn_Ok->setEnabled(readable || !FStoresQuantity);
 }
 
 void TStock_CRUD::sbtn_OkClick() {
@@ -242,8 +263,8 @@ void TStock_CRUD::RecordToControls() {
     }
     lbledt_SerialNo->setText(FromUtf8(stock.SerialNo()));
     lbledt_MaterialNo->setText(FromUtf8(stock.MaterialNo()));
-    cbobx_Technology->setEditText(FromUtf8(stock.Technology()));
-    cbobx_Module->setEditText(FromUtf8(stock.Module()));
+    ShowLookupValue(cbobx_Technology, FromUtf8(stock.Technology()));
+    ShowLookupValue(cbobx_Module, FromUtf8(stock.Module()));
     lbledt_DOPDescr->setText(FromUtf8(stock.DOPDescr()));
     mmo_Notes->setPlainText(FromUtf8(stock.Notes()));
     chbx_IsActive->setChecked(stock.IsActive);
@@ -268,6 +289,8 @@ void TStock_CRUD::DisableDataControls() {
              chbx_IsActive, mmo_Notes}) {
         control->setEnabled(false);
     }
+    FStoresQuantity = false;
+    ShowQuantityState();
 }
 
 int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {

@@ -9,6 +9,7 @@
 class DialogRunner;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,12 +30,8 @@ public:
     // Ignore for ID 0, Abort when the record is missing or the store refused, else OK.
     static int ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id);
 
-    // Closing the window by its frame cancels.
+    // Closing the window by its frame, or Escape, cancels.
     void reject() override;
-
-protected:
-    // Escape does not close the dialog: only its buttons and its frame do.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock);
@@ -46,6 +43,7 @@ private:
     void RecordToControls();
     void ControlsToRecord();
     void DisableDataControls();
+    void ShowQuantityState();
     void sbtn_OkClick();
     void sbtn_CancelClick();
 
@@ -62,4 +60,7 @@ private:
     QCheckBox* chbx_IsActive = nullptr;
     QPushButton* sbtn_Ok = nullptr;
     QPushButton* sbtn_Cancel = nullptr;
+    QLabel* lbl_QuantityHint = nullptr;
+    // False in the delete mode, which stores no quantity.
+    bool FStoresQuantity = true;
 };

@@ -10,30 +10,38 @@ namespace {
 
 constexpr int kProgressDelayMs = 500;
 
+// The progress dialog exists only while the work reports progress: it is made at the first
+// report and goes with the sink, so it never shows before the work starts or after it ends
+// (a progress dialog left alive shows itself after its delay, over whatever is open then).
 class ProgressDialogSink : public ProgressSink {
 public:
-    ProgressDialogSink(QWidget* parent, const QString& label)
-        : FLabel(label), FDialog(label, QObject::tr("Cancel"), 0, 0, parent) {
-        FDialog.setWindowModality(Qt::WindowModal);
-        FDialog.setMinimumDuration(kProgressDelayMs);
-        FDialog.setAutoReset(false);
-        FDialog.setAutoClose(false);
-    }
+    ProgressDialogSink(QWidget* parent, const QString& label) : FParent(parent), FLabel(label) {}
 
     bool Advance(std::int64_t done, std::int64_t total) override {
-        if (FDialog.maximum() != total && total <= INT32_MAX) {
-            FDialog.setMaximum(static_cast<int>(total));
+        if (!FDialog) {
+            FDialog =
+                std::make_unique<QProgressDialog>(FLabel, QObject::tr("Cancel"), 0, 0, FParent);
+            FDialog->setWindowModality(Qt::WindowModal);
+            FDialog->setMinimumDuration(kProgressDelayMs);
+            FDialog->setAutoReset(false);
+            FDialog->setAutoClose(false);
+            // Starts the dialog's clock: it shows once the work looks like taking longer.
+            FDialog->setValue(0);
+        }
+        if (FDialog->maximum() != total && total <= INT32_MAX) {
+            FDialog->setMaximum(static_cast<int>(total));
         }
         if (done <= INT32_MAX) {
-            FDialog.setValue(static_cast<int>(done));
+            FDialog->setValue(static_cast<int>(done));
         }
-        FDialog.setLabelText(QStringLiteral("%1: %2 of %3").arg(FLabel).arg(done).arg(total));
-        return !FDialog.wasCanceled();
+        FDialog->setLabelText(QStringLiteral("%1: %2 of %3").arg(FLabel).arg(done).arg(total));
+        return !FDialog->wasCanceled();
     }
 
 private:
+    QWidget* FParent;
     QString FLabel;
-    QProgressDialog FDialog;
+    std::unique_ptr<QProgressDialog> FDialog;
 };
 
 } // namespace

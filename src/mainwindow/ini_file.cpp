@@ -90,14 +90,15 @@ TIniFile TIniFile::Parse(std::string_view text) {
         file.FByteOrderMark = true;
         text.remove_prefix(ByteOrderMark.size());
     }
+    // A line ends at CR LF, at a lone LF or at a lone CR (as an old Mac editor writes them).
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        const auto end = text.find_first_of("\r\n");
+        file.FLines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
         }
-        file.FLines.emplace_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crLf ? 2 : 1));
     }
     return file;
 }

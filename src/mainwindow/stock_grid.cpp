@@ -1,8 +1,11 @@
 #include "mainwindow/stock_grid.h"
 
+#include "mainwindow/sort_marks.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace {
@@ -71,4 +74,21 @@ void TStockGrid::keyboardSearch(const QString& search) {
     selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
     scrollTo(found.first());
+}
+
+int TStockGrid::CaptionAndMarkWidth(int column) const {
+    const QHeaderView* header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = column;
+    option.orientation = Qt::Horizontal;
+    option.text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    option.icon = SortMarkImage(0);
+    // Measured in bold, as the header measures a section that may be drawn highlighted.
+    QFont font = header->font();
+    font.setBold(true);
+    option.fontMetrics = QFontMetrics(font);
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+        .width();
 }

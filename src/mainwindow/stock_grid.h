@@ -16,6 +16,10 @@ public:
     // with it, ignoring case. Nothing happens when no row matches.
     void keyboardSearch(const QString& search) override;
 
+    // The width the header section of a column needs to show its caption whole beside a
+    // sort mark.
+    int CaptionAndMarkWidth(int column) const;
+
 private:
     QString FSearchText;
     QElapsedTimer FSinceLastKey;

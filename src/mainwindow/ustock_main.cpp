@@ -27,9 +27,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -151,6 +154,14 @@ void TStock_MAIN::CreateActions() {
     act_ShowInactive = make({"act_ShowInactive", "Show Inactive", nullptr, -1});
     act_PrintBarCodes9mm = make({"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, -1});
 
+    // The grid's keys: Insert adds, Enter edits, Delete deletes. They hold only while the grid
+    // has the focus, so the filter's edit keeps Enter and Delete for itself.
+    act_Add->setShortcut(QKeySequence(Qt::Key_Insert));
+    act_Edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    act_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : {act_Add, act_Edit, act_Delete}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
     act_Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     act_ShowInactive->setShortcut(QKeySequence(Qt::Key_F4));
     act_ShowInactive->setCheckable(true);
@@ -272,6 +283,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
 void TStock_MAIN::CreateGrid() {
     LVST = new TStockGrid(this);
     LVST->setObjectName(QStringLiteral("LVST"));
+    LVST->addActions({act_Add, act_Edit, act_Delete});
     connect(LVST, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded(&TStock_MAIN::LVSTNodeDblClick); });
     connect(LVST->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -297,8 +309,11 @@ void TStock_MAIN::AttachList() {
     LVST->setModel(FListModel);
     new TSelectionSync(*FListModel, *LVST->selectionModel(), FListModel);
     QHeaderView* header = LVST->horizontalHeader();
+    // A column is at least as wide as its caption beside a sort mark, so the mark of a sorted
+    // column never cuts its caption ("Active" at the declared 50 pixels).
     for (int column = 0; column < StockColumnCount; ++column) {
-        header->resizeSection(column, StockColumnWidth(column));
+        header->resizeSection(
+            column, std::max(StockColumnWidth(column), LVST->CaptionAndMarkWidth(column)));
     }
     ApplyArrangement(*header, DeclaredColumnArrangement());
 }
@@ -350,17 +365,44 @@ void TStock_MAIN::FormDestroy() {
 void TStock_MAIN::LoadList() {
     const TListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
+    // A filter still typed in the find panel applies to the new rows as if typed anew.
+    if (!edt_Filter->text().isEmpty()) {
+        FListModel->ApplyFilter(edt_Filter->text());
+    }
+    // The status tells the rows the grid holds, also when it holds none.
+    FStatusText->setText(FListModel->StatusText());
     switch (load.Outcome) {
     case TLoadOutcome::NoList:
-        FRunner.ShowMessage(
-            this, tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
+        ShowListMessage(
+            tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
         break;
     case TLoadOutcome::Empty:
-        FRunner.ShowMessage(this, tr("No records"));
+        ShowListMessage(tr("No records"));
         break;
     case TLoadOutcome::Records:
-        FStatusText->setText(FListModel->StatusText());
         break;
+    }
+}
+
+// The first load runs while the window is created, before it shows: its message waits for the
+// window, so that it stands over the window rather than alone on the desktop.
+void TStock_MAIN::ShowListMessage(const QString& text) {
+    if (isVisible()) {
+        FRunner.ShowMessage(this, text);
+    } else {
+        FStartMessage = text;
+    }
+}
+
+void TStock_MAIN::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FStartMessage.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(FStartMessage, QString());
+            if (!text.isEmpty()) {
+                FRunner.ShowMessage(this, text);
+            }
+        });
     }
 }
 
@@ -479,10 +521,13 @@ void TStock_MAIN::ExportCSV() {
     if (fileName.isEmpty()) {
         return;
     }
-    const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
-    const CsvExportResult result =
-        ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()), fileName.toStdString(),
-                       progress.get());
+    CsvExportResult result;
+    {
+        // The progress report is gone before any message shows, so it can never cover one.
+        const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
+        result = ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()),
+                                fileName.toStdString(), progress.get());
+    }
     if (!result.Message.empty()) {
         FRunner.ShowMessage(this, QString::fromStdString(result.Message));
     }
@@ -494,11 +539,16 @@ void TStock_MAIN::ImportCSV() {
     if (fileName.isEmpty()) {
         return;
     }
-    const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
-    ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
-                   [this](const std::string& message) {
-                       FRunner.ShowMessage(this, QString::fromStdString(message));
-                   });
+    // The import's messages are shown once its progress report is gone, so none is covered.
+    std::vector<std::string> messages;
+    {
+        const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
+        ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
+                       [&messages](const std::string& message) { messages.push_back(message); });
+    }
+    for (const std::string& message : messages) {
+        FRunner.ShowMessage(this, QString::fromStdString(message));
+    }
 }
 
 void TStock_MAIN::edt_FilterChange() {

@@ -46,6 +46,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Shows the first load's message once the window itself is on the screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -69,6 +71,8 @@ private:
     void SaveColumnOrder();
     void ShowFindPanel();
     void HideFindPanel();
+    // A message of a list load; one of the load before the window shows waits for it.
+    void ShowListMessage(const QString& text);
 
     void act_AddExecute();
     void act_EditExecute();
@@ -100,6 +104,8 @@ private:
     LabelReport frxReport;
     // Set when config.ini could not be read at start, so closing does not overwrite it.
     bool FColumnOrderUnread = false;
+    // The message of the first load, shown when the window shows.
+    QString FStartMessage;
 
     QAction* act_Add = nullptr;
     QAction* act_Edit = nullptr;

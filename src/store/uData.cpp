@@ -68,14 +68,16 @@ std::string TrimControlCodes(std::string text) {
 }
 
 // Ten-thousandths from a stored quantity in whole units, rounded to the nearest; values beyond
-// the range of the count are held at its ends.
+// the range of the count are held at its ends: -2^63, and above the largest double below 2^63
+// (2^63 itself does not fit).
 std::int64_t QuantityFromStored(double units) {
     const double scaled = std::round(units * kQuantityScale);
     if (std::isnan(scaled)) {
         return 0;
     }
-    constexpr double kLimit = 9.2e18;
-    return static_cast<std::int64_t>(std::clamp(scaled, -kLimit, kLimit));
+    constexpr double kLowest = -0x1p63;
+    const double highest = std::nextafter(0x1p63, 0.0);
+    return static_cast<std::int64_t>(std::clamp(scaled, kLowest, highest));
 }
 
 const char* const kRecordColumns = "ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
@@ -115,9 +117,12 @@ public:
         return FResult == SQLITE_OK;
     }
 
+    // An empty text is bound as '' even when it points nowhere, since SQLite takes a null
+    // pointer for NULL.
     bool BindText(int index, std::string_view text) {
-        FResult = sqlite3_bind_text64(FStatement, index, text.data(), text.size(), SQLITE_STATIC,
-                                      SQLITE_UTF8);
+        const char* bytes = text.data() != nullptr ? text.data() : "";
+        FResult =
+            sqlite3_bind_text64(FStatement, index, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8);
         return FResult == SQLITE_OK;
     }
 

@@ -13,7 +13,8 @@ constexpr auto kLongestRun = std::chrono::minutes(1);
 
 } // namespace
 
-CliProcess::CliProcess(const std::vector<std::string>& words, const std::string& errorFile) {
+CliProcess::CliProcess(const std::vector<std::string>& words, const std::string& errorFile,
+                       const std::string& outputFile) {
     std::vector<std::string> arguments = {STOCK_CLI_PATH};
     arguments.insert(arguments.end(), words.begin(), words.end());
     std::vector<char*> argv;
@@ -24,9 +25,9 @@ CliProcess::CliProcess(const std::vector<std::string>& words, const std::string&
     FChild = fork();
     if (FChild == 0) {
         const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nothing = open("/dev/null", O_WRONLY);
-        if (error < 0 || nothing < 0 || dup2(error, STDERR_FILENO) < 0 ||
-            dup2(nothing, STDOUT_FILENO) < 0) {
+        const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (error < 0 || output < 0 || dup2(error, STDERR_FILENO) < 0 ||
+            dup2(output, STDOUT_FILENO) < 0) {
             _exit(126);
         }
         execv(argv[0], argv.data());

@@ -7,8 +7,10 @@
 // A stock-cli process started by a test, with its standard error going to a file.
 class CliProcess {
 public:
-    // Starts the built stock-cli with the words after its name.
-    CliProcess(const std::vector<std::string>& words, const std::string& errorFile);
+    // Starts the built stock-cli with the words after its name; its standard output goes to
+    // `outputFile`, or nowhere.
+    CliProcess(const std::vector<std::string>& words, const std::string& errorFile,
+               const std::string& outputFile = "/dev/null");
     // Kills the process if it still runs, and waits for it.
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;

@@ -87,6 +87,38 @@ TEST(QuantityTextTest, RefusesWhatIsNotANumberInRange) {
     }
 }
 
+// A group separator counts only where it groups three digits left of the decimal point;
+// elsewhere a lone one is the decimal sign, and with another separator the text is no number.
+TEST(QuantityTextTest, ASeparatorThatGroupsNoThousandsIsTheDecimalSignOrRefused) {
+    struct SeparatorCase {
+        const char* English;
+        const char* German;
+        std::optional<std::int64_t> Expected;
+    };
+    const SeparatorCase cases[] = {
+        {"12,345.5", "12.345,5", 123455000},
+        {"1,234,567", "1.234.567", 12345670000},
+        {"1,5", "1.5", 15000},
+        {"1,50", "1.50", 15000},
+        {"1,2345", "1.2345", 12345},
+        {"-1,5", "-1.5", -15000},
+        {",5", ".5", 5000},
+        {"1,", "1.", 10000},
+        {"1234,567", "1234.567", 12345670},
+        {"1,5,0", "1.5.0", std::nullopt},
+        {"1,5.5", "1.5,5", std::nullopt},
+        {"12,34.5", "12.34,5", std::nullopt},
+        {"1234,567.5", "1234.567,5", std::nullopt},
+        {"1,234,56", "1.234.56", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseQuantityText(QString::fromLatin1(c.English), kEnglish), c.Expected)
+            << c.English;
+        EXPECT_EQ(ParseQuantityText(QString::fromLatin1(c.German), kGerman), c.Expected)
+            << c.German;
+    }
+}
+
 TEST(QuantityTextTest, FollowsTheLocaleSeparators) {
     EXPECT_EQ(ParseQuantityText(QStringLiteral("1.234,5"), kGerman), 12345000);
     EXPECT_EQ(ParseQuantityText(QStringLiteral("0,00015"), kGerman), 2);
@@ -107,6 +139,17 @@ TEST(QuantityEditTest, KeepsWhatItShowsAndTakesOnlyNumericKeys) {
     edit.selectAll();
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.Quantity(), 0);
+    EXPECT_TRUE(edit.IsReadable());
+
+    QTest::keyClicks(&edit, QStringLiteral("1,5"));
+    EXPECT_EQ(edit.Quantity(), 15000);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), QStringLiteral("1.5")) << "shown as it was read";
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("1,5.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1,5.5")) << "kept to be mended";
+    EXPECT_FALSE(edit.IsReadable());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "support/scripted_dialog_runner.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -259,6 +262,28 @@ TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
     ExpectStoredAsBefore();
 }
 
+TEST_F(StockCrudEditTest, TheLookupListsOpenAtTheRecordsOwnValues) {
+    Store("S2", "A", "W");
+    Store("S3", "U", "Y");
+    Answer(
+        [](QDialog& dialog) {
+            for (const auto& [name, value] :
+                 {std::pair{"cbobx_Technology", "T"}, std::pair{"cbobx_Module", "X"}}) {
+                SCOPED_TRACE(name);
+                auto* box = Find<QComboBox>(dialog, name);
+                ASSERT_EQ(box->count(), 3);
+                EXPECT_EQ(box->currentIndex(), 1);
+                EXPECT_EQ(box->currentText(), value);
+                box->showPopup();
+                EXPECT_EQ(box->view()->currentIndex().row(), 1) << "the list opens at the value";
+                box->hidePopup();
+            }
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    ExpectStoredAsBefore();
+}
+
 TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) {
     Answer([](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); },
            "sbtn_Ok");
@@ -270,24 +295,105 @@ TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) 
     EXPECT_EQ(now.Quantity, 12345);
 }
 
-TEST_F(StockCrudEditTest, CancelEscapeAndEnterLeaveTheStoreUnchanged) {
+TEST_F(StockCrudEditTest, EscapeCancelsAndEnterPressesTheModesButton) {
+    struct KeyCase {
+        const char* Name;
+        std::function<int(DialogRunner&)> Open;
+        const char* Control;
+        Qt::Key Key;
+        int Result;
+        const char* StoredSerial; // of the last record afterwards
+        std::size_t Added;
+    };
+    const std::int64_t id = Id;
+    const auto edit = [id](DialogRunner& runner) { return TStock_CRUD::Edit(runner, nullptr, id); };
+    const auto add = [](DialogRunner& runner) { return TStock_CRUD::Add(runner, nullptr); };
+    const KeyCase cases[] = {
+        {"Escape in the serial number", edit, "lbledt_SerialNo", Qt::Key_Escape, mrCancel, "S", 0},
+        {"Escape in the technology box", edit, "cbobx_Technology", Qt::Key_Escape, mrCancel, "S",
+         0},
+        {"Enter in the quantity updates", edit, "jfedt_Quantity", Qt::Key_Return, mrOk, "typed", 0},
+        {"Enter in the module box updates", edit, "cbobx_Module", Qt::Key_Return, mrOk, "typed", 0},
+        {"keypad Enter in the DOP description adds", add, "lbledt_DOPDescr", Qt::Key_Enter, mrOk,
+         "typed", 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t before = RecordCount();
+        Runner.ModalAnswers.push_back([&c](QDialog& dialog) {
+            Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "typed");
+            // Enter in the notes is a line break, not the button.
+            QTest::keyClick(Find<QPlainTextEdit>(dialog, "mmo_Notes"), Qt::Key_Return);
+            ASSERT_TRUE(dialog.isVisible());
+            QWidget* control = Find<QWidget>(dialog, c.Control);
+            if (auto* box = qobject_cast<QComboBox*>(control)) {
+                control = box->lineEdit();
+            }
+            QTest::keyClick(control, c.Key);
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(c.Open(Runner), c.Result);
+        const auto records = DataMan->RetrieveRecords();
+        EXPECT_EQ(records->back().SerialNo(), c.StoredSerial);
+        EXPECT_EQ(records->size(), before + c.Added);
+    }
+
     Runner.ModalAnswers.push_back([](QDialog& dialog) {
-        Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "changed");
-        Find<QCheckBox>(dialog, "chbx_IsActive")->setChecked(true);
-        for (const char* name : {"lbledt_SerialNo", "jfedt_Quantity"}) {
-            QTest::keyClick(Find<QWidget>(dialog, name), Qt::Key_Return);
-            QTest::keyClick(Find<QWidget>(dialog, name), Qt::Key_Escape);
-        }
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible()) << "Enter and Escape do not end the dialog";
-        EXPECT_EQ(dialog.result(), mrNone);
-        dialog.close();
+        QTest::keyClick(Find<QWidget>(dialog, "jfedt_Quantity"), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
-    Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "x"); },
-           "sbtn_Cancel");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
-    ExpectStoredAsBefore();
+    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk) << "Enter presses Delete";
+    EXPECT_EQ(DataMan->RetrieveRecord(Id).ID, 0);
+}
+
+// A separator typed where it groups no thousands is read as the decimal sign when it can be
+// ("1,5" in English is 1.5), else the quantity shows a hint and the dialog stores nothing.
+TEST_F(StockCrudEditTest, AQuantityTypedWithTheOtherSeparatorIsReadOrRefusedVisibly) {
+    struct TypedQuantity {
+        QLocale Locale;
+        const char* Typed;
+        std::optional<std::int64_t> Stored; // none: refused with the hint
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const TypedQuantity cases[] = {
+        {english, "1,5", 15000},          {english, "12,345.5", 123455000},
+        {english, "1,5.5", std::nullopt}, {german, "1.5", 15000},
+        {german, "1.50", 15000},          {german, "12.345,5", 123455000},
+        {german, "1.5.0", std::nullopt},
+    };
+    const QLocale before;
+    for (const TypedQuantity& c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString() + " " + c.Typed);
+        QLocale::setDefault(c.Locale);
+        Runner.ModalAnswers.push_back([&c](QDialog& dialog) {
+            auto* quantity = Find<QLineEdit>(dialog, "jfedt_Quantity");
+            auto* hint = Find<QLabel>(dialog, "lbl_QuantityHint");
+            auto* ok = Find<QPushButton>(dialog, "sbtn_Ok");
+            EXPECT_TRUE(hint->isHidden());
+            Retype(quantity, QString::fromLatin1(c.Typed));
+            EXPECT_EQ(quantity->text(), c.Typed) << "the edit keeps what was typed";
+            EXPECT_EQ(hint->isVisible(), !c.Stored.has_value());
+            EXPECT_EQ(ok->isEnabled(), c.Stored.has_value());
+            if (!c.Stored) {
+                EXPECT_TRUE(hint->text().contains(c.Locale.toString(12345.5, 'f', 1)))
+                    << hint->text().toStdString();
+                QTest::keyClick(quantity, Qt::Key_Return);
+                ASSERT_TRUE(dialog.isVisible()) << "Enter does not store what cannot be read";
+                ClickButton(dialog, "sbtn_Cancel");
+                return;
+            }
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), c.Stored ? mrOk : mrCancel);
+        EXPECT_EQ(DataMan->RetrieveRecord(Id).Quantity, c.Stored.value_or(Before.Quantity));
+        if (c.Stored) {
+            TOrmStock reset = DataMan->RetrieveRecord(Id);
+            reset.Quantity = Before.Quantity;
+            ASSERT_TRUE(DataMan->UpdateRecord(reset, {"Quantity"}));
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
@@ -305,7 +411,9 @@ TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
             EXPECT_EQ(technology->currentText(), "T");
             auto* quantity = Find<QLineEdit>(dialog, "jfedt_Quantity");
             EXPECT_TRUE(quantity->isEnabled());
-            Retype(quantity, "99");
+            Retype(quantity, "9,9,9");
+            EXPECT_TRUE(Find<QPushButton>(dialog, "sbtn_Ok")->isEnabled())
+                << "the quantity is not stored, so it does not hold the delete back";
         },
         "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk);
@@ -328,60 +436,80 @@ struct Placement {
     const char* Label;
 };
 
-TEST_F(StockCrudTest, LayoutTabOrderAndLabels) {
-    Answer(
-        [](QDialog& dialog) {
-            EXPECT_EQ(dialog.size(), QSize(374, 491));
-            EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed border";
-            const Placement placements[] = {
-                {"lbledt_SerialNo", {101, 24, 131, 23}, "Serial No"},
-                {"lbledt_MaterialNo", {101, 64, 230, 23}, "Material No"},
-                {"cbobx_Technology", {101, 104, 191, 23}, "Technology"},
-                {"cbobx_Module", {101, 144, 192, 23}, "Module"},
-                {"lbledt_DOPDescr", {101, 184, 230, 23}, "DOP Description"},
-                {"jfedt_Quantity", {101, 224, 80, 23}, "Quantity"},
-                {"mmo_Notes", {101, 272, 230, 90}, "Notes"},
-                {"sbtn_Ok", {64, 432, 103, 28}, nullptr},
-                {"sbtn_Cancel", {208, 432, 103, 28}, nullptr},
-            };
-            for (const auto& place : placements) {
-                QWidget* control = Find<QWidget>(dialog, place.Name);
-                EXPECT_EQ(control->geometry(), place.Rect) << place.Name;
-                if (place.Label == nullptr) {
-                    continue;
-                }
-                QLabel* label = nullptr;
-                for (QLabel* candidate : dialog.findChildren<QLabel*>()) {
-                    if (candidate->buddy() == control) {
-                        label = candidate;
-                    }
-                }
-                ASSERT_NE(label, nullptr) << place.Name;
-                EXPECT_EQ(label->text(), place.Label);
-                EXPECT_EQ(label->geometry().right() + 1, place.Rect.left() - 10) << place.Name;
-                EXPECT_TRUE(label->alignment() & Qt::AlignRight);
-                EXPECT_LE(label->sizeHint().width(), label->width()) << place.Name << " clipped";
+// The layout as declared, moved right as a whole by as much as the labels need to fit left of
+// their controls in the dialog's own font.
+void ExpectLayoutTabOrderAndLabels(QDialog& dialog) {
+    const int shift = dialog.width() - 374;
+    EXPECT_GE(shift, 0);
+    EXPECT_EQ(dialog.height(), 491);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed border";
+    const Placement placements[] = {
+        {"lbledt_SerialNo", {101, 24, 131, 23}, "Serial No"},
+        {"lbledt_MaterialNo", {101, 64, 230, 23}, "Material No"},
+        {"cbobx_Technology", {101, 104, 191, 23}, "Technology"},
+        {"cbobx_Module", {101, 144, 192, 23}, "Module"},
+        {"lbledt_DOPDescr", {101, 184, 230, 23}, "DOP Description"},
+        {"jfedt_Quantity", {101, 224, 80, 23}, "Quantity"},
+        {"mmo_Notes", {101, 272, 230, 90}, "Notes"},
+        {"sbtn_Ok", {64, 432, 103, 28}, nullptr},
+        {"sbtn_Cancel", {208, 432, 103, 28}, nullptr},
+    };
+    for (const auto& place : placements) {
+        QWidget* control = Find<QWidget>(dialog, place.Name);
+        EXPECT_EQ(control->geometry(), place.Rect.translated(shift, 0)) << place.Name;
+        if (place.Label == nullptr) {
+            continue;
+        }
+        QLabel* label = nullptr;
+        for (QLabel* candidate : dialog.findChildren<QLabel*>()) {
+            if (candidate->buddy() == control) {
+                label = candidate;
             }
-            auto* active = Find<QCheckBox>(dialog, "chbx_IsActive");
-            EXPECT_EQ(active->text(), "Active");
-            EXPECT_EQ(active->geometry().right(), QRect(63, 376, 51, 19).right());
-            EXPECT_EQ(active->layoutDirection(), Qt::RightToLeft) << "caption left of the box";
+        }
+        ASSERT_NE(label, nullptr) << place.Name;
+        EXPECT_EQ(label->text(), place.Label);
+        EXPECT_EQ(label->geometry().right() + 1, control->x() - 10) << place.Name;
+        EXPECT_GE(label->x(), 0) << place.Name;
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+        EXPECT_EQ(label->font().pointSizeF(), dialog.font().pointSizeF())
+            << place.Name << " in a smaller font";
+        EXPECT_LE(label->sizeHint().width(), label->width()) << place.Name << " clipped";
+    }
+    auto* active = Find<QCheckBox>(dialog, "chbx_IsActive");
+    EXPECT_EQ(active->text(), "Active");
+    EXPECT_EQ(active->geometry().right(), QRect(63, 376, 51, 19).translated(shift, 0).right());
+    EXPECT_EQ(active->layoutDirection(), Qt::RightToLeft) << "caption left of the box";
+    EXPECT_EQ(active->font().pointSizeF(), dialog.font().pointSizeF());
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
 
-            QStringList chain;
-            QWidget* widget = Find<QWidget>(dialog, "lbledt_SerialNo");
-            do {
-                if (!widget->objectName().isEmpty() && (widget->focusPolicy() & Qt::TabFocus)) {
-                    chain << widget->objectName();
-                }
-                widget = widget->nextInFocusChain();
-            } while (widget != Find<QWidget>(dialog, "lbledt_SerialNo"));
-            EXPECT_EQ(chain,
-                      (QStringList{"lbledt_SerialNo", "lbledt_MaterialNo", "mmo_Notes",
-                                   "chbx_IsActive", "cbobx_Technology", "cbobx_Module",
-                                   "lbledt_DOPDescr", "jfedt_Quantity", "sbtn_Ok", "sbtn_Cancel"}));
-        },
-        "sbtn_Cancel");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    QStringList chain;
+    QWidget* widget = Find<QWidget>(dialog, "lbledt_SerialNo");
+    do {
+        if (!widget->objectName().isEmpty() && (widget->focusPolicy() & Qt::TabFocus)) {
+            chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != Find<QWidget>(dialog, "lbledt_SerialNo"));
+    EXPECT_EQ(chain, (QStringList{"lbledt_SerialNo", "lbledt_MaterialNo", "mmo_Notes",
+                                  "chbx_IsActive", "cbobx_Technology", "cbobx_Module",
+                                  "lbledt_DOPDescr", "jfedt_Quantity", "sbtn_Ok", "sbtn_Cancel"}));
+}
+
+TEST_F(StockCrudTest, LayoutTabOrderAndLabelsInTheDialogsOwnFont) {
+    const QFont desktop = QApplication::font();
+    QFont narrow = desktop;
+    narrow.setPointSizeF(6);
+    QFont wide = desktop;
+    wide.setPointSizeF(16);
+    for (const QFont& font : {desktop, narrow, wide}) {
+        SCOPED_TRACE(font.pointSizeF());
+        QApplication::setFont(font);
+        Answer(ExpectLayoutTabOrderAndLabels, "sbtn_Cancel");
+        EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    }
+    QApplication::setFont(desktop);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "list_test_records.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -66,6 +67,21 @@ TEST_F(ListCommandTest, PrintsTheVisibleRowsAsTheGridShowsThemAfterSortAndFilter
     EXPECT_EQ(LastErrLine(), "Record Count = 4") << "the inactive record is left out";
 }
 
+TEST_F(ListCommandTest, EscapesTabsLineBreaksAndBackslashesSoEachRowIsOneLineOfTenCells) {
+    Add({.SerialNo = "a\tb",
+         .MaterialNo = "c\nd\re",
+         .Technology = "C:\\x\\t",
+         .Notes = "n\t1\r\nn2",
+         .Quantity = 10000});
+    ASSERT_EQ(Run({}), kExitOk);
+    EXPECT_EQ(Out.str(),
+              std::string(Header) +
+                  "1\ta\\tb\tc\\nd\\re\tC:\\\\x\\\\t\t\tC:\\\\x\\\\t: \t\tY\tn\\t1, n2\t1\n");
+    const std::string row = Out.str().substr(std::string(Header).size());
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\n'), 1);
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 9);
+}
+
 TEST_F(ListCommandTest, ReportsAnEmptyStoreAndRefusesBadOptions) {
     EXPECT_EQ(Run({}), kExitOk);
     EXPECT_EQ(Out.str(), "");
@@ -76,9 +92,22 @@ TEST_F(ListCommandTest, ReportsAnEmptyStoreAndRefusesBadOptions) {
                                                                   {"--sort", "1,"},
                                                                   {"--sort", "x"},
                                                                   {"--sort", "--1"},
+                                                                  {"--sort", "1,1"},
+                                                                  {"--sort", "-3,2,3"},
                                                                   {"--filter"},
                                                                   {"--bogus"}}) {
         EXPECT_THROW(Run(args), CliUsageError) << args.front() << " " << args.back();
+    }
+}
+
+TEST(ListOptions, RefusesAColumnNamedTwiceSayingWhich) {
+    std::vector<std::string> words = {"--sort", "4,-9,-4"};
+    try {
+        TakeListOptions(words);
+        FAIL() << "a column named twice was taken";
+    } catch (const CliUsageError& error) {
+        EXPECT_NE(error.Message.find("column 4 is named twice"), std::string::npos)
+            << error.Message;
     }
 }
 

@@ -52,6 +52,10 @@ TEST_F(ColumnOrderTest, RestoresTheSavedOrderOntoTheDeclaredArrangement) {
          "[columnorder]\n 9 = 0 \n",
          {9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
         {"binary bytes", std::string("\0\xFF[\x01=\n\x89PNG\r\n\x1A", 12), IndexOrder},
+        {"lines ending in a lone CR",
+         "[Other]\r3=9\r[ColumnOrder]\r0=1\r1=2\r2=3\r3=4\r4=5\r5=6\r6=7\r7=8\r8=9\r9=0\r",
+         {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"lone CRs and LFs mixed", "[ColumnOrder]\n\r9=0\r\n\r", {9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -142,4 +146,13 @@ TEST(IniFile, ReadsAndWritesWithinTheFirstMatchingSection) {
     EXPECT_EQ(file.Text(),
               "\xEF\xBB\xBF[A]\r\nkey=1\r\nnew=4\r\n[B]\r\nkey = two words \r\nnext=3\r\n"
               "[C]\r\nkey=5\r\n");
+}
+
+TEST(IniFile, ReadsLinesEndingInALoneCrAsCrLfAndWritesThemWithCrLf) {
+    TIniFile file = TIniFile::Parse("[A]\rkey=1\r\r[B]\r\nkey=2\n\rlast=3");
+    EXPECT_EQ(file.ReadString("A", "key"), "1");
+    EXPECT_EQ(file.ReadString("B", "key"), "2");
+    EXPECT_EQ(file.ReadString("B", "last"), "3");
+    file.WriteString("A", "key", "4");
+    EXPECT_EQ(file.Text(), "[A]\r\nkey=4\r\n\r\n[B]\r\nkey=2\r\n\r\nlast=3\r\n");
 }

@@ -109,9 +109,10 @@ TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) 
         [](QDialog& dialog) { dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("SN-D"); },
         "sbtn_Ok");
     Action("act_Add")->trigger();
-    EXPECT_EQ(ShownSerials().size(), 5u);
-    EXPECT_EQ(ShownSerials().back(), "SN-D");
-    EXPECT_EQ(StatusText(), "Record Count = 5");
+    EXPECT_EQ(DataMan->RetrieveRecords()->size(), 5u);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-C"}))
+        << "the reload applies the filter still typed";
+    EXPECT_EQ(StatusText(), "Record Count = 2 (Filtered)");
 }
 
 TEST_F(WindowCommandTest, ImportReloadsWhateverItDid) {
@@ -149,6 +150,64 @@ TEST_F(WindowCommandTest, HeaderClicksSortWithMarksAndOtherButtonsChangeNothing)
         << "a reload keeps the sort criteria";
 }
 
+TEST_F(WindowCommandTest, InsertEnterAndDeleteOnTheGridRunTheirActionsShownInTheMenus) {
+    for (const auto& [name, key] : {std::pair{"act_Add", "Ins"}, std::pair{"act_Edit", "Return"},
+                                    std::pair{"act_Delete", "Del"}}) {
+        QAction* inMenu = nullptr;
+        for (QAction* action : Find<QMenu>("mnu_Customers")->actions()) {
+            if (action->objectName() == name) {
+                inMenu = action;
+            }
+        }
+        ASSERT_NE(inMenu, nullptr) << name;
+        EXPECT_EQ(inMenu->shortcut().toString(), key) << name;
+    }
+
+    Grid()->setFocus();
+    ClickRows({2});
+    const struct {
+        Qt::Key Key;
+        const char* Title;
+    } keys[] = {{Qt::Key_Insert, "New Stock"},
+                {Qt::Key_Return, "Edit Stock"},
+                {Qt::Key_Enter, "Edit Stock"},
+                {Qt::Key_Delete, "Delete Stock"}};
+    QStringList shownSerials;
+    for (const auto& press : keys) {
+        Runner.ModalAnswers.push_back([&shownSerials](QDialog& dialog) {
+            shownSerials << dialog.findChild<QLineEdit*>("lbledt_SerialNo")->text();
+            ClickButton(dialog, "sbtn_Cancel");
+        });
+        QTest::keyClick(Grid(), press.Key);
+    }
+    EXPECT_EQ(Runner.ModalTitles,
+              (QStringList{"New Stock", "Edit Stock", "Edit Stock", "Delete Stock"}));
+    EXPECT_EQ(shownSerials, (QStringList{"", "SN-C", "SN-C", "SN-C"}));
+
+    // In the filter the keys are the edit's own.
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    Filter()->setFocus();
+    QTest::keyClicks(Filter(), "SN-CX");
+    QTest::keyClick(Filter(), Qt::Key_Left);
+    QTest::keyClick(Filter(), Qt::Key_Delete);
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTest::keyClick(Filter(), Qt::Key_Insert);
+    EXPECT_EQ(Filter()->text(), "SN-C");
+    EXPECT_EQ(Runner.ModalTitles.size(), 4) << "no dialog from the filter's keys";
+}
+
+TEST_F(WindowCommandTest, ASortMarkNeverCutsTheCaptionOfItsColumn) {
+    QHeaderView* header = Grid()->horizontalHeader();
+    EXPECT_GE(header->sectionSize(7), 50) << "Active";
+    for (int column = 0; column < 10; ++column) {
+        SCOPED_TRACE(column);
+        ClickHeader(column);
+        ASSERT_TRUE(HeaderMarked(column));
+        // What the header itself says the caption and its mark need.
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    }
+}
+
 TEST_F(WindowCommandTest, ARightClickSelectsTheRowBeforeThePopupOpens) {
     ClickRows({0});
     QTest::mousePress(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, CellCentre(2));
@@ -173,7 +232,7 @@ TEST_F(WindowCommandTest, TypingSearchesFromTheFirstRowEveryTime) {
     EXPECT_EQ(Window->GetSelectedID(), 3) << "no match leaves the selection";
 }
 
-TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndKeepsTheStatus) {
+TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndCountsNoRows) {
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec("DROP TABLE Stock;");
     Action("act_Refresh")->trigger();
@@ -181,10 +240,10 @@ TEST_F(WindowCommandTest, AFailedReadShowsTheStoresReasonAndKeepsTheStatus) {
     EXPECT_TRUE(Runner.Messages[0].contains("no such table: Stock"))
         << Runner.Messages[0].toStdString();
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
-    EXPECT_EQ(StatusText(), "Record Count = 4");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
-TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndKeepsTheCount) {
+TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndCountsNoRows) {
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec("DELETE FROM Stock WHERE ID > 1;");
     Action("act_Refresh")->trigger();
@@ -193,7 +252,7 @@ TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndKeepsTheCount) {
     Answer([](QDialog&) {}, "sbtn_Ok");
     Action("act_Delete")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"No records"});
-    EXPECT_EQ(StatusText(), "Record Count = 1");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
 } // namespace

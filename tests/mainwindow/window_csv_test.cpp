@@ -1,5 +1,6 @@
 #include "mainwindow/window_fixture.h"
 
+#include "store/sqlite_probe.h"
 #include "store/uData.h"
 
 #include <QLineEdit>
@@ -66,6 +67,38 @@ TEST_F(WindowCsvTest, AFileThatCannotBeLoadedIsReportedAndStoresNothing) {
     EXPECT_EQ(Runner.Messages[0], "\"" + Path("missing.csv") + "\" does not exist");
     EXPECT_TRUE(Runner.Messages[1].contains("wide.csv")) << Runner.Messages[1].toStdString();
     EXPECT_EQ(DataMan->RetrieveRecords()->size(), 3u);
+}
+
+TEST_F(WindowCsvTest, NoMessageOfExportOrImportIsShownWhileItsProgressReportLives) {
+    QStringList underProgress;
+    Runner.OnMessage = [this, &underProgress](QWidget*, const QString& text) {
+        if (Runner.LiveProgress > 0) {
+            underProgress << text;
+        }
+    };
+    {
+        SqliteProbe probe(Dir.File("stock.db"));
+        probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo='bad' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    }
+    WriteTextFile(Dir.File("taken.csv"), "keep");
+    WriteTextFile(Dir.File("wide.csv"), "a;b\r\n1;2;3\r\n");
+    WriteTextFile(Dir.File("refused.csv"), kHeader + ";bad;;;;;;;\r\n;good;;;;;;;\r\n");
+    Runner.SaveFileNames = {Path("taken.csv")};
+    Runner.OpenFileNames = {Path("missing.csv"), Path("wide.csv"), Path("refused.csv")};
+    Action("act_ExportCSV")->trigger();
+    for (int import = 0; import < 3; ++import) {
+        Action("act_ImportCSV")->trigger();
+    }
+    ASSERT_EQ(Runner.Messages.size(), 4) << Runner.Messages.join(" | ").toStdString();
+    EXPECT_TRUE(Runner.Messages[0].endsWith("already exists"));
+    EXPECT_TRUE(Runner.Messages[1].endsWith("does not exist"));
+    EXPECT_TRUE(Runner.Messages[2].contains("wide.csv"));
+    EXPECT_EQ(Runner.Messages[3], "Error 200 - Record not added");
+    EXPECT_EQ(Runner.ProgressLabels.size(), 4);
+    EXPECT_TRUE(underProgress.isEmpty()) << underProgress.join(" | ").toStdString();
+    EXPECT_EQ(Runner.LiveProgress, 0);
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-A", "SN-C", "good"}));
 }
 
 } // namespace

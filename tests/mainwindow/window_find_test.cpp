@@ -1,11 +1,14 @@
 #include "mainwindow/window_fixture.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -65,13 +68,80 @@ TEST_F(WindowFindTest, TheCloseButtonHidesThePanelAndEmptiesTheFilter) {
     EXPECT_EQ(ShownSerials().size(), 3u);
 }
 
-TEST_F(WindowFindTest, AReloadShowsEveryRowThoughTheFilterKeepsItsText) {
+TEST_F(WindowFindTest, EveryReloadAppliesTheFilterStillTyped) {
+    // Answers the coming dialog: sets the serial number and the module when given, then OK.
+    const auto answer = [this](const char* serial, const char* module) {
+        Runner.ModalAnswers.push_back([serial, module](QDialog& dialog) {
+            if (serial != nullptr) {
+                dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText(serial);
+            }
+            if (module != nullptr) {
+                dialog.findChild<QComboBox*>("cbobx_Module")->setEditText(module);
+            }
+            ClickButton(dialog, "sbtn_Ok");
+        });
+    };
+    const auto select = [this](int row) { ClickRows({row}); };
+    WriteTextFile(Dir.File("in.csv"),
+                  "Serial Number;Mat Number;Technology;Module;DOP Description\r\n"
+                  "SN-6;;Hydraulics;Valve;\r\nSN-7;;Drives;Pump;\r\n");
+    struct Step {
+        const char* Name;
+        std::function<void()> Run;
+        std::vector<std::string> Shown;
+    };
+    const Step steps[] = {
+        {"Refresh", [this] { Action("act_Refresh")->trigger(); }, {"SN-2", "SN-3"}},
+        {"F4 shows the inactive pump, which the filter hides",
+         [this] { QTest::keyClick(Grid(), Qt::Key_F4); },
+         {"SN-2", "SN-3"}},
+        {"Add a valve",
+         [&] {
+             answer("SN-5", "Valve");
+             Action("act_Add")->trigger();
+         },
+         {"SN-2", "SN-3", "SN-5"}},
+        {"Edit the first row",
+         [&] {
+             select(0);
+             answer("SN-2b", nullptr);
+             Action("act_Edit")->trigger();
+         },
+         {"SN-2b", "SN-3", "SN-5"}},
+        {"Toggle Active, inactive rows shown",
+         [&] {
+             select(1);
+             Action("act_ToggleActive")->trigger();
+         },
+         {"SN-2b", "SN-3", "SN-5"}},
+        {"Delete the added valve",
+         [&] {
+             select(2);
+             answer(nullptr, nullptr);
+             Action("act_Delete")->trigger();
+         },
+         {"SN-2b", "SN-3"}},
+        {"Import a valve and a pump",
+         [&] {
+             Runner.OpenFileNames.push_back(QString::fromStdString(Dir.File("in.csv")));
+             Action("act_ImportCSV")->trigger();
+         },
+         {"SN-2b", "SN-3", "SN-6"}},
+        {"F4 hides the toggled row",
+         [this] { QTest::keyClick(Grid(), Qt::Key_F4); },
+         {"SN-2b", "SN-6"}},
+    };
     PressCtrlF();
-    QTest::keyClicks(Filter(), "Pump");
-    Action("act_Refresh")->trigger();
-    EXPECT_EQ(Filter()->text(), "Pump");
-    EXPECT_EQ(ShownSerials().size(), 3u);
-    EXPECT_EQ(StatusText(), "Record Count = 3");
+    QTest::keyClicks(Filter(), "Valve");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Run();
+        EXPECT_EQ(Filter()->text(), "Valve");
+        EXPECT_EQ(ShownSerials(), step.Shown);
+        EXPECT_EQ(StatusText(),
+                  QStringLiteral("Record Count = %1 (Filtered)").arg(step.Shown.size()));
+    }
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
 }
 
 TEST_F(WindowFindTest, F4SwitchesShowInactiveWithItsCheckMark) {

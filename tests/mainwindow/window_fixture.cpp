@@ -2,6 +2,7 @@
 
 #include "store/uData.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -32,6 +33,8 @@ void WindowTest::Open() {
     Window->show();
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    // Lets the shown window bring up the first load's message.
+    QCoreApplication::processEvents();
 }
 
 QAction* WindowTest::Action(const char* name) const {

@@ -26,9 +26,9 @@ struct ExpectedAction {
 };
 
 const ExpectedAction kActions[] = {
-    {"act_Add", "Add", "Add", "", true},
-    {"act_Edit", "Edit", "Edit", "", true},
-    {"act_Delete", "Delete", "Delete", "", true},
+    {"act_Add", "Add", "Add", "Ins", true},
+    {"act_Edit", "Edit", "Edit", "Return", true},
+    {"act_Delete", "Delete", "Delete", "Del", true},
     {"act_ToggleActive", "Toggle Active", "Toggle Active", "", true},
     {"act_Find", "Find", "Search for text", "Ctrl+F", true},
     {"act_Exit", "Exit", nullptr, "", true},
@@ -126,9 +126,15 @@ TEST_F(WindowTest, LayoutOfTheWindowToolbarPanelAndGrid) {
     EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    // Active grows beyond its declared 50 as far as its caption beside a sort mark needs.
     const int widths[] = {50, 150, 150, 100, 150, 200, 200, 50, 250, 90};
     for (int column = 0; column < 10; ++column) {
-        EXPECT_EQ(grid->horizontalHeader()->sectionSize(column), widths[column]) << column;
+        const int width = grid->horizontalHeader()->sectionSize(column);
+        if (column == 7) {
+            EXPECT_GE(width, widths[column]);
+        } else {
+            EXPECT_EQ(width, widths[column]) << column;
+        }
     }
 }
 
@@ -146,7 +152,29 @@ TEST_F(WindowTest, AStoreWithoutActiveRecordsShowsNoRecords) {
     Open();
     EXPECT_EQ(Runner.Messages, QStringList{"No records"});
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
-    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(StatusText(), "Record Count = 0");
+}
+
+TEST_F(WindowTest, OnAFirstStartTheWindowShowsFirstWithNoRecordsOverIt) {
+    QList<bool> overShownWindow;
+    Runner.OnMessage = [&overShownWindow](QWidget* parent, const QString&) {
+        overShownWindow << (qobject_cast<TStock_MAIN*>(parent) != nullptr && parent->isVisible());
+    };
+    Open();
+    EXPECT_EQ(Runner.Messages, QStringList{"No records"});
+    EXPECT_EQ(overShownWindow, QList<bool>{true});
+    EXPECT_EQ(StatusText(), "Record Count = 0");
+}
+
+TEST_F(WindowTest, TheStatusCountsNoRowsOnceTheLastActiveItemIsToggledOff) {
+    Seed({{"A"}});
+    Open();
+    ASSERT_EQ(StatusText(), "Record Count = 1");
+    Grid()->selectRow(0);
+    Action("act_ToggleActive")->trigger();
+    EXPECT_EQ(Runner.Messages, QStringList{"No records"});
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(StatusText(), "Record Count = 0");
 }
 
 TEST_F(WindowTest, WithoutConfigTheColumnsStandInIndexOrderAndClosingWritesThem) {

@@ -11,6 +11,7 @@ add_stock_test(window_tests
         desktop_identity_test.cpp
         window_damaged_store_test.cpp
         window_damaged_config_test.cpp
+        dialog_runner_test.cpp
         ${PROJECT_SOURCE_DIR}/tests/store/sqlite_probe.cpp
     LIBS stock_mainwindow SQLite::SQLite3
 )

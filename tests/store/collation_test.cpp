@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,4 +64,71 @@ TEST(SystemNoCase, MalformedUtf8IsComparedWithoutReadingPastTheEnd) {
     std::size_t position = 0;
     EXPECT_EQ(DecodeUtf8(truncatedFourByte, position), 0xDC00u + 0xF0);
     EXPECT_EQ(position, 1u);
+}
+
+namespace {
+
+std::string Utf8(std::uint32_t codePoint) {
+    std::string text;
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return text;
+}
+
+// The fold table written out: a to z compare as A to Z, and each range below compares as its
+// one value. All others, and everything from U+0100 up, compare as themselves.
+struct FoldRange {
+    std::uint32_t From;
+    std::uint32_t To;
+    std::uint32_t Value;
+};
+
+const FoldRange kFolds[] = {
+    {0xC0, 0xC5, 'A'}, {0xE0, 0xE5, 'A'},  {0xC7, 0xC7, 'C'},  {0xE7, 0xE7, 'C'}, {0xC8, 0xCB, 'E'},
+    {0xE8, 0xEB, 'E'}, {0xCC, 0xCF, 'I'},  {0xEC, 0xEF, 'I'},  {0xD0, 0xD0, 'D'}, {0xF0, 0xF0, 'D'},
+    {0xD1, 0xD1, 'N'}, {0xF1, 0xF1, 'N'},  {0xD2, 0xD6, 'O'},  {0xD8, 0xD8, 'O'}, {0xF2, 0xF6, 'O'},
+    {0xF8, 0xF8, 'O'}, {0xD9, 0xDC, 'U'},  {0xF9, 0xFC, 'U'},  {0xDD, 0xDD, 'Y'}, {0xFD, 0xFD, 'Y'},
+    {0xFF, 0xFF, 'Y'}, {0xE6, 0xE6, 0xC6}, {0xFE, 0xFE, 0xDE}, {0x8A, 0x8A, 'S'}, {0x9A, 0x9A, 'S'},
+    {0x8E, 0x8E, 'Z'}, {0x9E, 0x9E, 'Z'},  {0x9C, 0x9C, 0x8C}, {0x9F, 0x9F, 'Y'},
+};
+
+std::uint32_t ExpectedFold(std::uint32_t codePoint) {
+    if (codePoint >= 'a' && codePoint <= 'z') {
+        return codePoint - 'a' + 'A';
+    }
+    for (const FoldRange& range : kFolds) {
+        if (codePoint >= range.From && codePoint <= range.To) {
+            return range.Value;
+        }
+    }
+    return codePoint;
+}
+
+} // namespace
+
+TEST(SystemNoCase, EveryCodePointUpToLatinExtendedBComparesAsTheFoldTableSays) {
+    constexpr std::uint32_t kLast = 0x24F;
+    std::vector<std::string> texts;
+    for (std::uint32_t c = 0; c <= kLast; ++c) {
+        texts.push_back(Utf8(c));
+    }
+    for (std::uint32_t a = 0; a <= kLast; ++a) {
+        for (std::uint32_t b = 0; b <= kLast; ++b) {
+            const std::int64_t expected =
+                std::int64_t{ExpectedFold(a)} - std::int64_t{ExpectedFold(b)};
+            const int sign = (expected > 0) - (expected < 0);
+            if (Sign(CompareSystemNoCase(texts[a], texts[b])) != sign) {
+                ADD_FAILURE() << std::hex << "U+" << a << " against U+" << b;
+                return;
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -109,12 +110,41 @@ TEST_F(DataManTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
               (std::vector<std::string>{"Extra", "PrintFlag", "Quantity"}));
 }
 
+TEST_F(DataManTest, CompletionFindsColumnsInAnyCaseAndAddsEachWithItsTypeAndCollation) {
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("CREATE TABLE STOCK(id INTEGER PRIMARY KEY AUTOINCREMENT, serialno TEXT, "
+                   "ISACTIVE INTEGER);"
+                   "INSERT INTO STOCK(serialno, ISACTIVE) VALUES ('old', 1);");
+    }
+    TDataMan store(DbPath());
+    const TOrmStock old = store.RetrieveRecord(1);
+    EXPECT_EQ(old.SerialNo(), "old");
+    EXPECT_TRUE(old.IsActive);
+
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Column("SELECT name || ' ' || type FROM pragma_table_info('Stock')"),
+              (std::vector<std::string>{"id INTEGER", "serialno TEXT", "ISACTIVE INTEGER",
+                                        "MaterialNo TEXT", "Technology TEXT", "Module TEXT",
+                                        "LocalDescr TEXT", "DOPDescr TEXT", "Notes TEXT",
+                                        "PrintFlag INTEGER", "Quantity FLOAT"}));
+    // The collation is kept only in the table's statement, which every added column extends.
+    const std::string schema = probe.Value("SELECT sql FROM sqlite_master WHERE name='STOCK'");
+    for (const char* added :
+         {"MaterialNo TEXT COLLATE SYSTEMNOCASE", "Technology TEXT COLLATE SYSTEMNOCASE",
+          "Module TEXT COLLATE SYSTEMNOCASE", "LocalDescr TEXT COLLATE SYSTEMNOCASE",
+          "DOPDescr TEXT COLLATE SYSTEMNOCASE", "Notes TEXT COLLATE SYSTEMNOCASE"}) {
+        EXPECT_NE(schema.find(added), std::string::npos) << added << " in " << schema;
+    }
+}
+
 TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
     TDataMan store(DbPath());
     {
         SqliteProbe probe(DbPath());
         probe.Exec("INSERT INTO Stock(Technology, Module) VALUES ('b', 'x'), ('A', ' x'), "
-                   "('a', NULL), (NULL, NULL), ('', ''), (' c ', NULL)");
+                   "('a', NULL), (NULL, NULL), ('', ''), (' c ', NULL), "
+                   "(NULL, char(9, 10, 13) || 'y' || char(127) || 'z' || char(1, 31, 32))");
     }
     std::vector<std::string> technologies;
     ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Technology", &technologies));
@@ -123,9 +153,12 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
     EXPECT_TRUE(technologies[1] == "A" || technologies[1] == "a") << technologies[1];
     EXPECT_EQ(technologies[2], "b");
 
+    // Every code from 0 to 32 is trimmed at both ends, not only the blank; DEL (127) inside stays.
     std::vector<std::string> modules;
     ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Module", &modules));
-    EXPECT_EQ(modules, (std::vector<std::string>{"x", "x"}));
+    EXPECT_EQ(modules, (std::vector<std::string>{"y\x7F"
+                                                 "z",
+                                                 "x", "x"}));
 }
 
 TEST_F(DataManTest, LookupsRefuseWhatIsNotATextColumn) {
@@ -205,6 +238,65 @@ TEST_F(DataManTest, QuantitiesRoundTripAsRealUnits) {
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Column("SELECT typeof(Quantity) || ' ' || Quantity FROM Stock LIMIT 2"),
               (std::vector<std::string>{"real 1.2345", "real 3.0"}));
+}
+
+TEST_F(DataManTest, QuantitiesWrittenByAnotherProgramReadToTheNearestTenThousandth) {
+    // The largest double below 2^63, the top of what a count of ten-thousandths can hold.
+    constexpr std::int64_t kTop = 9223372036854774784;
+    constexpr std::int64_t kBottom = std::numeric_limits<std::int64_t>::min();
+    struct StoredQuantity {
+        const char* Stored; // an SQL literal
+        std::int64_t Read;
+    };
+    const StoredQuantity cases[] = {
+        {"1.23456", 12346},
+        {"1.23454", 12345},
+        {"0.0003", 3},
+        {"-0.00026", -3},
+        {"2", 20000},
+        {"922337203685477.0", 9223372036854769664},
+        {"-922337203685477.0", -9223372036854769664},
+        {"1e300", kTop},
+        {"-1e300", kBottom},
+        {"NULL", 0},
+    };
+    TDataMan store(DbPath());
+    {
+        SqliteProbe probe(DbPath());
+        for (const auto& c : cases) {
+            probe.Exec(std::string("INSERT INTO Stock(Quantity) VALUES (") + c.Stored + ")");
+        }
+    }
+    auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ((*records)[i].Quantity, cases[i].Read) << cases[i].Stored;
+    }
+
+    // An edit writes such a quantity back as it was read.
+    TOrmStock top = (*records)[7];
+    ASSERT_TRUE(store.UpdateRecord(top));
+    EXPECT_EQ(store.RetrieveRecord(top.ID).Quantity, kTop);
+}
+
+TEST_F(DataManTest, EmptyTextsAreStoredAsEmptyStringsNotNull) {
+    TDataMan store(DbPath());
+    TOrmStock empty;
+    ASSERT_GT(store.AddRecord(empty), 0) << store.LastError();
+    TOrmStock emptied = MakeRecord("s");
+    emptied.SetTechnology("T");
+    ASSERT_GT(store.AddRecord(emptied), 0);
+    emptied.SetSerialNo("");
+    emptied.SetTechnology("");
+    emptied.SetLocalDescr("");
+    ASSERT_TRUE(store.UpdateRecord(emptied)) << store.LastError();
+
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Column("SELECT ID FROM Stock WHERE SerialNo='' AND MaterialNo='' AND "
+                           "Technology='' AND Module='' AND LocalDescr='' AND DOPDescr='' AND "
+                           "Notes=''"),
+              (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(DataManTest, UpdateRecordWritesAllOrOnlyTheNamedColumns) {

@@ -9,7 +9,13 @@ namespace {
 
 class ScriptedProgress : public ProgressSink {
 public:
-    explicit ScriptedProgress(std::optional<std::int64_t> cancelAt) : FCancelAt(cancelAt) {}
+    ScriptedProgress(std::optional<std::int64_t> cancelAt, int& live)
+        : FCancelAt(cancelAt), FLive(live) {
+        ++FLive;
+    }
+    ~ScriptedProgress() override { --FLive; }
+    ScriptedProgress(const ScriptedProgress&) = delete;
+    ScriptedProgress& operator=(const ScriptedProgress&) = delete;
 
     bool Advance(std::int64_t done, std::int64_t) override {
         return !FCancelAt || done < *FCancelAt;
@@ -17,6 +23,7 @@ public:
 
 private:
     std::optional<std::int64_t> FCancelAt;
+    int& FLive;
 };
 
 } // namespace
@@ -39,7 +46,10 @@ int ScriptedDialogRunner::RunModal(QDialog& dialog) {
     return dialog.result();
 }
 
-void ScriptedDialogRunner::ShowMessage(QWidget*, const QString& text) {
+void ScriptedDialogRunner::ShowMessage(QWidget* parent, const QString& text) {
+    if (OnMessage) {
+        OnMessage(parent, text);
+    }
     Messages << text;
 }
 
@@ -65,7 +75,7 @@ QString ScriptedDialogRunner::ChooseOpenFileName(QWidget*) {
 
 std::unique_ptr<ProgressSink> ScriptedDialogRunner::StartProgress(QWidget*, const QString& label) {
     ProgressLabels << label;
-    return std::make_unique<ScriptedProgress>(CancelProgressAt);
+    return std::make_unique<ScriptedProgress>(CancelProgressAt, LiveProgress);
 }
 
 void ClickButton(QDialog& dialog, const char* objectName) {

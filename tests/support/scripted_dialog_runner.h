@@ -33,6 +33,10 @@ public:
     std::optional<std::int64_t> CancelProgressAt;
     // Every progress label started, in order.
     QStringList ProgressLabels;
+    // The progress reports started and not yet ended.
+    int LiveProgress = 0;
+    // Called with each message as it is shown, before it is recorded.
+    std::function<void(QWidget* parent, const QString& text)> OnMessage;
 };
 
 // Clicks the button with that object name inside the dialog; fails the test when it is missing.
