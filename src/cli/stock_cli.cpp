@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
-                           "       stock-cli --help | -h\n"
+                           "       stock-cli --help | -h | --version\n"
                            "commands:\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "         (a cell's tabs, LFs, CRs and backslashes are written as\n"
