@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +66,19 @@ TEST_F(WindowCsvTest, AFileThatCannotBeLoadedIsReportedAndStoresNothing) {
     ASSERT_EQ(Runner.Messages.size(), 2);
     EXPECT_EQ(Runner.Messages[0], "\"" + Path("missing.csv") + "\" does not exist");
     EXPECT_TRUE(Runner.Messages[1].contains("wide.csv")) << Runner.Messages[1].toStdString();
+    EXPECT_EQ(DataMan->RetrieveRecords()->size(), 3u);
+}
+
+TEST_F(WindowCsvTest, ASourceThatIsNotAFileIsRefusedByName) {
+    const std::string fifo = Dir.File("pipe.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Runner.OpenFileNames = {Path("pipe.csv"), QStringLiteral("/dev/zero")};
+    Action("act_ImportCSV")->trigger();
+    Action("act_ImportCSV")->trigger();
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Cannot import \"" + Path("pipe.csv") +
+                               "\": it is a named pipe, not a regular file",
+                           "Cannot import \"/dev/zero\": it is a device, not a regular file"}));
     EXPECT_EQ(DataMan->RetrieveRecords()->size(), 3u);
 }
 
