@@ -295,7 +295,9 @@ void TStock_MAIN::CreateStatusBar() {
 void TStock_MAIN::AttachList() {
     FListModel = new TStockListModel(*SortList, locale(), this);
     LVST->setModel(FListModel);
-    new TSelectionSync(*FListModel, *LVST->selectionModel(), FListModel);
+    QItemSelectionModel* plainSelection = LVST->selectionModel();
+    LVST->setSelectionModel(new TSelectionSync(*FListModel, FListModel));
+    delete plainSelection;
     QHeaderView* header = LVST->horizontalHeader();
     for (int column = 0; column < StockColumnCount; ++column) {
         header->resizeSection(column, StockColumnWidth(column));
@@ -514,7 +516,8 @@ void TStock_MAIN::spbtn_FindCloseClick() {
     HideFindPanel();
 }
 
-// Edits the first selected row in the grid's order, as the Edit command does.
+// Edits the first selected row in the grid's order that is shown, as the Edit command does; the
+// click before it has made the clicked row the only selected one.
 void TStock_MAIN::LVSTNodeDblClick() {
     act_EditExecute();
 }
