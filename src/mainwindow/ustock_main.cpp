@@ -349,7 +349,28 @@ void TStock_MAIN::FormDestroy() {
     DataMan.reset();
 }
 
+bool TStock_MAIN::StoreInPlace() {
+    if (!DataMan->WasReplaced()) {
+        return true;
+    }
+    FRunner.ShowMessage(this, QString::fromStdString(DataMan->ReplacedMessage()));
+    return false;
+}
+
+void TStock_MAIN::AfterRecordCommand(int result) {
+    if (result == mrOk) {
+        LoadList();
+    } else if (result == mrAbort) {
+        StoreInPlace();
+    }
+}
+
+// A store replaced under the window is not read either: the list keeps what it shows, and the
+// message says why nothing new comes.
 void TStock_MAIN::LoadList() {
+    if (!StoreInPlace()) {
+        return;
+    }
     const TListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
     switch (load.Outcome) {
@@ -406,28 +427,29 @@ void TStock_MAIN::HideFindPanel() {
 }
 
 void TStock_MAIN::act_AddExecute() {
-    if (TStock_CRUD::Add(FRunner, this) == mrOk) {
+    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this) == mrOk) {
         LoadList();
     }
 }
 
 void TStock_MAIN::act_EditExecute() {
     const std::int64_t id = GetSelectedID();
-    if (id != 0 && TStock_CRUD::Edit(FRunner, this, id) == mrOk) {
-        LoadList();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, id));
     }
 }
 
 void TStock_MAIN::act_DeleteExecute() {
     const std::int64_t id = GetSelectedID();
-    if (id != 0 && TStock_CRUD::Delete(FRunner, this, id) == mrOk) {
-        LoadList();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::Delete(FRunner, this, id));
     }
 }
 
 void TStock_MAIN::act_ToggleActiveExecute() {
-    if (TStock_CRUD::ToggleActive(FRunner, this, GetSelectedID()) == mrOk) {
-        LoadList();
+    const std::int64_t id = GetSelectedID();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::ToggleActive(FRunner, this, id));
     }
 }
 
@@ -455,8 +477,10 @@ void TStock_MAIN::act_PrintBarCodes12mmExecute() {
 }
 
 void TStock_MAIN::act_ImportCSVExecute() {
-    ImportCSV();
-    LoadList();
+    if (StoreInPlace()) {
+        ImportCSV();
+        LoadList();
+    }
 }
 
 void TStock_MAIN::act_ExportCSVExecute() {

@@ -66,6 +66,12 @@ private:
 
     // Runs an event handler through the general error handler.
     bool Guarded(void (TStock_MAIN::*handler)());
+    // True while the store at its path is the one opened; otherwise says so, and nothing is to
+    // be written.
+    bool StoreInPlace();
+    // After a command on one record: the reload after OK; after Abort, word of a store that
+    // was replaced while its dialog was open.
+    void AfterRecordCommand(int result);
 
     void LoadColumnOrder();
     void SaveColumnOrder();

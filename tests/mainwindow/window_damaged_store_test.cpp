@@ -267,4 +267,53 @@ TEST_F(WindowDamagedStoreTest, AStoreInAReadOnlyFolderShowsTheListAndRefusesEver
     EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
 }
 
+const QString kReplaced = "The store \"stock.db\" was replaced or removed while it was open; "
+                          "restart the program to open it again";
+
+// The store renamed away and a copy put in its place while the window is open: Refresh and
+// every command that writes say so and write nothing, to either file.
+TEST_F(WindowDamagedStoreTest, AStoreReplacedUnderTheWindowIsToldOfAndNotWritten) {
+    Seed({{"A"}, {"B"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\n");
+    Open();
+    std::filesystem::rename(DbPath(), Dir.File("old.db"));
+    std::filesystem::copy_file(Dir.File("old.db"), DbPath());
+    const std::string old = ReadTextFile(Dir.File("old.db"));
+    const std::string copy = ReadTextFile(DbPath());
+    Runner.OpenFileNames = {QString::fromStdString(Dir.File("in.csv"))};
+
+    for (const char* command : {"act_Refresh", "act_ShowInactive", "act_Add", "act_Edit",
+                                "act_Delete", "act_ToggleActive", "act_ImportCSV"}) {
+        SCOPED_TRACE(command);
+        Runner.Messages.clear();
+        ClickRows({0});
+        Action(command)->trigger();
+        EXPECT_EQ(Runner.Messages, QStringList{kReplaced});
+        EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"A", "B"}));
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty()) << "no dialog opens";
+    EXPECT_EQ(Runner.OpenFileNames.size(), 1u) << "the import chose no file";
+    EXPECT_TRUE(ReadTextFile(Dir.File("old.db")) == old) << "the opened store was written";
+    EXPECT_TRUE(ReadTextFile(DbPath()) == copy) << "the store now at the path was written";
+}
+
+// Replaced while the edit dialog is open: the update is refused with its message, and the
+// window says why.
+TEST_F(WindowDamagedStoreTest, AStoreReplacedWhileTheDialogIsOpenRefusesItsWrite) {
+    Seed({{"A"}});
+    Open();
+    Runner.ModalAnswers.push_back([this](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("changed");
+        std::filesystem::rename(DbPath(), Dir.File("old.db"));
+        ClickButton(dialog, "sbtn_Ok");
+    });
+    ClickRows({0});
+    Action("act_Edit")->trigger();
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Error 102 - Record not updated - Aborting", kReplaced}));
+    EXPECT_EQ(SqliteProbe(Dir.File("old.db")).Value("SELECT SerialNo FROM Stock"), "A");
+    EXPECT_FALSE(std::filesystem::exists(DbPath()));
+}
+
 } // namespace

@@ -145,3 +145,61 @@ TEST_F(DamagedStoreTest, ATableWithOtherColumnTypesReadsAsTheStoreConvertsThem) 
     EXPECT_EQ((*records)[1].Quantity, 0);
     EXPECT_GT((*records)[2].Quantity, 0) << "an out-of-range quantity is held at the limit";
 }
+
+// A store whose file is renamed, replaced or removed while it is open tells so and writes
+// nothing, neither to the file it opened nor to the one now at its path.
+TEST_F(DamagedStoreTest, AStoreReplacedWhileOpenWritesNothing) {
+    const struct {
+        const char* Name;
+        void (*Replace)(const std::string& path, const std::string& moved);
+    } replacements[] = {
+        {"renamed away", [](const std::string& path,
+                            const std::string& moved) { std::filesystem::rename(path, moved); }},
+        {"replaced by a copy",
+         [](const std::string& path, const std::string& moved) {
+             std::filesystem::rename(path, moved);
+             std::filesystem::copy_file(moved, path);
+         }},
+        {"removed",
+         [](const std::string& path, const std::string& moved) {
+             std::filesystem::copy_file(path, moved);
+             std::filesystem::remove(path);
+         }},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.Name);
+        std::filesystem::remove(DbPath());
+        std::filesystem::remove(Dir.File("moved.db"));
+        FillStore(DbPath(), 3);
+        TDataMan store(DbPath());
+        EXPECT_FALSE(store.WasReplaced());
+        replacement.Replace(DbPath(), Dir.File("moved.db"));
+        const std::string moved = ReadTextFile(Dir.File("moved.db"));
+        const bool atPath = std::filesystem::exists(DbPath());
+        const std::string now = atPath ? ReadTextFile(DbPath()) : std::string();
+
+        EXPECT_TRUE(store.WasReplaced());
+        const std::string reason = "The store \"" + DbPath() +
+                                   "\" was replaced or removed while it was open; restart the "
+                                   "program to open it again";
+        TOrmStock record = store.RetrieveRecord(1);
+        ASSERT_EQ(record.ID, 1) << "the opened file still reads";
+        record.SetSerialNo("changed");
+        EXPECT_FALSE(store.UpdateRecord(record));
+        EXPECT_EQ(store.LastError(), reason);
+        EXPECT_TRUE(store.LastFailureIsStoreWide());
+        EXPECT_FALSE(store.DeleteRecord(1));
+        EXPECT_EQ(store.LastError(), reason);
+        TOrmStock added;
+        EXPECT_EQ(store.AddRecord(added), 0);
+        EXPECT_EQ(store.LastError(), reason);
+        EXPECT_FALSE(store.BeginTransaction());
+        EXPECT_EQ(store.LastError(), reason);
+
+        EXPECT_TRUE(ReadTextFile(Dir.File("moved.db")) == moved) << "the opened file changed";
+        EXPECT_EQ(std::filesystem::exists(DbPath()), atPath);
+        if (atPath) {
+            EXPECT_TRUE(ReadTextFile(DbPath()) == now) << "the file at the path changed";
+        }
+    }
+}
