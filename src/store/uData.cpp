@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kPageSize = 4096;
 constexpr int kCacheSizePages = 10000;
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
 constexpr int kNotADatabase = SQLITE_NOTADB;
 constexpr double kQuantityScale = 10000.0;
 
@@ -198,7 +198,7 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
         fail(opened, FConnection ? sqlite3_errmsg(FConnection) : sqlite3_errstr(opened));
     }
     sqlite3_extended_result_codes(FConnection, 1);
-    sqlite3_busy_timeout(FConnection, kBusyTimeoutMs);
+    SetBusyTimeout(kBusyTimeout);
     if (!Execute("PRAGMA page_size=" + std::to_string(kPageSize)) ||
         !Execute("PRAGMA cache_size=" + std::to_string(kCacheSizePages)) ||
         !Execute("select count(*) from sqlite_master")) {
@@ -219,6 +219,10 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
         FDevice = identity.st_dev;
         FInode = identity.st_ino;
     }
+}
+
+void TDataMan::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    sqlite3_busy_timeout(FConnection, static_cast<int>(timeout.count()));
 }
 
 bool TDataMan::WasReplaced() const {

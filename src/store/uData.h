@@ -2,6 +2,7 @@
 
 #include "store/ustock_model.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,6 +68,10 @@ public:
     bool Savepoint(const std::string& name);
     bool ReleaseSavepoint(const std::string& name);
     bool RollbackToSavepoint(const std::string& name);
+
+    // How long a statement waits for another connection's lock before it fails: five seconds
+    // from the opening on.
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
 
     // True when the file at the store's path is no longer the file that was opened: renamed,
     // replaced or removed since. The store then writes nothing: every write fails with

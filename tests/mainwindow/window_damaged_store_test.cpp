@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -167,7 +168,8 @@ TEST_F(WindowDamagedStoreTest, AnAddThatNeverGetsTheOtherWritersLockIsRefused) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     AnswerOk("B");
-    // The store waits its busy timeout for the lock before it gives up.
+    // The store waits its busy timeout for the lock before it gives up; shortened here.
+    DataMan->SetBusyTimeout(std::chrono::milliseconds(20));
     Action("act_Add")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
     EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
@@ -314,6 +316,59 @@ TEST_F(WindowDamagedStoreTest, AStoreReplacedWhileTheDialogIsOpenRefusesItsWrite
               (QStringList{"Error 102 - Record not updated - Aborting", kReplaced}));
     EXPECT_EQ(SqliteProbe(Dir.File("old.db")).Value("SELECT SerialNo FROM Stock"), "A");
     EXPECT_FALSE(std::filesystem::exists(DbPath()));
+}
+
+// Another program holds the exclusive lock, which keeps readers out too, for longer than the
+// store waits (shortened here from its five seconds): Refresh and every change fail with
+// their messages, nothing is written, and once the lock goes the list comes back.
+TEST_F(WindowDamagedStoreTest, AnExclusiveLockHeldLongerThanTheStoreWaitsFailsEveryCommand) {
+    Seed({{"A"}, {"B"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\n");
+    Open();
+    DataMan->SetBusyTimeout(std::chrono::milliseconds(20));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE Stock SET SerialNo='held' WHERE ID=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    // A record that cannot be read is one the store does not find.
+    const struct {
+        const char* Action;
+        QStringList Messages;
+    } commands[] = {
+        {"act_Edit", {"Error 101 - Record not found - Aborting"}},
+        {"act_Delete", {"Error 103 - Record not found - Aborting"}},
+        {"act_ToggleActive", {"Error 105 - Record not found - Aborting"}},
+        {"act_Add",
+         {"Error loading category 1 lookup", "Error loading category 2 lookup",
+          "Error 100 - Record not added - Aborting",
+          "The stock list cannot be read: database is locked"}},
+        {"act_ImportCSV",
+         {"Cannot import \"" + QString::fromStdString(Dir.File("in.csv")) +
+          "\" into \"stock.db\": database is locked"}},
+        {"act_Refresh", {"The stock list cannot be read: database is locked"}},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Action);
+        Runner.Messages.clear();
+        Runner.ModalAnswers.clear();
+        AnswerOk("new");
+        Runner.OpenFileNames = {QString::fromStdString(Dir.File("in.csv"))};
+        Grid()->selectRow(0);
+        Action(command.Action)->trigger();
+        EXPECT_EQ(Runner.Messages, command.Messages);
+    }
+    EXPECT_EQ(Grid()->model()->rowCount(), 0) << "a list that cannot be read is not shown";
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    Runner.Messages.clear();
+    Action("act_Refresh")->trigger();
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"A", "B"}));
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
 }
 
 } // namespace
