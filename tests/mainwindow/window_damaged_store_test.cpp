@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -369,6 +371,63 @@ TEST_F(WindowDamagedStoreTest, AnExclusiveLockHeldLongerThanTheStoreWaitsFailsEv
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"A", "B"}));
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+}
+
+// Leaves a hot journal beside the store: a process changes every record, inside a transaction
+// whose pages spill into the file, and ends without committing or rolling back.
+void LeaveHotJournal(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* connection = nullptr;
+        sqlite3_open(path.c_str(), &connection);
+        sqlite3_exec(connection,
+                     "PRAGMA cache_size=1; BEGIN; UPDATE Stock SET SerialNo='half', "
+                     "Notes=printf('%.300c', 'x');",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// A store with a hot journal in a folder the program may not write: the journal cannot be
+// rolled back and removed, so the program says it cannot open the store and ends, and no half
+// change ever shows. Once the folder may be written the store opens with every record as it
+// was committed.
+TEST_F(WindowDamagedStoreTest, AHotJournalInAReadOnlyFolderStopsTheStartAndLosesNothing) {
+    SeedPages();
+    LeaveHotJournal(DbPath());
+    ASSERT_TRUE(std::filesystem::exists(DbPath() + "-journal"));
+    ASSERT_NE(ReadTextFile(DbPath()).find("half"), std::string::npos)
+        << "the half change reached the file, so only the journal can undo it";
+    chmod(DbPath().c_str(), 0666);
+    chmod((DbPath() + "-journal").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0555);
+    EXPECT_EQ(RunUnprivileged([] {
+                  ScriptedDialogRunner runner;
+                  CloseTheWindowWhenShown();
+                  const int exit = RunStockProgram(runner);
+                  const bool told = runner.Messages.size() == 1 &&
+                                    runner.Messages[0].startsWith("Cannot open the store "
+                                                                  "\"stock.db\"");
+                  if (!told) {
+                      std::cerr << "child: " << runner.Messages.join(" | ").toStdString() << "\n";
+                  }
+                  return exit == 1 && told ? 0 : 1;
+              }),
+              0);
+    chmod(Dir.Path().c_str(), 0700);
+
+    Open();
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
+    ASSERT_EQ(Grid()->model()->rowCount(), 200);
+    EXPECT_EQ(Window->GetNodeRecord(0)->SerialNo(), "SN1");
+    EXPECT_EQ(Window->GetNodeRecord(199)->SerialNo(), "SN200");
+    Window.reset();
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM Stock WHERE SerialNo='half'"), "0");
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + "-journal"));
 }
 
 } // namespace
