@@ -203,3 +203,71 @@ TEST_F(DamagedStoreTest, AStoreReplacedWhileOpenWritesNothing) {
         }
     }
 }
+
+// Stores made to trip the program: each is refused or read as it is, with the store's reason
+// for what fails, and no write changes a byte of the file.
+TEST_F(DamagedStoreTest, HostileStoresAreRefusedOrReadAndNeverWrittenWrongly) {
+    const std::string columns =
+        "(ID INTEGER PRIMARY KEY AUTOINCREMENT, SerialNo TEXT, MaterialNo TEXT, Technology TEXT, "
+        "Module TEXT, LocalDescr TEXT, DOPDescr TEXT, Notes TEXT, IsActive INTEGER, PrintFlag "
+        "INTEGER, Quantity FLOAT)";
+    const struct {
+        const char* Name;
+        // Made on a store of three records, or in place of one when `Fresh`.
+        std::string Sql;
+        bool Fresh;
+        // The reason opening gives; none when the store opens.
+        const char* OpenReason;
+        // What writing gives: the reason, and whether it lies with the store as a whole.
+        const char* WriteReason;
+        bool StoreWide;
+    } stores[] = {
+        {"Stock is a view",
+         "CREATE TABLE Real" + columns +
+             "; INSERT INTO Real(SerialNo, IsActive) VALUES ('v', 1);"
+             "CREATE VIEW Stock AS SELECT * FROM Real;",
+         true, "view Stock already exists", nullptr, false},
+        {"every ID used up", "UPDATE sqlite_sequence SET seq=9223372036854775807;", false, nullptr,
+         "database or disk is full", true},
+        {"triggers that refuse every change",
+         "CREATE TRIGGER no_insert BEFORE INSERT ON Stock BEGIN SELECT RAISE(ABORT, 'kept'); "
+         "END; CREATE TRIGGER no_update BEFORE UPDATE ON Stock BEGIN SELECT RAISE(ABORT, "
+         "'kept'); END; CREATE TRIGGER no_delete BEFORE DELETE ON Stock BEGIN SELECT "
+         "RAISE(ABORT, 'kept'); END;",
+         false, nullptr, "kept", false},
+    };
+    for (const auto& hostile : stores) {
+        SCOPED_TRACE(hostile.Name);
+        std::filesystem::remove(DbPath());
+        if (!hostile.Fresh) {
+            FillStore(DbPath(), 3);
+        }
+        SqliteProbe(DbPath()).Exec(hostile.Sql);
+        const std::string before = ReadTextFile(DbPath());
+        if (hostile.OpenReason != nullptr) {
+            try {
+                TDataMan store(DbPath());
+                ADD_FAILURE() << "the store opened";
+            } catch (const StoreOpenError& error) {
+                EXPECT_NE(std::string(error.what()).find(hostile.OpenReason), std::string::npos)
+                    << error.what();
+            }
+        } else {
+            TDataMan store(DbPath());
+            ASSERT_EQ(store.RetrieveRecords()->size(), 3u) << store.LastError();
+            TOrmStock record = store.RetrieveRecord(1);
+            TOrmStock added;
+            EXPECT_EQ(store.AddRecord(added), 0);
+            EXPECT_EQ(store.LastError(), hostile.WriteReason);
+            EXPECT_EQ(store.LastFailureIsStoreWide(), hostile.StoreWide);
+            if (!hostile.StoreWide) {
+                record.SetSerialNo("changed");
+                EXPECT_FALSE(store.UpdateRecord(record));
+                EXPECT_EQ(store.LastError(), hostile.WriteReason);
+                EXPECT_FALSE(store.DeleteRecord(1));
+                EXPECT_EQ(store.LastError(), hostile.WriteReason);
+            }
+        }
+        EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+    }
+}
