@@ -66,10 +66,14 @@ std::string FollowLinks(const std::string& path) {
 }
 
 // Links an open file that has no name yet to `name`; 0 or the reason it failed. Linking by the
-// descriptor itself needs a privilege, linking its /proc entry does not.
+// descriptor itself needs a privilege (without it the call fails as if nothing were there);
+// linking its /proc entry does not.
 int LinkOpenFile(int file, const std::string& name) {
     if (linkat(file, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
         return 0;
+    }
+    if (errno != ENOENT) {
+        return errno;
     }
     const std::string entry = "/proc/self/fd/" + std::to_string(file);
     if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -81,14 +85,15 @@ int LinkOpenFile(int file, const std::string& name) {
 // Links an open file that has no name yet to a free temporary name beside `path`, which the
 // caller then renames into place; 0 or the reason it failed.
 int LinkUnderTemporaryName(int file, const std::string& path, std::string& temporary) {
-    std::mt19937_64 random(std::random_device{}());
+    std::mt19937_64 pick(std::random_device{}());
     constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         temporary = TemporaryNameFor(path);
-        for (std::size_t place = temporary.size() - 6; place < temporary.size(); ++place) {
-            temporary[place] = kLetters[random() % kLetters.size()];
+        for (std::size_t place = temporary.size() - kTemporarySuffix.size() + 1;
+             place < temporary.size(); ++place) {
+            temporary[place] = kLetters[pick() % kLetters.size()];
         }
         const int error = LinkOpenFile(file, temporary);
         if (error != EEXIST) {

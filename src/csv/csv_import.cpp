@@ -78,7 +78,9 @@ public:
             throw LoadError(path, std::strerror(errno));
         }
         if (fstat(FFile, &info) != 0) {
-            throw LoadError(path, std::strerror(errno));
+            const int error = errno;
+            close(FFile);
+            throw LoadError(path, std::strerror(error));
         }
         RefuseUnlessRegular(info);
         FSize = static_cast<std::uint64_t>(info.st_size);
