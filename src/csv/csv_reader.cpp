@@ -8,8 +8,6 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// How many bytes a reader takes from its source at a time.
-constexpr std::size_t kCsvPieceSize = std::size_t{1} << 20;
 
 // The length of the line end at `position`: 2 for CR LF, 1 for a lone CR or LF, else 0.
 std::size_t LineEndLength(std::string_view bytes, std::size_t position) {
@@ -47,7 +45,8 @@ std::string_view CsvRow::Cell(std::size_t column) const {
 
 CsvRowReader::CsvRowReader(std::string_view bytes) : FBytes(bytes), FAtEnd(true) {}
 
-CsvRowReader::CsvRowReader(CsvByteSource source) : FSource(std::move(source)) {}
+CsvRowReader::CsvRowReader(CsvByteSource source, std::size_t pieceSize)
+    : FSource(std::move(source)), FPieceSize(std::max<std::size_t>(pieceSize, 1)) {}
 
 bool CsvRowReader::TakeMore() {
     if (FAtEnd) {
@@ -61,7 +60,7 @@ bool CsvRowReader::TakeMore() {
     }
     FFill = unread;
     // A row longer than the bytes at hand doubles them, so it is parsed again only a few times.
-    const std::size_t wanted = std::max(kCsvPieceSize, unread);
+    const std::size_t wanted = std::max(FPieceSize, unread);
     if (FBuffer.size() < unread + wanted) {
         FBuffer.resize(unread + wanted);
     }

@@ -37,15 +37,18 @@ CsvByteSource PiecesOf(std::string_view bytes, std::size_t piece) {
 }
 
 // The rows the reader gives, each checked against the rows it gives when the bytes come in
-// pieces of one to three bytes, so that no rule depends on where a piece ends.
+// pieces of one to three bytes, asked for so or given fewer than asked for, so that no rule
+// depends on where a piece ends.
 Rows RowsOf(std::string_view bytes) {
     CsvRowReader whole(bytes);
     const Rows rows = ReadAll(whole);
     EXPECT_EQ(whole.BytesRead(), bytes.size()) << bytes;
     for (const std::size_t piece : {1, 2, 3}) {
-        CsvRowReader pieces(PiecesOf(bytes, piece));
-        EXPECT_EQ(ReadAll(pieces), rows) << "in pieces of " << piece << ": " << bytes;
-        EXPECT_EQ(pieces.BytesRead(), bytes.size()) << bytes;
+        for (const std::size_t asked : {piece, CsvRowReader::DefaultPieceSize}) {
+            CsvRowReader pieces(PiecesOf(bytes, piece), asked);
+            EXPECT_EQ(ReadAll(pieces), rows) << "in pieces of " << piece << ": " << bytes;
+            EXPECT_EQ(pieces.BytesRead(), bytes.size()) << bytes;
+        }
     }
     return rows;
 }

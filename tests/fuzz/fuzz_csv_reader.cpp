@@ -39,15 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cellBytes > 2 * size || whole.BytesRead() != size) {
         std::abort();
     }
-    // The piece size comes from the input, so pieces of every small size are tried.
-    const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 7;
+    // The sizes come from the input, so pieces of every small size are tried, asked for so
+    // or given fewer than asked for.
+    const std::size_t asked = size == 0 ? 1 : 1 + data[0] % 8;
+    const std::size_t piece = size == 0 ? 1 : 1 + (data[0] >> 3) % 8;
     std::size_t given = 0;
-    CsvRowReader pieces([&](char* into, std::size_t wanted) {
-        const std::size_t count = std::min({piece, wanted, size - given});
-        std::copy_n(bytes.data() + given, count, into);
-        given += count;
-        return count;
-    });
+    CsvRowReader pieces(
+        [&](char* into, std::size_t wanted) {
+            const std::size_t count = std::min({piece, wanted, size - given});
+            std::copy_n(bytes.data() + given, count, into);
+            given += count;
+            return count;
+        },
+        asked);
     std::size_t pieceCellBytes = 0;
     if (ReadAll(pieces, pieceCellBytes) != rows || pieces.BytesRead() != size) {
         std::abort();
