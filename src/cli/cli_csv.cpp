@@ -19,6 +19,7 @@ const std::string& OnlyFile(const std::vector<std::string>& words, const char* c
 } // namespace
 
 // Imports the file as new records; the messages the window would show go to standard error.
+// Refused rows make it fail, after the others are stored, and the last line says how many.
 int RunImportCommand(const CliContext& context) {
     const std::string& file = OnlyFile(context.Args, "import");
     TDataMan store(context.DbPath);
@@ -26,7 +27,11 @@ int RunImportCommand(const CliContext& context) {
         ImportStockCsv(store, file, nullptr, [&context](const std::string& message) {
             context.Err << "stock-cli: " << message << "\n";
         });
-    return result.FileMissing ? kExitFailure : kExitOk;
+    if (result.Refused > 0) {
+        context.Err << "stock-cli: " << result.Refused << " of " << result.Refused + result.Added
+                    << " rows were refused; the other " << result.Added << " are stored\n";
+    }
+    return result.FileMissing || result.Refused > 0 ? kExitFailure : kExitOk;
 }
 
 // Exports the rows that list shows with the same options, in its order, with '.' as the

@@ -3,9 +3,11 @@
 #include "common/layer_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,80 @@ std::string DirectoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::size_t kLongestName = NAME_MAX;
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+
+// A name beside the target for a temporary file: the target's name with six places for
+// mkstemp, the name shortened where it would grow past the longest name a folder takes.
+std::string TemporaryNameFor(const std::string& path) {
+    const std::string name = BaseNameOf(path);
+    const std::string kept = name.substr(0, kLongestName - kTemporarySuffix.size());
+    return path.substr(0, path.size() - name.size()) + kept + std::string(kTemporarySuffix);
+}
+
+// The file a path names, through any symbolic links: a link is written through, not replaced.
+std::string FollowLinks(const std::string& path) {
+    constexpr int kMostLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return current;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
+    }
+    throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(ELOOP));
+}
+
+// Links an open file that has no name yet to `name`; 0 or the reason it failed. Linking by the
+// descriptor itself needs a privilege (without it the call fails as if nothing were there);
+// linking its /proc entry does not.
+int LinkOpenFile(int file, const std::string& name) {
+    if (linkat(file, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    const std::string entry = "/proc/self/fd/" + std::to_string(file);
+    if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    return errno;
+}
+
+// Links an open file that has no name yet to a free temporary name beside `path`, which the
+// caller then renames into place; 0 or the reason it failed.
+int LinkUnderTemporaryName(int file, const std::string& path, std::string& temporary) {
+    std::mt19937_64 pick(std::random_device{}());
+    constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        temporary = TemporaryNameFor(path);
+        for (std::size_t place = temporary.size() - kTemporarySuffix.size() + 1;
+             place < temporary.size(); ++place) {
+            temporary[place] = kLetters[pick() % kLetters.size()];
+        }
+        const int error = LinkOpenFile(file, temporary);
+        if (error != EEXIST) {
+            return error;
+        }
+    }
+    return EEXIST;
 }
 
 // Permissions of a new file as open() would give them under the process's umask. The umask is
@@ -60,10 +136,11 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Moves the complete temporary file to the target. To refuse an existing target the file is
-// linked, which fails atomically when the name is taken; where the file system has no links
-// the name is checked first.
-void MoveIntoPlace(const std::string& temporary, const std::string& path, ExistingFile existing) {
+// Moves the complete named temporary file to the target; errors name `shown`. To refuse an
+// existing target the file is linked, which fails atomically when the name is taken; where the
+// file system has no links the name is checked first.
+void MoveIntoPlace(const std::string& temporary, const std::string& path, const std::string& shown,
+                   ExistingFile existing) {
     if (existing == ExistingFile::Refuse) {
         if (link(temporary.c_str(), path.c_str()) == 0) {
             unlink(temporary.c_str());
@@ -73,31 +150,44 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path, Existi
         struct stat taken {};
         if (linkError == EEXIST || lstat(path.c_str(), &taken) == 0) {
             unlink(temporary.c_str());
-            throw LayerError(Quoted(path) + " already exists");
+            throw LayerError(Quoted(shown) + " already exists");
         }
         if (linkError != EPERM && linkError != ENOTSUP && linkError != EXDEV) {
             unlink(temporary.c_str());
-            throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(linkError));
+            throw LayerError("Cannot write " + Quoted(shown) + ": " + SystemReason(linkError));
         }
     }
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         unlink(temporary.c_str());
-        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(renameError));
+        throw LayerError("Cannot write " + Quoted(shown) + ": " + SystemReason(renameError));
     }
 }
 
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existing)
-    : FPath(path), FExisting(existing), FTemporary(path + ".XXXXXX") {
-    FFile = mkstemp(FTemporary.data());
-    if (FFile < 0) {
-        throw LayerError("Cannot create " + Quoted(path) + ": " + SystemReason(errno));
-    }
+    : FPath(path), FTarget(existing == ExistingFile::Replace ? FollowLinks(path) : path),
+      FExisting(existing) {
     struct stat target {};
-    const mode_t mode =
-        stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
+    const bool targetExists = stat(FTarget.c_str(), &target) == 0;
+    if (existing == ExistingFile::Replace && targetExists &&
+        faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(errno));
+    }
+    // A file without a name vanishes with the process that made it, however that ends; where
+    // the file system has none, a named temporary file stands beside the target meanwhile.
+    FFile = open(DirectoryOf(FTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (FFile < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        FTemporary = TemporaryNameFor(FTarget);
+        FFile = mkostemp(FTemporary.data(), O_CLOEXEC);
+    }
+    if (FFile < 0) {
+        const int error = errno;
+        FTemporary.clear();
+        throw LayerError("Cannot create " + Quoted(path) + ": " + SystemReason(error));
+    }
+    const mode_t mode = targetExists ? (target.st_mode & 07777) : DefaultFileMode();
     if (fchmod(FFile, mode) != 0) {
         const int error = errno;
         Abandon();
@@ -113,7 +203,9 @@ void AtomicFileWriter::Abandon() {
     if (FFile >= 0) {
         close(FFile);
         FFile = -1;
-        unlink(FTemporary.c_str());
+        if (!FTemporary.empty()) {
+            unlink(FTemporary.c_str());
+        }
     }
 }
 
@@ -131,22 +223,59 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::Commit() {
-    const bool flushed = fsync(FFile) == 0;
-    const int flushError = errno;
+    // The data is on the disk before the file gets its name, so the name never shows less.
+    if (fsync(FFile) != 0) {
+        const int error = errno;
+        Abandon();
+        throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
+    }
+    if (FTemporary.empty()) {
+        LinkIntoPlace();
+    }
     const bool closed = close(FFile) == 0;
     const int closeError = errno;
     FFile = -1;
-    if (!flushed || !closed) {
-        unlink(FTemporary.c_str());
-        throw LayerError("Cannot write " + Quoted(FPath) + ": " +
-                         SystemReason(flushed ? closeError : flushError));
+    if (!FTemporary.empty()) {
+        if (!closed) {
+            unlink(FTemporary.c_str());
+            throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(closeError));
+        }
+        MoveIntoPlace(FTemporary, FTarget, FPath, FExisting);
     }
-    MoveIntoPlace(FTemporary, FPath, FExisting);
-    // Make the rename itself durable; a failure here leaves a complete file in place.
-    const int directory = open(DirectoryOf(FPath).c_str(), O_RDONLY | O_DIRECTORY);
+    // Make the new name itself durable; a failure here leaves a complete file in place.
+    const int directory = open(DirectoryOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         fsync(directory);
         close(directory);
+    }
+}
+
+// Gives the complete file without a name its place. A refused existing file makes the link
+// fail, atomically; a replaced one is renamed over from a temporary name, which stands only
+// between those two calls.
+void AtomicFileWriter::LinkIntoPlace() {
+    if (FExisting == ExistingFile::Refuse) {
+        const int error = LinkOpenFile(FFile, FTarget);
+        if (error == EEXIST) {
+            Abandon();
+            throw LayerError(Quoted(FPath) + " already exists");
+        }
+        if (error != 0) {
+            Abandon();
+            throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
+        }
+        return;
+    }
+    std::string temporary;
+    if (const int error = LinkUnderTemporaryName(FFile, FTarget, temporary); error != 0) {
+        Abandon();
+        throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
+    }
+    if (rename(temporary.c_str(), FTarget.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        Abandon();
+        throw LayerError("Cannot write " + Quoted(FPath) + ": " + SystemReason(error));
     }
 }
 

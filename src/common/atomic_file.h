@@ -8,15 +8,18 @@
 enum class ExistingFile { Replace, Refuse };
 
 // Writes `bytes` to `path` so that the file either keeps its old state or holds all of
-// `bytes`: the data goes to a temporary file beside the target, is flushed to disk and is
-// then moved into place. Throws LayerError naming the file and the reason on any failure,
-// after removing the temporary file. With ExistingFile::Refuse a file that appeared at `path`
-// meanwhile is left alone and the error says it already exists.
+// `bytes`: the data goes to a file without a name in the target's folder, is flushed to disk
+// and is then linked into place, so a process killed meanwhile leaves nothing behind (where the
+// file system has no unnamed files, a named temporary file beside the target serves). Throws
+// LayerError naming the file and the reason on any failure, after removing the temporary file.
+// With ExistingFile::Refuse a file that appeared at `path` meanwhile is left alone and the error
+// says it already exists. With ExistingFile::Replace a symbolic link is written through to the
+// file it names, and a file that may not be written is refused, not replaced.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          ExistingFile existing = ExistingFile::Replace);
 
-// The same, for a file written piece by piece: the pieces go to a temporary file beside the
-// target, and Commit() flushes it and moves it into place. A writer destroyed without Commit()
+// The same, for a file written piece by piece: the pieces go to the temporary file, and
+// Commit() flushes it and links it into place. A writer destroyed without Commit()
 // (an error, a cancel) removes its temporary file, so the target never holds part of the data.
 // Every failure throws LayerError naming the file and the reason.
 class AtomicFileWriter {
@@ -31,9 +34,13 @@ public:
 
 private:
     void Abandon();
+    void LinkIntoPlace();
 
     std::string FPath;
+    // The file written: the path, or the file its symbolic links lead to.
+    std::string FTarget;
     ExistingFile FExisting;
+    // The named temporary file, where the file system has no unnamed ones.
     std::string FTemporary;
     int FFile = -1;
     std::int64_t FWritten = 0;

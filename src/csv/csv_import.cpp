@@ -1,7 +1,6 @@
 #include "csv/csv_import.h"
 
 #include "common/ascii_case.h"
-#include "common/atomic_file.h"
 #include "common/layer_error.h"
 #include "common/progress_sink.h"
 #include "csv/csv_reader.h"
@@ -10,11 +9,16 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <optional>
 #include <span>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,14 +37,93 @@ constexpr std::array<std::string_view, UsedColumnCount> kUsedColumnNames = {
     StockCsvColumn::Module, StockCsvColumn::DOPDescription};
 using ColumnPositions = std::array<std::size_t, UsedColumnCount>;
 
-bool PathExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
 LayerError LoadError(const std::string& path, const std::string& reason) {
     return LayerError("Cannot import \"" + path + "\": " + reason);
 }
+
+// What stands at a path in place of a regular file, for the message that refuses it.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "something else";
+}
+
+// The file an import reads, open for reading. Only a regular file is opened: a pipe would wait
+// for a writer and a device could give bytes without end.
+class CsvFile {
+public:
+    // Nothing is open when nothing stands at the path.
+    explicit CsvFile(const std::string& path) : FPath(path) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                return;
+            }
+            throw LoadError(path, std::strerror(errno));
+        }
+        RefuseUnlessRegular(info);
+        // Not blocking, in case a pipe took the file's place since it was looked at.
+        FFile = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (FFile < 0) {
+            throw LoadError(path, std::strerror(errno));
+        }
+        if (fstat(FFile, &info) != 0) {
+            const int error = errno;
+            close(FFile);
+            throw LoadError(path, std::strerror(error));
+        }
+        RefuseUnlessRegular(info);
+        FSize = static_cast<std::uint64_t>(info.st_size);
+    }
+    ~CsvFile() {
+        if (FFile >= 0) {
+            close(FFile);
+        }
+    }
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    bool Exists() const { return FFile >= 0; }
+    std::uint64_t Size() const { return FSize; }
+
+    // The next bytes of the file, at most `size`; 0 at its end.
+    std::size_t Read(char* into, std::size_t size) {
+        for (;;) {
+            const ssize_t got = read(FFile, into, size);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                throw LayerError("Cannot read \"" + FPath + "\": " + std::strerror(errno));
+            }
+        }
+    }
+
+private:
+    void RefuseUnlessRegular(const struct stat& info) {
+        if (!S_ISREG(info.st_mode)) {
+            if (FFile >= 0) {
+                close(FFile);
+                FFile = -1;
+            }
+            throw LoadError(FPath, "it is " + KindOf(info.st_mode) + ", not a regular file");
+        }
+    }
+
+    std::string FPath;
+    int FFile = -1;
+    std::uint64_t FSize = 0;
+};
 
 // Checks that the header names every column.
 void CheckHeader(const CsvRow& header, const std::string& path) {
@@ -91,12 +174,20 @@ struct FileLayout {
     ColumnPositions Columns;
 };
 
+// The records of some data rows, and where the reading stood after them.
+struct RecordBatch {
+    std::vector<TOrmStock> Records;
+    std::uint64_t BytesRead = 0;
+    // No row is left after these.
+    bool Last = false;
+};
+
 // Reads the records of the next `count` data rows, the first of them being row `firstRow` of
 // the file (the header is row 1). A row wider than the header makes the file unloadable.
-std::vector<TOrmStock> ReadRecords(CsvRowReader& reader, std::size_t firstRow, std::size_t count,
-                                   const FileLayout& layout) {
-    std::vector<TOrmStock> records;
-    records.reserve(count);
+RecordBatch ReadRecords(CsvRowReader& reader, std::size_t firstRow, std::size_t count,
+                        const FileLayout& layout) {
+    RecordBatch batch;
+    batch.Records.reserve(count);
     CsvRow row;
     for (std::size_t number = firstRow; number < firstRow + count && reader.ReadRow(row);
          ++number) {
@@ -106,9 +197,25 @@ std::vector<TOrmStock> ReadRecords(CsvRowReader& reader, std::size_t firstRow, s
                                              " cells, the header only " +
                                              std::to_string(layout.HeaderCells));
         }
-        records.push_back(RecordFromRow(row, layout.Columns));
+        batch.Records.push_back(RecordFromRow(row, layout.Columns));
     }
-    return records;
+    batch.BytesRead = reader.BytesRead();
+    batch.Last = reader.AtEnd();
+    return batch;
+}
+
+// The number of data rows the file is likely to hold, from the rows read so far and the bytes
+// they took: the progress total before the end is reached.
+std::int64_t ExpectedRows(std::int64_t done, std::uint64_t bytesRead, std::uint64_t headerBytes,
+                          std::uint64_t fileSize) {
+    const std::uint64_t dataRead = bytesRead - headerBytes;
+    if (dataRead == 0 || fileSize <= bytesRead) {
+        return done;
+    }
+    const double expected = static_cast<double>(done) *
+                            static_cast<double>(fileSize - headerBytes) /
+                            static_cast<double>(dataRead);
+    return std::max(done, static_cast<std::int64_t>(std::llround(expected)));
 }
 
 // The import's one transaction: rolled back unless committed, so an exception or a cancel
@@ -195,49 +302,49 @@ private:
 CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
                                const CsvMessageSink& showMessage) {
     CsvImportResult result;
-    if (!PathExists(path)) {
+    CsvFile file(path);
+    if (!file.Exists()) {
         result.FileMissing = true;
         showMessage("\"" + path + "\" does not exist");
         return result;
     }
-    const std::string bytes = ReadWholeFile(path);
-    CsvRowReader reader(bytes);
+    CsvRowReader reader([&file](char* into, std::size_t size) { return file.Read(into, size); });
     CsvRow header;
     if (!reader.ReadRow(header)) {
         throw LoadError(path, "the file is empty");
     }
     CheckHeader(header, path);
-    const std::size_t dataRows = CountCsvRows(bytes) - 1;
-    if (dataRows == 0) {
+    if (reader.AtEnd()) {
         return result;
     }
+    const std::uint64_t headerBytes = reader.BytesRead();
     const FileLayout layout{path, header.CellCount(), FindUsedColumns(header, path)};
 
     ImportTransaction transaction(store, path);
-    const auto total = static_cast<std::int64_t>(dataRows);
     // The rows of the next progress interval are read on another thread while the store takes
     // the records of the current one; the store's writing is what the import waits for. One
     // reading ends before the next starts, and the future's destruction waits for its thread.
-    const auto readNext = [&reader, &layout, dataRows](std::size_t first) {
-        const std::size_t count = std::min(kProgressInterval, dataRows - first + 1);
-        return std::async(std::launch::async, ReadRecords, std::ref(reader), first + 1, count,
-                          std::cref(layout));
+    const auto readFrom = [&reader, &layout](std::size_t firstRow) {
+        return std::async(std::launch::async, ReadRecords, std::ref(reader), firstRow,
+                          kProgressInterval, std::cref(layout));
     };
-    std::future<std::vector<TOrmStock>> nextRecords = readNext(1);
-    for (std::size_t first = 1; first <= dataRows; first += kProgressInterval) {
-        std::vector<TOrmStock> records = nextRecords.get();
-        if (first + kProgressInterval <= dataRows) {
-            nextRecords = readNext(first + kProgressInterval);
+    // Row 1 is the header.
+    std::future<RecordBatch> nextBatch = readFrom(2);
+    for (std::int64_t done = 0;;) {
+        RecordBatch batch = nextBatch.get();
+        if (!batch.Last) {
+            nextBatch = readFrom(static_cast<std::size_t>(done) + batch.Records.size() + 2);
         }
+        std::vector<TOrmStock>& records = batch.Records;
         for (std::size_t start = 0; start < records.size(); start += kBatchRows) {
-            const std::span batch =
+            const std::span rows =
                 std::span(records).subspan(start, std::min(kBatchRows, records.size() - start));
-            if (transaction.AddAll(batch)) {
-                result.Added += static_cast<std::int64_t>(batch.size());
+            if (transaction.AddAll(rows)) {
+                result.Added += static_cast<std::int64_t>(rows.size());
                 continue;
             }
-            // The batch was undone; its rows are stored one by one, so only the refused stay out.
-            for (TOrmStock& record : batch) {
+            // The rows were undone; they are stored one by one, so only the refused stay out.
+            for (TOrmStock& record : rows) {
                 if (transaction.Add(record)) {
                     ++result.Added;
                 } else {
@@ -245,11 +352,16 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
                 }
             }
         }
-        const auto done = static_cast<std::int64_t>(first - 1 + records.size());
+        done += static_cast<std::int64_t>(records.size());
+        const std::int64_t total =
+            batch.Last ? done : ExpectedRows(done, batch.BytesRead, headerBytes, file.Size());
         if (progress && !progress->Advance(done, total)) {
             result.Cancelled = true;
             result.Added = 0;
             return result;
+        }
+        if (batch.Last) {
+            break;
         }
     }
     transaction.Commit();

@@ -22,8 +22,10 @@ using CsvMessageSink = std::function<void(const std::string& message)>;
 
 // Adds one new active record, print flag set, for every data row of the CSV file at `path`,
 // taking "Serial Number", "Mat Number", "Technology", "Module" and "DOP Description" from the
-// columns of those names (any order, ASCII case ignored). The rows are read as they are stored;
-// a file that cannot be read or loaded throws LayerError and stores nothing. All rows are
+// columns of those names (any order, ASCII case ignored). The file is read in pieces as its rows
+// are stored; anything but a regular file, and a file that cannot be read or loaded, throws
+// LayerError and stores nothing. Progress counts the rows stored against the rows the bytes
+// read so far promise, the rows stored at the end. All rows are
 // stored in one transaction, which a cancel through `progress` or a fault in the file rolls
 // back. A missing file is reported through `showMessage`, and so is every row the store
 // refused, once the others are stored.

@@ -2,6 +2,9 @@
 
 #include "csv/special_bytes.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -30,13 +33,6 @@ std::size_t QuotedRunEnd(std::string_view bytes, std::size_t position) {
                                     bytes.data());
 }
 
-std::string_view SkipByteOrderMark(std::string_view bytes) {
-    if (bytes.starts_with(kByteOrderMark)) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::string_view CsvRow::Cell(std::size_t column) const {
@@ -47,41 +43,113 @@ std::string_view CsvRow::Cell(std::size_t column) const {
     return std::string_view(FText).substr(start, FCellEnds[column] - start);
 }
 
-CsvRowReader::CsvRowReader(std::string_view bytes) : FBytes(SkipByteOrderMark(bytes)) {}
+CsvRowReader::CsvRowReader(std::string_view bytes) : FBytes(bytes), FAtEnd(true) {}
+
+CsvRowReader::CsvRowReader(CsvByteSource source, std::size_t pieceSize)
+    : FSource(std::move(source)), FPieceSize(std::max<std::size_t>(pieceSize, 1)) {}
+
+bool CsvRowReader::TakeMore() {
+    if (FAtEnd) {
+        return false;
+    }
+    const std::size_t unread = FFill - FPosition;
+    if (FPosition > 0) {
+        std::memmove(FBuffer.data(), FBuffer.data() + FPosition, unread);
+        FDropped += FPosition;
+        FPosition = 0;
+    }
+    FFill = unread;
+    // A row longer than the bytes at hand doubles them, so it is parsed again only a few times.
+    const std::size_t wanted = std::max(FPieceSize, unread);
+    if (FBuffer.size() < unread + wanted) {
+        FBuffer.resize(unread + wanted);
+    }
+    const std::size_t got = FSource(FBuffer.data() + unread, wanted);
+    FFill += got;
+    FBytes = std::string_view(FBuffer.data(), FFill);
+    FAtEnd = got == 0;
+    return !FAtEnd;
+}
+
+void CsvRowReader::SkipByteOrderMark() {
+    FStarted = true;
+    while (FBytes.size() - FPosition < kByteOrderMark.size() && TakeMore()) {
+    }
+    if (FBytes.substr(FPosition).starts_with(kByteOrderMark)) {
+        FPosition += kByteOrderMark.size();
+    }
+}
+
+bool CsvRowReader::AtEnd() {
+    if (!FStarted) {
+        SkipByteOrderMark();
+    }
+    while (FPosition >= FBytes.size()) {
+        if (!TakeMore()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool CsvRowReader::ReadRow(CsvRow& row) {
     row.FText.clear();
     row.FCellEnds.clear();
-    if (FPosition >= FBytes.size()) {
+    if (AtEnd()) {
         return false;
     }
+    for (;;) {
+        if (const auto end = ParseRow(row)) {
+            FPosition = *end;
+            return true;
+        }
+        TakeMore();
+    }
+}
+
+std::optional<std::size_t> CsvRowReader::ParseRow(CsvRow& row) const {
+    row.FText.clear();
+    row.FCellEnds.clear();
     const std::string_view bytes = FBytes;
+    // Whether the bytes at hand tell what the CR or quote at `position` is (CR LF or a lone
+    // CR, a doubled quote or a closing one): another byte follows it, or the input ends there.
+    const auto known = [this, &bytes](std::size_t position) {
+        return position + 1 < bytes.size() || FAtEnd;
+    };
     std::size_t position = FPosition;
     while (position < bytes.size()) {
         const char c = bytes[position];
         if (c == kCsvDelimiter) {
             row.FCellEnds.push_back(row.FText.size());
             ++position;
-        } else if (const std::size_t lineEnd = LineEndLength(bytes, position); lineEnd > 0) {
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && !known(position)) {
+                return std::nullopt;
+            }
             row.FCellEnds.push_back(row.FText.size());
-            FPosition = position + lineEnd;
-            return true;
+            return position + LineEndLength(bytes, position);
         } else if (c == kCsvQuote) {
             ++position;
-            while (position < bytes.size()) {
+            bool closed = false;
+            while (position < bytes.size() && !closed) {
                 const char quoted = bytes[position];
                 if (quoted == kCsvQuote) {
+                    if (!known(position)) {
+                        return std::nullopt;
+                    }
                     if (position + 1 < bytes.size() && bytes[position + 1] == kCsvQuote) {
                         row.FText += kCsvQuote;
                         position += 2;
-                        continue;
+                    } else {
+                        ++position;
+                        closed = true;
                     }
-                    ++position;
-                    break;
-                }
-                if (const std::size_t inner = LineEndLength(bytes, position); inner > 0) {
+                } else if (quoted == '\n' || quoted == '\r') {
+                    if (quoted == '\r' && !known(position)) {
+                        return std::nullopt;
+                    }
                     row.FText += "\r\n";
-                    position += inner;
+                    position += LineEndLength(bytes, position);
                 } else {
                     // Inside quotes only a quote or a line end stops a plain run.
                     const std::size_t plainEnd = QuotedRunEnd(bytes, position);
@@ -96,29 +164,10 @@ bool CsvRowReader::ReadRow(CsvRow& row) {
             position = plainEnd;
         }
     }
+    // The bytes at hand ended inside the row: only the end of the input ends it there.
+    if (!FAtEnd) {
+        return std::nullopt;
+    }
     row.FCellEnds.push_back(row.FText.size());
-    FPosition = position;
-    return true;
-}
-
-std::size_t CountCsvRows(std::string_view bytes) {
-    bytes = SkipByteOrderMark(bytes);
-    if (bytes.empty()) {
-        return 0;
-    }
-    std::size_t rows = 1;
-    bool quoted = false;
-    for (std::size_t position = QuotedRunEnd(bytes, 0); position < bytes.size();
-         position = QuotedRunEnd(bytes, position)) {
-        if (bytes[position] == kCsvQuote) {
-            quoted = !quoted;
-            ++position;
-            continue;
-        }
-        position += LineEndLength(bytes, position);
-        if (!quoted && position < bytes.size()) {
-            ++rows;
-        }
-    }
-    return rows;
+    return position;
 }

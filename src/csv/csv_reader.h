@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,21 +31,47 @@ private:
     std::vector<std::size_t> FCellEnds;
 };
 
+// Gives a reader its next bytes: writes at most `size` of them to `into` and returns how many;
+// 0 only at the end of the input. Throws when the bytes cannot be read.
+using CsvByteSource = std::function<std::size_t(char* into, std::size_t size)>;
+
 // Reads the rows of CSV bytes one after another, so a large file is never held as cells all
-// at once. The bytes must outlive the reader.
+// at once. Bytes given whole must outlive the reader. Bytes from a source are taken in pieces
+// as the rows need them, and only the unread part of the last piece is kept: memory stays
+// within a few pieces, or the one row being read where a row is longer.
 class CsvRowReader {
 public:
+    // How many bytes a reader asks its source for at a time, unless told otherwise.
+    static constexpr std::size_t DefaultPieceSize = std::size_t{1} << 20;
+
     explicit CsvRowReader(std::string_view bytes);
+    explicit CsvRowReader(CsvByteSource source, std::size_t pieceSize = DefaultPieceSize);
 
     // Reads the next row into `row`, replacing what it held; false when no row is left.
     bool ReadRow(CsvRow& row);
+    // True when no row is left.
+    bool AtEnd();
+    // How many bytes of the input the rows read so far took up.
+    std::uint64_t BytesRead() const { return FDropped + FPosition; }
 
 private:
+    // The end of the row that starts at FPosition, with its cells in `row`; none when the
+    // bytes at hand end before the row can be told to end.
+    std::optional<std::size_t> ParseRow(CsvRow& row) const;
+    // Takes in the next piece from the source, dropping the bytes already read; false at the
+    // end of the input.
+    bool TakeMore();
+    void SkipByteOrderMark();
+
+    CsvByteSource FSource;
+    std::size_t FPieceSize = DefaultPieceSize;
+    // The pieces taken from the source: FBytes is its first FFill bytes.
+    std::string FBuffer;
+    std::size_t FFill = 0;
     std::string_view FBytes;
     std::size_t FPosition = 0;
+    // Bytes read and dropped from the front of the buffer.
+    std::uint64_t FDropped = 0;
+    bool FAtEnd = false;
+    bool FStarted = false;
 };
-
-// The number of rows the reader gives for the bytes, counted without reading the cells: a
-// line end ends a row only outside quotes, and it is inside them exactly when an odd number of
-// quotes stands before it.
-std::size_t CountCsvRows(std::string_view bytes);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -97,9 +98,17 @@ Control* Place(QWidget* parent, const char* name, const QRect& rect, int shift) 
     return control;
 }
 
+// A one-line edit of a record's text, which has no length limit.
+QLineEdit* PlaceTextEdit(QWidget* parent, const char* name, const QRect& rect, int shift) {
+    auto* edit = Place<QLineEdit>(parent, name, rect, shift);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
 QComboBox* PlaceLookupBox(QWidget* parent, const char* name, const QRect& rect, int shift) {
     auto* box = Place<QComboBox>(parent, name, rect, shift);
     box->setEditable(true);
+    box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     // Typed values stay as typed: no completion, and Enter does not add them to the list.
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -153,11 +162,11 @@ void TStock_CRUD::BuildControls() {
     const int shift = LabelShift(fontMetrics(), captions);
     setFixedSize(kClientWidth + shift, kClientHeight);
 
-    lbledt_SerialNo = Place<QLineEdit>(this, "lbledt_SerialNo", kSerialNoRect, shift);
-    lbledt_MaterialNo = Place<QLineEdit>(this, "lbledt_MaterialNo", kMaterialNoRect, shift);
+    lbledt_SerialNo = PlaceTextEdit(this, "lbledt_SerialNo", kSerialNoRect, shift);
+    lbledt_MaterialNo = PlaceTextEdit(this, "lbledt_MaterialNo", kMaterialNoRect, shift);
     cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect, shift);
     cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect, shift);
-    lbledt_DOPDescr = Place<QLineEdit>(this, "lbledt_DOPDescr", kDOPDescrRect, shift);
+    lbledt_DOPDescr = PlaceTextEdit(this, "lbledt_DOPDescr", kDOPDescrRect, shift);
     jfedt_Quantity = Place<TQuantityEdit>(this, "jfedt_Quantity", kQuantityRect, shift);
     mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect, shift);
     mmo_Notes->setTabChangesFocus(true);
@@ -269,16 +278,39 @@ void TStock_CRUD::RecordToControls() {
     mmo_Notes->setPlainText(FromUtf8(stock.Notes()));
     chbx_IsActive->setChecked(stock.IsActive);
     jfedt_Quantity->SetQuantity(stock.Quantity);
+    // A text that is not valid UTF-8 shows with U+FFFD in place of its bytes, and notes show
+    // their line ends as lines: only what the user changes is taken from the controls.
+    FShown = TShownTexts{lbledt_SerialNo->text(),         lbledt_MaterialNo->text(),
+                         cbobx_Technology->currentText(), cbobx_Module->currentText(),
+                         lbledt_DOPDescr->text(),         MemoText(*mmo_Notes)};
 }
 
+// A new record takes every control; a stored one only the texts the user changed, so the
+// others are written back byte for byte as they were read.
 void TStock_CRUD::ControlsToRecord() {
     TOrmStock& stock = *CurrentStock;
-    stock.SetSerialNo(ToUtf8(lbledt_SerialNo->text()));
-    stock.SetMaterialNo(ToUtf8(lbledt_MaterialNo->text()));
-    stock.SetTechnology(ToUtf8(cbobx_Technology->currentText()));
-    stock.SetModule(ToUtf8(cbobx_Module->currentText()));
-    stock.SetDOPDescr(ToUtf8(lbledt_DOPDescr->text()));
-    stock.SetNotes(MemoText(*mmo_Notes));
+    const auto changed = [this](const QString& now, QString TShownTexts::*shown) {
+        return !FShown || now != (*FShown).*shown;
+    };
+    if (const QString text = lbledt_SerialNo->text(); changed(text, &TShownTexts::SerialNo)) {
+        stock.SetSerialNo(ToUtf8(text));
+    }
+    if (const QString text = lbledt_MaterialNo->text(); changed(text, &TShownTexts::MaterialNo)) {
+        stock.SetMaterialNo(ToUtf8(text));
+    }
+    if (const QString text = cbobx_Technology->currentText();
+        changed(text, &TShownTexts::Technology)) {
+        stock.SetTechnology(ToUtf8(text));
+    }
+    if (const QString text = cbobx_Module->currentText(); changed(text, &TShownTexts::Module)) {
+        stock.SetModule(ToUtf8(text));
+    }
+    if (const QString text = lbledt_DOPDescr->text(); changed(text, &TShownTexts::DOPDescr)) {
+        stock.SetDOPDescr(ToUtf8(text));
+    }
+    if (const std::string notes = MemoText(*mmo_Notes); !FShown || notes != FShown->Notes) {
+        stock.SetNotes(notes);
+    }
     stock.IsActive = chbx_IsActive->isChecked();
     stock.Quantity = jfedt_Quantity->Quantity();
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class DialogRunner;
 class QCheckBox;
@@ -34,6 +36,12 @@ public:
     void reject() override;
 
 private:
+    // What the text controls read right after a stored record was copied into them.
+    struct TShownTexts {
+        QString SerialNo, MaterialNo, Technology, Module, DOPDescr;
+        std::string Notes;
+    };
+
     TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock);
 
     void BuildControls();
@@ -49,6 +57,9 @@ private:
 
     DialogRunner& FRunner;
     std::unique_ptr<TOrmStock> CurrentStock;
+    // Set for a stored record: a control that still reads the same was not changed, and its
+    // field keeps the bytes it was read with.
+    std::optional<TShownTexts> FShown;
 
     QLineEdit* lbledt_SerialNo = nullptr;
     QLineEdit* lbledt_MaterialNo = nullptr;

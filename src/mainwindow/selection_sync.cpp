@@ -2,14 +2,30 @@
 
 #include "mainwindow/stock_list_model.h"
 
-#include <QItemSelectionModel>
-
-TSelectionSync::TSelectionSync(TStockListModel& model, QItemSelectionModel& selection,
-                               QObject* parent)
-    : QObject(parent), FModel(model), FSelection(selection) {
-    connect(&FSelection, &QItemSelectionModel::selectionChanged, this,
-            &TSelectionSync::MirrorSelection);
+TSelectionSync::TSelectionSync(TStockListModel& model, QObject* parent)
+    : QItemSelectionModel(&model, parent), FModel(model) {
+    connect(this, &QItemSelectionModel::selectionChanged, this, &TSelectionSync::MirrorSelection);
+    // The selection model clears itself when the model resets, which the flags outlive; this
+    // runs after that, being connected later.
+    connect(&FModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { FModelResetting = true; });
+    connect(&FModel, &QAbstractItemModel::modelReset, this, [this] { FModelResetting = false; });
     connect(&FModel, &TStockListModel::RowsRearranged, this, &TSelectionSync::RestoreSelection);
+}
+
+void TSelectionSync::select(const QItemSelection& selection,
+                            QItemSelectionModel::SelectionFlags command) {
+    const bool replaces =
+        !FRestoring && !FModelResetting && command.testFlag(QItemSelectionModel::Clear);
+    QItemSelectionModel::select(selection, command);
+    if (replaces) {
+        // The flags become the new selection, which a row selected before and after is part
+        // of although no change was mirrored for it.
+        FModel.DeselectAllRows();
+        for (const auto& range : this->selection()) {
+            FModel.SetRowsSelected(range.top(), range.bottom(), true);
+        }
+    }
 }
 
 void TSelectionSync::MirrorSelection(const QItemSelection& selected,
@@ -33,6 +49,6 @@ void TSelectionSync::RestoreSelection() {
     }
     // The flags already hold this selection; it need not be mirrored back.
     FRestoring = true;
-    FSelection.select(selection, QItemSelectionModel::ClearAndSelect);
+    select(selection, QItemSelectionModel::ClearAndSelect);
     FRestoring = false;
 }

@@ -104,9 +104,9 @@ const TOrmStock* TStockListModel::GetNodeRecord(int row) const {
 }
 
 std::int64_t TStockListModel::GetSelectedID() const {
-    const auto first =
-        std::find_if(FRows.begin(), FRows.end(), [](const TRow& row) { return row.Selected; });
-    return first == FRows.end() ? 0 : first->Record->ID;
+    const auto first = std::find_if(FVisible.begin(), FVisible.end(),
+                                    [this](std::uint32_t row) { return FRows[row].Selected; });
+    return first == FVisible.end() ? 0 : FRows[*first].Record->ID;
 }
 
 std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
@@ -170,6 +170,12 @@ void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) 
     const int last = std::min(lastRow, VisibleCount() - 1);
     for (int row = first; row <= last; ++row) {
         FRows[FVisible[static_cast<std::size_t>(row)]].Selected = selected;
+    }
+}
+
+void TStockListModel::DeselectAllRows() {
+    for (TRow& row : FRows) {
+        row.Selected = false;
     }
 }
 

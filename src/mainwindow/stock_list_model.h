@@ -41,8 +41,8 @@ public:
 
     // The record behind a visible row; null for a row that does not exist.
     const TOrmStock* GetNodeRecord(int row) const;
-    // The ID of the first selected row in the current order, hidden rows included; 0 when
-    // none is selected.
+    // The ID of the first selected row in the current order that is visible, for the commands
+    // that act on the one record the user sees; 0 when no visible row is selected.
     std::int64_t GetSelectedID() const;
     // The records of the selected rows in the current order, hidden rows included.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
@@ -63,6 +63,8 @@ public:
     // Selected flags of visible rows, as mirrored from the view (see TSelectionSync).
     bool IsRowSelected(int row) const;
     void SetRowsSelected(int firstRow, int lastRow, bool selected);
+    // Clears the selected flag of every row, hidden ones included.
+    void DeselectAllRows();
     // The runs of consecutive selected visible rows, as first and last row.
     std::vector<std::pair<int, int>> SelectedRuns() const;
 

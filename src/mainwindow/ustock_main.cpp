@@ -307,7 +307,9 @@ void TStock_MAIN::CreateStatusBar() {
 void TStock_MAIN::AttachList() {
     FListModel = new TStockListModel(*SortList, locale(), this);
     LVST->setModel(FListModel);
-    new TSelectionSync(*FListModel, *LVST->selectionModel(), FListModel);
+    QItemSelectionModel* plainSelection = LVST->selectionModel();
+    LVST->setSelectionModel(new TSelectionSync(*FListModel, FListModel));
+    delete plainSelection;
     QHeaderView* header = LVST->horizontalHeader();
     // A column is at least as wide as its caption beside a sort mark, so the mark of a sorted
     // column never cuts its caption ("Active" at the declared 50 pixels).
@@ -362,7 +364,28 @@ void TStock_MAIN::FormDestroy() {
     DataMan.reset();
 }
 
+bool TStock_MAIN::StoreInPlace() {
+    if (!DataMan->WasReplaced()) {
+        return true;
+    }
+    FRunner.ShowMessage(this, QString::fromStdString(DataMan->ReplacedMessage()));
+    return false;
+}
+
+void TStock_MAIN::AfterRecordCommand(int result) {
+    if (result == mrOk) {
+        LoadList();
+    } else if (result == mrAbort) {
+        StoreInPlace();
+    }
+}
+
+// A store replaced under the window is not read either: the list keeps what it shows, and the
+// message says why nothing new comes.
 void TStock_MAIN::LoadList() {
+    if (!StoreInPlace()) {
+        return;
+    }
     const TListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
     // A filter still typed in the find panel applies to the new rows as if typed anew.
@@ -446,28 +469,29 @@ void TStock_MAIN::HideFindPanel() {
 }
 
 void TStock_MAIN::act_AddExecute() {
-    if (TStock_CRUD::Add(FRunner, this) == mrOk) {
+    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this) == mrOk) {
         LoadList();
     }
 }
 
 void TStock_MAIN::act_EditExecute() {
     const std::int64_t id = GetSelectedID();
-    if (id != 0 && TStock_CRUD::Edit(FRunner, this, id) == mrOk) {
-        LoadList();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, id));
     }
 }
 
 void TStock_MAIN::act_DeleteExecute() {
     const std::int64_t id = GetSelectedID();
-    if (id != 0 && TStock_CRUD::Delete(FRunner, this, id) == mrOk) {
-        LoadList();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::Delete(FRunner, this, id));
     }
 }
 
 void TStock_MAIN::act_ToggleActiveExecute() {
-    if (TStock_CRUD::ToggleActive(FRunner, this, GetSelectedID()) == mrOk) {
-        LoadList();
+    const std::int64_t id = GetSelectedID();
+    if (id != 0 && StoreInPlace()) {
+        AfterRecordCommand(TStock_CRUD::ToggleActive(FRunner, this, id));
     }
 }
 
@@ -495,8 +519,10 @@ void TStock_MAIN::act_PrintBarCodes12mmExecute() {
 }
 
 void TStock_MAIN::act_ImportCSVExecute() {
-    ImportCSV();
-    LoadList();
+    if (StoreInPlace()) {
+        ImportCSV();
+        LoadList();
+    }
 }
 
 void TStock_MAIN::act_ExportCSVExecute() {
@@ -564,7 +590,8 @@ void TStock_MAIN::spbtn_FindCloseClick() {
     HideFindPanel();
 }
 
-// Edits the first selected row in the grid's order, as the Edit command does.
+// Edits the first selected row in the grid's order that is shown, as the Edit command does; the
+// click before it has made the clicked row the only selected one.
 void TStock_MAIN::LVSTNodeDblClick() {
     act_EditExecute();
 }

@@ -37,9 +37,11 @@ public:
 
     // The record behind a visible grid row, null when there is none.
     const TOrmStock* GetNodeRecord(int row) const;
-    // The ID of the first selected row in the grid's order; 0 when none is selected.
+    // The ID of the first selected row in the grid's order that the filter shows, for Edit,
+    // Delete, Toggle Active and the double click; 0 when no shown row is selected.
     std::int64_t GetSelectedID() const;
-    // The records of the selected rows in the grid's order, for export and label printing.
+    // The records of the selected rows in the grid's order, hidden ones included, for export
+    // and label printing.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
     // The IDs of the selected rows joined by ",", in the grid's order; empty when none.
     QString GetSelectedIDs() const;
@@ -66,6 +68,12 @@ private:
 
     // Runs an event handler through the general error handler.
     bool Guarded(void (TStock_MAIN::*handler)());
+    // True while the store at its path is the one opened; otherwise says so, and nothing is to
+    // be written.
+    bool StoreInPlace();
+    // After a command on one record: the reload after OK; after Abort, word of a store that
+    // was replaced while its dialog was open.
+    void AfterRecordCommand(int result);
 
     void LoadColumnOrder();
     void SaveColumnOrder();

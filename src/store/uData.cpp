@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 std::unique_ptr<TDataMan> DataMan;
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kPageSize = 4096;
 constexpr int kCacheSizePages = 10000;
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
 constexpr int kNotADatabase = SQLITE_NOTADB;
 constexpr double kQuantityScale = 10000.0;
 
@@ -202,7 +203,7 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
         fail(opened, FConnection ? sqlite3_errmsg(FConnection) : sqlite3_errstr(opened));
     }
     sqlite3_extended_result_codes(FConnection, 1);
-    sqlite3_busy_timeout(FConnection, kBusyTimeoutMs);
+    SetBusyTimeout(kBusyTimeout);
     if (!Execute("PRAGMA page_size=" + std::to_string(kPageSize)) ||
         !Execute("PRAGMA cache_size=" + std::to_string(kCacheSizePages)) ||
         !Execute("select count(*) from sqlite_master")) {
@@ -217,6 +218,36 @@ TDataMan::TDataMan(const std::string& fileName) : FFileName(fileName) {
     } catch (const StoreOpenError& error) {
         fail(error.Code, error.what());
     }
+    struct stat identity {};
+    if (stat(FFileName.c_str(), &identity) == 0) {
+        FIdentityKnown = true;
+        FDevice = identity.st_dev;
+        FInode = identity.st_ino;
+    }
+}
+
+void TDataMan::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    sqlite3_busy_timeout(FConnection, static_cast<int>(timeout.count()));
+}
+
+bool TDataMan::WasReplaced() const {
+    struct stat now {};
+    return FIdentityKnown &&
+           (stat(FFileName.c_str(), &now) != 0 || now.st_dev != FDevice || now.st_ino != FInode);
+}
+
+std::string TDataMan::ReplacedMessage() const {
+    return "The store \"" + FFileName +
+           "\" was replaced or removed while it was open; restart the program to open it again";
+}
+
+bool TDataMan::RefusedAsReplaced() {
+    if (!WasReplaced()) {
+        return false;
+    }
+    FLastError = ReplacedMessage();
+    FLastErrorCode = SQLITE_READONLY_DBMOVED;
+    return true;
 }
 
 TDataMan::~TDataMan() {
@@ -439,6 +470,10 @@ TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
 std::int64_t TDataMan::AddRecord(TOrmStock& record) {
     ClearError();
     record.ID = 0;
+    // Inside a transaction its beginning looked already, so an import looks once, not per row.
+    if (sqlite3_get_autocommit(FConnection) != 0 && RefusedAsReplaced()) {
+        return 0;
+    }
     static const std::string sql =
         std::string("INSERT INTO ") + TOrmStock::TableName +
         " (SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, IsActive, "
@@ -467,6 +502,9 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
     ClearError();
     if (record.ID == 0) {
         FLastError = "the record has no ID";
+        return false;
+    }
+    if (RefusedAsReplaced()) {
         return false;
     }
     const std::vector<std::string>& written = columns.empty() ? TOrmStock::ColumnNames() : columns;
@@ -518,6 +556,9 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
 
 bool TDataMan::DeleteRecord(std::int64_t id) {
     ClearError();
+    if (RefusedAsReplaced()) {
+        return false;
+    }
     Statement remove(FConnection,
                      std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=?");
     if (!remove.Prepared() || !remove.Bind(1, id) || (remove.Step(), !remove.Done())) {
@@ -532,6 +573,9 @@ bool TDataMan::DeleteRecord(std::int64_t id) {
 
 bool TDataMan::BeginTransaction() {
     ClearError();
+    if (RefusedAsReplaced()) {
+        return false;
+    }
     return Execute("BEGIN IMMEDIATE TRANSACTION;");
 }
 

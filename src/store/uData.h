@@ -2,11 +2,13 @@
 
 #include "store/ustock_model.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <variant>
 #include <vector>
 
@@ -67,6 +69,17 @@ public:
     bool ReleaseSavepoint(const std::string& name);
     bool RollbackToSavepoint(const std::string& name);
 
+    // How long a statement waits for another connection's lock before it fails: five seconds
+    // from the opening on.
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+    // True when the file at the store's path is no longer the file that was opened: renamed,
+    // replaced or removed since. The store then writes nothing: every write fails with
+    // ReplacedMessage() as its reason.
+    bool WasReplaced() const;
+    // What the user is told of a replaced store.
+    std::string ReplacedMessage() const;
+
     // SQLite's reason for the last failed operation.
     const std::string& LastError() const { return FLastError; }
     // True when the last failure lies with the store as a whole (read-only, locked, full,
@@ -86,12 +99,18 @@ private:
     CachedUse Cached(const std::string& sql);
     bool Fail();
     void ClearError();
+    // Fails the write about to be made when the store was replaced.
+    bool RefusedAsReplaced();
 
     std::string FFileName;
     sqlite3* FConnection = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> FCache;
     std::string FLastError;
     int FLastErrorCode = 0;
+    // The opened file's identity, to tell it from another file put at its path.
+    bool FIdentityKnown = false;
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
 };
 
 // The one data manager of the running program; the main window creates and frees it.

@@ -1,6 +1,7 @@
-// A stock-cli import killed with SIGKILL at several moments, from reading the file to storing
-// its rows: afterwards the store holds none or all of that import's rows and passes SQLite's
-// integrity check, and the next import stores everything.
+// stock-cli killed with SIGKILL in the middle of its work. An import killed at several moments,
+// from reading the file to storing its rows: afterwards the store holds none or all of that
+// import's rows and passes SQLite's integrity check, and the next import stores everything. An
+// export killed while it writes leaves no file behind, neither the export nor a temporary one.
 
 #include "cli_process.h"
 #include "store/sqlite_probe.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,47 @@ TEST(CliCrashTest, AKilledImportLeavesNoneOrAllOfItsRows) {
     CliProcess import({"--db", dbPath, "import", csvPath}, errorPath);
     EXPECT_EQ(import.Wait(), 0) << ReadTextFile(errorPath);
     EXPECT_EQ(StoredCount(dbPath), count + kRows);
+}
+
+// Whether the process has a file open in `folder`: a file without a name shows there as
+// "#inode (deleted)", a named temporary file by its name.
+bool WritesInFolder(pid_t process, const std::string& folder) {
+    std::error_code error;
+    const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with(folder + "/")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CliCrashTest, AKilledExportLeavesNoFileBehind) {
+    TempDir dir;
+    TempDir out;
+    const std::string dbPath = dir.File("stock.db");
+    {
+        TDataMan store(dbPath);
+        ASSERT_TRUE(store.BeginTransaction());
+        for (int row = 0; row < kRows * 3; ++row) {
+            TOrmStock record;
+            record.SetSerialNo("SN" + std::to_string(row));
+            record.SetNotes(std::string(100, 'n'));
+            record.IsActive = true;
+            ASSERT_GT(store.AddRecord(record), 0);
+        }
+        ASSERT_TRUE(store.CommitTransaction());
+    }
+    CliProcess exporting({"--db", dbPath, "export", out.File("out.csv")}, dir.File("stderr.txt"));
+    bool writing = false;
+    while (!writing && exporting.Running()) {
+        writing = WritesInFolder(exporting.Pid(), out.Path());
+    }
+    ASSERT_TRUE(writing) << "the export ended before it was seen writing: "
+                         << ReadTextFile(dir.File("stderr.txt"));
+    EXPECT_TRUE(exporting.Kill());
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 }
 
 } // namespace

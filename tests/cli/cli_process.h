@@ -17,6 +17,7 @@ public:
     CliProcess& operator=(const CliProcess&) = delete;
 
     bool Running();
+    pid_t Pid() const { return FChild; }
     // Waits for the end; the exit code, or -1 when a signal ended the process or it ran past
     // a minute and was killed.
     int Wait();

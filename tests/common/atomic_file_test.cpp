@@ -2,10 +2,15 @@
 #include "common/layer_error.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +19,42 @@ std::vector<std::string> NamesIn(const std::string& directory) {
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// Starts atomic_write_child on `path`, waits until it has written a piece and kills it there.
+// True when the signal ended it.
+bool KillWhileWriting(const char* mode, const std::string& path) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        close(toChild[1]);
+        close(fromChild[0]);
+        execl(ATOMIC_WRITE_CHILD_PATH, ATOMIC_WRITE_CHILD_PATH, mode, path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    // The child says so once a piece is written; a child that failed closes the pipe instead.
+    std::string said;
+    char c = 0;
+    while (said.size() < 8 && read(fromChild[0], &c, 1) == 1) {
+        said += c;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(toChild[1]);
+    close(fromChild[0]);
+    EXPECT_EQ(said, "writing\n") << "the child did not start writing";
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace
@@ -91,4 +131,103 @@ TEST(AtomicFile, AMissingFolderOrFileIsALayerError) {
     } catch (const LayerError& error) {
         EXPECT_NE(std::string(error.what()).find("missing.csv"), std::string::npos);
     }
+}
+
+// The data waits in a file without a name until it is complete, so a writer killed in the
+// middle (an export, a PDF export, the column order's save) leaves nothing behind, and a file
+// it was to replace keeps what it held.
+TEST(AtomicFile, AWriterKilledWhileWritingLeavesNothingBehind) {
+    TempDir dir;
+    WriteTextFile(dir.File("config.ini"), "kept");
+    EXPECT_TRUE(KillWhileWriting("replace", dir.File("config.ini")));
+    EXPECT_TRUE(KillWhileWriting("refuse", dir.File("export.csv")));
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"config.ini"});
+    EXPECT_EQ(ReadWholeFile(dir.File("config.ini")), "kept");
+}
+
+TEST(AtomicFile, ANameOfTheLongestLengthIsWritten) {
+    TempDir dir;
+    for (const std::size_t length : {249, 250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        WriteFileAtomically(dir.File(name), "first");
+        WriteFileAtomically(dir.File(name), "second");
+        EXPECT_EQ(ReadWholeFile(dir.File(name)), "second");
+        const std::string refused(length, 'r');
+        WriteFileAtomically(dir.File(refused), "new", ExistingFile::Refuse);
+        EXPECT_EQ(ReadWholeFile(dir.File(refused)), "new");
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{name, refused}));
+        std::filesystem::remove(dir.File(name));
+        std::filesystem::remove(dir.File(refused));
+    }
+}
+
+// A replaced file that is a symbolic link is written through to the file it names, in that
+// file's folder, and stays a link; so does a link to a file not there yet.
+TEST(AtomicFile, ReplacingWritesThroughASymbolicLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("kept"));
+    WriteTextFile(dir.File("kept/real.ini"), "old");
+    std::filesystem::create_symlink("kept/real.ini", dir.File("config.ini"));
+    std::filesystem::create_symlink(dir.File("config.ini"), dir.File("chain.ini"));
+    std::filesystem::create_symlink("kept/later.ini", dir.File("dangling.ini"));
+
+    WriteFileAtomically(dir.File("config.ini"), "new");
+    EXPECT_EQ(ReadWholeFile(dir.File("kept/real.ini")), "new");
+    WriteFileAtomically(dir.File("chain.ini"), "newer");
+    EXPECT_EQ(ReadWholeFile(dir.File("kept/real.ini")), "newer");
+    WriteFileAtomically(dir.File("dangling.ini"), "made");
+    EXPECT_EQ(ReadWholeFile(dir.File("kept/later.ini")), "made");
+
+    for (const char* link : {"config.ini", "chain.ini", "dangling.ini"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File(link))) << link;
+    }
+    EXPECT_EQ(NamesIn(dir.Path()),
+              (std::vector<std::string>{"chain.ini", "config.ini", "dangling.ini", "kept"}));
+    EXPECT_EQ(NamesIn(dir.File("kept")), (std::vector<std::string>{"later.ini", "real.ini"}));
+}
+
+// A file the user may not write is not replaced by renaming over it, though the folder would
+// allow that; run without root's privileges, which would allow writing it.
+TEST(AtomicFile, AFileThatMayNotBeWrittenIsNotReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("config.ini");
+    WriteTextFile(path, "read-only");
+    chmod(path.c_str(), 0444);
+    chmod(dir.Path().c_str(), 0777);
+    EXPECT_EQ(RunUnprivileged([&path] {
+                  try {
+                      WriteFileAtomically(path, "lost");
+                  } catch (const LayerError& error) {
+                      return std::string(error.what()) ==
+                                     "Cannot write \"" + path + "\": Permission denied"
+                                 ? 0
+                                 : 2;
+                  }
+                  return 1;
+              }),
+              0);
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadWholeFile(path), "read-only");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"config.ini"});
+}
+
+// Linking a file without a name by its descriptor needs a privilege; without it the file is
+// linked through its /proc entry.
+TEST(AtomicFile, WritesWithoutRootsPrivileges) {
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0777);
+    const std::string replaced = dir.File("replaced.ini");
+    const std::string refused = dir.File("refused.csv");
+    EXPECT_EQ(RunUnprivileged([&] {
+                  WriteFileAtomically(replaced, "one");
+                  WriteFileAtomically(replaced, "two");
+                  WriteFileAtomically(refused, "new", ExistingFile::Refuse);
+                  return 0;
+              }),
+              0);
+    chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadWholeFile(replaced), "two");
+    EXPECT_EQ(ReadWholeFile(refused), "new");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"refused.csv", "replaced.ini"}));
 }

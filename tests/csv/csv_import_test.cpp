@@ -9,7 +9,9 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,6 +157,37 @@ TEST_F(CsvImport, ReportsAMissingFile) {
     EXPECT_TRUE(Stored().empty());
 }
 
+// A pipe would wait for a writer and a device could give bytes without end: only a regular
+// file is read, and anything else is refused by name before a byte is read.
+TEST_F(CsvImport, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = FDir.File("pipe.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = FDir.File("folder.csv");
+    std::filesystem::create_directory(folder);
+    const std::string link = FDir.File("zero.csv");
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::string Path;
+        const char* Kind;
+    } cases[] = {
+        {fifo, "a named pipe"},
+        {"/dev/zero", "a device"},
+        {link, "a device"},
+        {folder, "a folder"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ImportFile(c.Path);
+            ADD_FAILURE() << c.Path << " was imported";
+        } catch (const LayerError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot import \"" + c.Path + "\": it is " + c.Kind + ", not a regular file");
+        }
+    }
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(FMessages.empty());
+}
+
 TEST_F(CsvImport, GoesOnAfterARefusedRowAndKeepsTheRowsAroundIt) {
     SqliteProbe probe(FStore.FileName());
     probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo='bad' "
@@ -231,10 +264,12 @@ TEST_F(CsvImport, AFaultFarIntoTheFileStoresNothingAndTellsOnlyTheFault) {
     EXPECT_EQ(FStore.AddRecord(later), 1) << "the transaction is closed, no ID was used";
 }
 
+// Before the end the total is the rows the bytes read so far promise: exact for rows of one
+// length.
 TEST_F(CsvImport, ReportsProgressEveryFewThousandRows) {
     std::string bytes = kHeader;
     for (int row = 0; row < 5000; ++row) {
-        bytes += ";S" + std::to_string(row) + "\r\n";
+        bytes += ";S" + std::to_string(10000 + row) + "\r\n";
     }
     RecordingProgress progress;
 

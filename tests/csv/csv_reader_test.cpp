@@ -3,6 +3,7 @@
 #include "csv/csv_writer.h"
 #include "csv_test_data.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,10 +14,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-// The rows the reader gives, each checked against the count of rows made without reading.
-Rows RowsOf(std::string_view bytes) {
+Rows ReadAll(CsvRowReader& reader) {
     Rows rows;
-    CsvRowReader reader(bytes);
     CsvRow row;
     while (reader.ReadRow(row)) {
         auto& cells = rows.emplace_back();
@@ -24,7 +23,33 @@ Rows RowsOf(std::string_view bytes) {
             cells.emplace_back(row.Cell(column));
         }
     }
-    EXPECT_EQ(CountCsvRows(bytes), rows.size()) << bytes;
+    return rows;
+}
+
+// A source that gives the bytes at most `piece` at a time, as a file read in pieces would.
+CsvByteSource PiecesOf(std::string_view bytes, std::size_t piece) {
+    return [bytes, piece, given = std::size_t{0}](char* into, std::size_t size) mutable {
+        const std::size_t count = std::min({piece, size, bytes.size() - given});
+        std::copy_n(bytes.data() + given, count, into);
+        given += count;
+        return count;
+    };
+}
+
+// The rows the reader gives, each checked against the rows it gives when the bytes come in
+// pieces of one to three bytes, asked for so or given fewer than asked for, so that no rule
+// depends on where a piece ends.
+Rows RowsOf(std::string_view bytes) {
+    CsvRowReader whole(bytes);
+    const Rows rows = ReadAll(whole);
+    EXPECT_EQ(whole.BytesRead(), bytes.size()) << bytes;
+    for (const std::size_t piece : {1, 2, 3}) {
+        for (const std::size_t asked : {piece, CsvRowReader::DefaultPieceSize}) {
+            CsvRowReader pieces(PiecesOf(bytes, piece), asked);
+            EXPECT_EQ(ReadAll(pieces), rows) << "in pieces of " << piece << ": " << bytes;
+            EXPECT_EQ(pieces.BytesRead(), bytes.size()) << bytes;
+        }
+    }
     return rows;
 }
 
@@ -84,7 +109,7 @@ TEST(CsvReader, GivesEmptyCellsBeyondTheEndOfARow) {
 
 // Random bytes from the alphabet that matters to the reader: every cell comes from the input
 // (nothing invented beyond CR LF for a line end), reading never runs past the end, and the
-// rows counted without reading are the rows read.
+// rows read in pieces are the rows read whole.
 TEST(CsvReader, StaysWithinItsInputOnRandomBytes) {
     const char alphabet[] = {';', '"', '\r', '\n', 'a', ' ', '\xEF', '\xBB', '\xBF'};
     std::mt19937 random(20240601);

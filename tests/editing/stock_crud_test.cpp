@@ -284,6 +284,69 @@ TEST_F(StockCrudEditTest, TheLookupListsOpenAtTheRecordsOwnValues) {
     ExpectStoredAsBefore();
 }
 
+// Texts an import stores byte for byte: bytes that are not UTF-8, a text longer than a line
+// edit's usual limit, notes with a lone LF, a local description that does not follow from the
+// technology and module.
+class StockCrudHostileTextTest : public StockCrudTest {
+protected:
+    StockCrudHostileTextTest() {
+        SqliteProbe probe(Dir.File("stock.db"));
+        probe.Exec("INSERT INTO Stock (SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                   "DOPDescr, Notes, IsActive, PrintFlag, Quantity) VALUES (CAST(X'53FF4E' AS "
+                   "TEXT), 'M', CAST(X'54C3' AS TEXT), 'X', 'kept', printf('%.40000c', 'd'), "
+                   "'a' || char(10) || 'b' || char(13) || CAST(X'FE' AS TEXT), 1, 0, 2);");
+        Before = DataMan->RetrieveRecord(1);
+    }
+
+    TOrmStock Before;
+};
+
+TEST_F(StockCrudHostileTextTest, EditWritesUntouchedFieldsBackByteForByte) {
+    ASSERT_EQ(Before.SerialNo(), "S\xFFN");
+    ASSERT_EQ(Before.DOPDescr().size(), 40000u);
+    Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_MaterialNo"), "M2"); },
+           "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, 1), mrOk);
+    const TOrmStock now = DataMan->RetrieveRecord(1);
+    EXPECT_EQ(now.MaterialNo(), "M2");
+    EXPECT_EQ(now.SerialNo(), Before.SerialNo());
+    EXPECT_EQ(now.Technology(), Before.Technology());
+    EXPECT_EQ(now.Module(), Before.Module());
+    EXPECT_EQ(now.LocalDescr(), "kept");
+    EXPECT_TRUE(now.DOPDescr() == Before.DOPDescr()) << "no text is cut";
+    EXPECT_EQ(now.Notes(), Before.Notes());
+    EXPECT_EQ(now.IsActive, Before.IsActive);
+    EXPECT_EQ(now.PrintFlag, Before.PrintFlag);
+    EXPECT_EQ(now.Quantity, Before.Quantity);
+}
+
+TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) {
+    const QString longText = QString(50000, QLatin1Char('x')) + QStringLiteral("\u00FC");
+    Answer(
+        [&longText](QDialog& dialog) {
+            auto* serial = Find<QLineEdit>(dialog, "lbledt_SerialNo");
+            serial->selectAll();
+            // As a paste would put it in.
+            serial->insert(longText);
+            auto* module = Find<QComboBox>(dialog, "cbobx_Module");
+            module->lineEdit()->selectAll();
+            module->lineEdit()->insert(longText);
+            QTest::keyClicks(Find<QPlainTextEdit>(dialog, "mmo_Notes"), "!");
+        },
+        "sbtn_Ok");
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, 1), mrOk);
+    const TOrmStock now = DataMan->RetrieveRecord(1);
+    const std::string typed = longText.toStdString();
+    // Compared as truth values: a failure would print fifty thousand characters.
+    EXPECT_TRUE(now.SerialNo() == typed) << now.SerialNo().size() << " bytes stored";
+    EXPECT_TRUE(now.Module() == typed) << now.Module().size() << " bytes stored";
+    EXPECT_TRUE(now.LocalDescr() == "T\xC3: " + typed)
+        << "the changed module joins the technology as it was read";
+    EXPECT_EQ(now.Notes(), "!a\r\nb\r\n\xEF\xBF\xBD")
+        << "changed notes are stored as the memo shows them";
+    EXPECT_TRUE(now.DOPDescr() == Before.DOPDescr());
+}
+
 TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) {
     Answer([](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); },
            "sbtn_Ok");

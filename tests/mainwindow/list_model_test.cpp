@@ -168,10 +168,7 @@ TEST(StockListModel, FiltersALongListInItsOrder) {
 
 class SelectionSyncTest : public ::testing::Test {
 protected:
-    SelectionSyncTest() {
-        Model.SetRecords(&Records);
-        Sync = std::make_unique<TSelectionSync>(Model, Selection);
-    }
+    SelectionSyncTest() { Model.SetRecords(&Records); }
 
     void ClickRow(int row, QItemSelectionModel::SelectionFlags flags) {
         Selection.select(Model.index(row, 0), flags | QItemSelectionModel::Rows);
@@ -204,8 +201,7 @@ protected:
     });
     TSortList SortList;
     TStockListModel Model{SortList};
-    QItemSelectionModel Selection{&Model};
-    std::unique_ptr<TSelectionSync> Sync;
+    TSelectionSync Selection{Model};
 };
 
 TEST_F(SelectionSyncTest, ARowHiddenWhileSelectedStaysSelectedAndShowsAgain) {
@@ -217,7 +213,7 @@ TEST_F(SelectionSyncTest, ARowHiddenWhileSelectedStaysSelectedAndShowsAgain) {
     Model.ApplyFilter(std::string_view("keep"));
     EXPECT_EQ(ShownSelectedIds(), (std::vector<std::int64_t>{4}));
     EXPECT_EQ(SelectedIds(), (std::vector<std::int64_t>{2, 4})) << "the hidden row is taken";
-    EXPECT_EQ(Model.GetSelectedID(), 2);
+    EXPECT_EQ(Model.GetSelectedID(), 4) << "the first selected row that is shown";
 
     ClickRow(0, QItemSelectionModel::Select);
     ClickRow(2, QItemSelectionModel::Deselect);
@@ -242,4 +238,20 @@ TEST_F(SelectionSyncTest, TheSelectionFollowsItsRecordsThroughASortAndALoadClear
     Model.SetRecords(&Records);
     EXPECT_EQ(Model.GetSelectedID(), 0);
     EXPECT_FALSE(Selection.hasSelection());
+}
+
+TEST_F(SelectionSyncTest, ASelectionThatReplacesTheOldOneDropsHiddenRowsTooAndAddingKeepsThem) {
+    ClickRow(1, QItemSelectionModel::ClearAndSelect);
+    Model.ApplyFilter(std::string_view("keep"));
+    EXPECT_EQ(Model.GetSelectedID(), 0) << "only a hidden row is selected";
+    EXPECT_EQ(SelectedIds(), (std::vector<std::int64_t>{2}));
+
+    ClickRow(0, QItemSelectionModel::Select);
+    EXPECT_EQ(SelectedIds(), (std::vector<std::int64_t>{1, 2})) << "adding keeps the hidden row";
+    EXPECT_EQ(Model.GetSelectedID(), 1);
+
+    ClickRow(2, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(SelectedIds(), (std::vector<std::int64_t>{4}));
+    Model.ApplyFilter(std::string_view(""));
+    EXPECT_EQ(ShownSelectedIds(), (std::vector<std::int64_t>{4}));
 }

@@ -74,6 +74,43 @@ TEST_F(WindowCommandTest, EditAndDeleteActOnTheFirstSelectedRowInGridOrder) {
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-C", "sn-a"}));
 }
 
+// A row hidden by the filter is never what Edit, Delete, Toggle Active or a double click act
+// on: a plain click selects the clicked row alone, and with only hidden rows selected the
+// commands do nothing. Ctrl+clicks add to the selection, and export and labels take every
+// selected row, hidden ones included.
+TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
+    ClickRows({0});
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Filter(), "SN-C");
+    ASSERT_EQ(ShownSerials(), std::vector<std::string>{"SN-C"});
+    EXPECT_EQ(Window->GetSelectedIDs(), "1") << "the hidden row stays selected";
+    for (const char* name : {"act_Edit", "act_Delete", "act_ToggleActive"}) {
+        Action(name)->trigger();
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+    EXPECT_TRUE(DataMan->RetrieveRecord(1).IsActive);
+
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(0));
+    EXPECT_EQ(Window->GetSelectedIDs(), "1,3") << "a Ctrl+click adds to the selection";
+    EXPECT_EQ(Window->GetSelectedID(), 3);
+
+    ClickRows({0});
+    EXPECT_EQ(Window->GetSelectedIDs(), "3") << "a plain click selects the clicked row alone";
+    Answer(
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.findChild<QLineEdit*>("lbledt_SerialNo")->text(), "SN-C");
+        },
+        "sbtn_Cancel");
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(0));
+    EXPECT_EQ(Runner.ModalTitles, QStringList{"Edit Stock"});
+
+    Answer([](QDialog&) {}, "sbtn_Ok");
+    Action("act_Delete")->trigger();
+    EXPECT_EQ(DataMan->RetrieveRecord(3).ID, 0) << "the row the user saw is deleted";
+    EXPECT_EQ(DataMan->RetrieveRecord(1).ID, 1) << "the hidden row is kept";
+}
+
 TEST_F(WindowCommandTest, CommandsWithoutASelectionDoNothing) {
     for (const char* name : {"act_Edit", "act_Delete", "act_ToggleActive", "act_PrintBarCodes12mm",
                              "act_PrintBarCodes9mm"}) {

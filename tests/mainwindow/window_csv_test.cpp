@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(WindowCsvTest, NoMessageOfExportOrImportIsShownWhileItsProgressReportLive
     EXPECT_TRUE(underProgress.isEmpty()) << underProgress.join(" | ").toStdString();
     EXPECT_EQ(Runner.LiveProgress, 0);
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-A", "SN-C", "good"}));
+}
+
+TEST_F(WindowCsvTest, ASourceThatIsNotAFileIsRefusedByName) {
+    const std::string fifo = Dir.File("pipe.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Runner.OpenFileNames = {Path("pipe.csv"), QStringLiteral("/dev/zero")};
+    Action("act_ImportCSV")->trigger();
+    Action("act_ImportCSV")->trigger();
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Cannot import \"" + Path("pipe.csv") +
+                               "\": it is a named pipe, not a regular file",
+                           "Cannot import \"/dev/zero\": it is a device, not a regular file"}));
+    EXPECT_EQ(DataMan->RetrieveRecords()->size(), 3u);
 }
 
 } // namespace

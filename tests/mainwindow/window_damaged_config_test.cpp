@@ -2,9 +2,12 @@
 // starts with a column order it can stand behind, and says so when it could not read the file.
 
 #include "mainwindow/window_fixture.h"
+#include "support/unprivileged.h"
 
 #include <QHeaderView>
 #include <QTableView>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +61,51 @@ TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
         }
         Window.reset();
     }
+}
+
+// Closing writes the column order through a config.ini that is a symbolic link, to the file it
+// names, and leaves the link in place.
+TEST_F(WindowTest, ClosingWritesThroughALinkedConfig) {
+    std::filesystem::create_directory(Dir.File("settings"));
+    WriteTextFile(Dir.File("settings/stock.ini"), "[Other]\r\nkey=value\r\n");
+    std::filesystem::create_symlink("settings/stock.ini", Dir.File("config.ini"));
+    Seed({{"A"}});
+    Open();
+    Window->close();
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("config.ini")));
+    EXPECT_EQ(ReadTextFile(Dir.File("settings/stock.ini")),
+              "[Other]\r\nkey=value\r\n[ColumnOrder]\r\n0=0\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n"
+              "5=5\r\n6=6\r\n7=7\r\n8=8\r\n9=9\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.File("settings")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A config.ini the user may not write is not replaced at close, and the close says so; run
+// without root's privileges, which would allow writing it.
+TEST_F(WindowTest, ClosingReportsAReadOnlyConfigAndLeavesIt) {
+    const std::string config = "[ColumnOrder]\r\n0=9\r\n";
+    WriteTextFile(Dir.File("config.ini"), config);
+    Seed({{"A"}});
+    chmod(Dir.File("config.ini").c_str(), 0444);
+    chmod(Dir.File("stock.db").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0777);
+    EXPECT_EQ(RunUnprivileged([] {
+                  ScriptedDialogRunner runner;
+                  {
+                      TStock_MAIN window(runner);
+                      window.show();
+                      window.close();
+                  }
+                  return runner.Messages ==
+                                 QStringList{"Cannot write \"config.ini\": Permission denied"}
+                             ? 0
+                             : 1;
+              }),
+              0);
+    chmod(Dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadTextFile(Dir.File("config.ini")), config);
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,7 +170,8 @@ TEST_F(WindowDamagedStoreTest, AnAddThatNeverGetsTheOtherWritersLockIsRefused) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     AnswerOk("B");
-    // The store waits its busy timeout for the lock before it gives up.
+    // The store waits its busy timeout for the lock before it gives up; shortened here.
+    DataMan->SetBusyTimeout(std::chrono::milliseconds(20));
     Action("act_Add")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
     EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
@@ -265,6 +269,165 @@ TEST_F(WindowDamagedStoreTest, AStoreInAReadOnlyFolderShowsTheListAndRefusesEver
     EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+}
+
+const QString kReplaced = "The store \"stock.db\" was replaced or removed while it was open; "
+                          "restart the program to open it again";
+
+// The store renamed away and a copy put in its place while the window is open: Refresh and
+// every command that writes say so and write nothing, to either file.
+TEST_F(WindowDamagedStoreTest, AStoreReplacedUnderTheWindowIsToldOfAndNotWritten) {
+    Seed({{"A"}, {"B"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\n");
+    Open();
+    std::filesystem::rename(DbPath(), Dir.File("old.db"));
+    std::filesystem::copy_file(Dir.File("old.db"), DbPath());
+    const std::string old = ReadTextFile(Dir.File("old.db"));
+    const std::string copy = ReadTextFile(DbPath());
+    Runner.OpenFileNames = {QString::fromStdString(Dir.File("in.csv"))};
+
+    for (const char* command : {"act_Refresh", "act_ShowInactive", "act_Add", "act_Edit",
+                                "act_Delete", "act_ToggleActive", "act_ImportCSV"}) {
+        SCOPED_TRACE(command);
+        Runner.Messages.clear();
+        ClickRows({0});
+        Action(command)->trigger();
+        EXPECT_EQ(Runner.Messages, QStringList{kReplaced});
+        EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"A", "B"}));
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty()) << "no dialog opens";
+    EXPECT_EQ(Runner.OpenFileNames.size(), 1u) << "the import chose no file";
+    EXPECT_TRUE(ReadTextFile(Dir.File("old.db")) == old) << "the opened store was written";
+    EXPECT_TRUE(ReadTextFile(DbPath()) == copy) << "the store now at the path was written";
+}
+
+// Replaced while the edit dialog is open: the update is refused with its message, and the
+// window says why.
+TEST_F(WindowDamagedStoreTest, AStoreReplacedWhileTheDialogIsOpenRefusesItsWrite) {
+    Seed({{"A"}});
+    Open();
+    Runner.ModalAnswers.push_back([this](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("changed");
+        std::filesystem::rename(DbPath(), Dir.File("old.db"));
+        ClickButton(dialog, "sbtn_Ok");
+    });
+    ClickRows({0});
+    Action("act_Edit")->trigger();
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Error 102 - Record not updated - Aborting", kReplaced}));
+    EXPECT_EQ(SqliteProbe(Dir.File("old.db")).Value("SELECT SerialNo FROM Stock"), "A");
+    EXPECT_FALSE(std::filesystem::exists(DbPath()));
+}
+
+// Another program holds the exclusive lock, which keeps readers out too, for longer than the
+// store waits (shortened here from its five seconds): Refresh and every change fail with
+// their messages, nothing is written, and once the lock goes the list comes back.
+TEST_F(WindowDamagedStoreTest, AnExclusiveLockHeldLongerThanTheStoreWaitsFailsEveryCommand) {
+    Seed({{"A"}, {"B"}});
+    WriteTextFile(Dir.File("in.csv"), "Serial Number;Mat Number;Technology;Module;DOP Description"
+                                      "\r\nS1;M;T;M;D\r\n");
+    Open();
+    DataMan->SetBusyTimeout(std::chrono::milliseconds(20));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE Stock SET SerialNo='held' WHERE ID=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    // A record that cannot be read is one the store does not find.
+    const struct {
+        const char* Action;
+        QStringList Messages;
+    } commands[] = {
+        {"act_Edit", {"Error 101 - Record not found - Aborting"}},
+        {"act_Delete", {"Error 103 - Record not found - Aborting"}},
+        {"act_ToggleActive", {"Error 105 - Record not found - Aborting"}},
+        {"act_Add",
+         {"Error loading category 1 lookup", "Error loading category 2 lookup",
+          "Error 100 - Record not added - Aborting",
+          "The stock list cannot be read: database is locked"}},
+        {"act_ImportCSV",
+         {"Cannot import \"" + QString::fromStdString(Dir.File("in.csv")) +
+          "\" into \"stock.db\": database is locked"}},
+        {"act_Refresh", {"The stock list cannot be read: database is locked"}},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Action);
+        Runner.Messages.clear();
+        Runner.ModalAnswers.clear();
+        AnswerOk("new");
+        Runner.OpenFileNames = {QString::fromStdString(Dir.File("in.csv"))};
+        Grid()->selectRow(0);
+        Action(command.Action)->trigger();
+        EXPECT_EQ(Runner.Messages, command.Messages);
+    }
+    EXPECT_EQ(Grid()->model()->rowCount(), 0) << "a list that cannot be read is not shown";
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    Runner.Messages.clear();
+    Action("act_Refresh")->trigger();
+    EXPECT_TRUE(Runner.Messages.isEmpty());
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"A", "B"}));
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+}
+
+// Leaves a hot journal beside the store: a process changes every record, inside a transaction
+// whose pages spill into the file, and ends without committing or rolling back.
+void LeaveHotJournal(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3* connection = nullptr;
+        sqlite3_open(path.c_str(), &connection);
+        sqlite3_exec(connection,
+                     "PRAGMA cache_size=1; BEGIN; UPDATE Stock SET SerialNo='half', "
+                     "Notes=printf('%.300c', 'x');",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// A store with a hot journal in a folder the program may not write: the journal cannot be
+// rolled back and removed, so the program says it cannot open the store and ends, and no half
+// change ever shows. Once the folder may be written the store opens with every record as it
+// was committed.
+TEST_F(WindowDamagedStoreTest, AHotJournalInAReadOnlyFolderStopsTheStartAndLosesNothing) {
+    SeedPages();
+    LeaveHotJournal(DbPath());
+    ASSERT_TRUE(std::filesystem::exists(DbPath() + "-journal"));
+    ASSERT_NE(ReadTextFile(DbPath()).find("half"), std::string::npos)
+        << "the half change reached the file, so only the journal can undo it";
+    chmod(DbPath().c_str(), 0666);
+    chmod((DbPath() + "-journal").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0555);
+    EXPECT_EQ(RunUnprivileged([] {
+                  ScriptedDialogRunner runner;
+                  CloseTheWindowWhenShown();
+                  const int exit = RunStockProgram(runner);
+                  const bool told = runner.Messages.size() == 1 &&
+                                    runner.Messages[0].startsWith("Cannot open the store "
+                                                                  "\"stock.db\"");
+                  if (!told) {
+                      std::cerr << "child: " << runner.Messages.join(" | ").toStdString() << "\n";
+                  }
+                  return exit == 1 && told ? 0 : 1;
+              }),
+              0);
+    chmod(Dir.Path().c_str(), 0700);
+
+    Open();
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
+    ASSERT_EQ(Grid()->model()->rowCount(), 200);
+    EXPECT_EQ(Window->GetNodeRecord(0)->SerialNo(), "SN1");
+    EXPECT_EQ(Window->GetNodeRecord(199)->SerialNo(), "SN200");
+    Window.reset();
+    SqliteProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM Stock WHERE SerialNo='half'"), "0");
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + "-journal"));
 }
 
 } // namespace

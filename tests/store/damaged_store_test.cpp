@@ -145,3 +145,129 @@ TEST_F(DamagedStoreTest, ATableWithOtherColumnTypesReadsAsTheStoreConvertsThem) 
     EXPECT_EQ((*records)[1].Quantity, 0);
     EXPECT_GT((*records)[2].Quantity, 0) << "an out-of-range quantity is held at the limit";
 }
+
+// A store whose file is renamed, replaced or removed while it is open tells so and writes
+// nothing, neither to the file it opened nor to the one now at its path.
+TEST_F(DamagedStoreTest, AStoreReplacedWhileOpenWritesNothing) {
+    const struct {
+        const char* Name;
+        void (*Replace)(const std::string& path, const std::string& moved);
+    } replacements[] = {
+        {"renamed away", [](const std::string& path,
+                            const std::string& moved) { std::filesystem::rename(path, moved); }},
+        {"replaced by a copy",
+         [](const std::string& path, const std::string& moved) {
+             std::filesystem::rename(path, moved);
+             std::filesystem::copy_file(moved, path);
+         }},
+        {"removed",
+         [](const std::string& path, const std::string& moved) {
+             std::filesystem::copy_file(path, moved);
+             std::filesystem::remove(path);
+         }},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.Name);
+        std::filesystem::remove(DbPath());
+        std::filesystem::remove(Dir.File("moved.db"));
+        FillStore(DbPath(), 3);
+        TDataMan store(DbPath());
+        EXPECT_FALSE(store.WasReplaced());
+        replacement.Replace(DbPath(), Dir.File("moved.db"));
+        const std::string moved = ReadTextFile(Dir.File("moved.db"));
+        const bool atPath = std::filesystem::exists(DbPath());
+        const std::string now = atPath ? ReadTextFile(DbPath()) : std::string();
+
+        EXPECT_TRUE(store.WasReplaced());
+        const std::string reason = "The store \"" + DbPath() +
+                                   "\" was replaced or removed while it was open; restart the "
+                                   "program to open it again";
+        TOrmStock record = store.RetrieveRecord(1);
+        ASSERT_EQ(record.ID, 1) << "the opened file still reads";
+        record.SetSerialNo("changed");
+        EXPECT_FALSE(store.UpdateRecord(record));
+        EXPECT_EQ(store.LastError(), reason);
+        EXPECT_TRUE(store.LastFailureIsStoreWide());
+        EXPECT_FALSE(store.DeleteRecord(1));
+        EXPECT_EQ(store.LastError(), reason);
+        TOrmStock added;
+        EXPECT_EQ(store.AddRecord(added), 0);
+        EXPECT_EQ(store.LastError(), reason);
+        EXPECT_FALSE(store.BeginTransaction());
+        EXPECT_EQ(store.LastError(), reason);
+
+        EXPECT_TRUE(ReadTextFile(Dir.File("moved.db")) == moved) << "the opened file changed";
+        EXPECT_EQ(std::filesystem::exists(DbPath()), atPath);
+        if (atPath) {
+            EXPECT_TRUE(ReadTextFile(DbPath()) == now) << "the file at the path changed";
+        }
+    }
+}
+
+// Stores made to trip the program: each is refused or read as it is, with the store's reason
+// for what fails, and no write changes a byte of the file.
+TEST_F(DamagedStoreTest, HostileStoresAreRefusedOrReadAndNeverWrittenWrongly) {
+    const std::string columns =
+        "(ID INTEGER PRIMARY KEY AUTOINCREMENT, SerialNo TEXT, MaterialNo TEXT, Technology TEXT, "
+        "Module TEXT, LocalDescr TEXT, DOPDescr TEXT, Notes TEXT, IsActive INTEGER, PrintFlag "
+        "INTEGER, Quantity FLOAT)";
+    const struct {
+        const char* Name;
+        // Made on a store of three records, or in place of one when `Fresh`.
+        std::string Sql;
+        bool Fresh;
+        // The reason opening gives; none when the store opens.
+        const char* OpenReason;
+        // What writing gives: the reason, and whether it lies with the store as a whole.
+        const char* WriteReason;
+        bool StoreWide;
+    } stores[] = {
+        {"Stock is a view",
+         "CREATE TABLE Real" + columns +
+             "; INSERT INTO Real(SerialNo, IsActive) VALUES ('v', 1);"
+             "CREATE VIEW Stock AS SELECT * FROM Real;",
+         true, "view Stock already exists", nullptr, false},
+        {"every ID used up", "UPDATE sqlite_sequence SET seq=9223372036854775807;", false, nullptr,
+         "database or disk is full", true},
+        {"triggers that refuse every change",
+         "CREATE TRIGGER no_insert BEFORE INSERT ON Stock BEGIN SELECT RAISE(ABORT, 'kept'); "
+         "END; CREATE TRIGGER no_update BEFORE UPDATE ON Stock BEGIN SELECT RAISE(ABORT, "
+         "'kept'); END; CREATE TRIGGER no_delete BEFORE DELETE ON Stock BEGIN SELECT "
+         "RAISE(ABORT, 'kept'); END;",
+         false, nullptr, "kept", false},
+    };
+    for (const auto& hostile : stores) {
+        SCOPED_TRACE(hostile.Name);
+        std::filesystem::remove(DbPath());
+        if (!hostile.Fresh) {
+            FillStore(DbPath(), 3);
+        }
+        SqliteProbe(DbPath()).Exec(hostile.Sql);
+        const std::string before = ReadTextFile(DbPath());
+        if (hostile.OpenReason != nullptr) {
+            try {
+                TDataMan store(DbPath());
+                ADD_FAILURE() << "the store opened";
+            } catch (const StoreOpenError& error) {
+                EXPECT_NE(std::string(error.what()).find(hostile.OpenReason), std::string::npos)
+                    << error.what();
+            }
+        } else {
+            TDataMan store(DbPath());
+            ASSERT_EQ(store.RetrieveRecords()->size(), 3u) << store.LastError();
+            TOrmStock record = store.RetrieveRecord(1);
+            TOrmStock added;
+            EXPECT_EQ(store.AddRecord(added), 0);
+            EXPECT_EQ(store.LastError(), hostile.WriteReason);
+            EXPECT_EQ(store.LastFailureIsStoreWide(), hostile.StoreWide);
+            if (!hostile.StoreWide) {
+                record.SetSerialNo("changed");
+                EXPECT_FALSE(store.UpdateRecord(record));
+                EXPECT_EQ(store.LastError(), hostile.WriteReason);
+                EXPECT_FALSE(store.DeleteRecord(1));
+                EXPECT_EQ(store.LastError(), hostile.WriteReason);
+            }
+        }
+        EXPECT_TRUE(ReadTextFile(DbPath()) == before) << "the file was changed";
+    }
+}
