@@ -30,13 +30,6 @@ bool ContainsBytes(std::string_view text, std::string_view part) {
 
 } // namespace
 
-const std::vector<std::string>& TOrmStock::ColumnNames() {
-    static const std::vector<std::string> names = {
-        "SerialNo", "MaterialNo", "Technology", "Module",    "LocalDescr",
-        "DOPDescr", "Notes",      "IsActive",   "PrintFlag", "Quantity"};
-    return names;
-}
-
 TOrmStock::TOrmStock(const TOrmStock& other)
     : ID(other.ID), IsActive(other.IsActive), PrintFlag(other.PrintFlag), Quantity(other.Quantity) {
     AssignTexts(other.Texts());

@@ -14,10 +14,8 @@
 // costs little more than the bytes of its texts.
 class TOrmStock {
 public:
-    // The name of the table that holds these records.
+    // The name of the table that holds these records; its columns are in store/stock_table.h.
     static constexpr const char* TableName = "Stock";
-    // The ten stored columns in field order (the ID comes first, ahead of them).
-    static const std::vector<std::string>& ColumnNames();
 
     // The seven texts, in field order.
     enum TText : std::uint8_t {
@@ -87,12 +85,12 @@ public:
     // copies nothing per record.
     bool SearchTextContains(std::string_view part) const;
 
-private:
-    friend class TDataMan;
-
-    void SetText(TText text, std::string_view value);
-    // Replaces all seven texts at once (the store's way of filling a record it reads).
+    // Replaces all seven texts at once, as they are: a store's way of filling a record it
+    // reads, which keeps the local description it finds.
     void AssignTexts(const TTexts& texts);
+
+private:
+    void SetText(TText text, std::string_view value);
     // Replaces all seven texts with pieces joined: text i is made of the pieces from
     // pieceEnds[i - 1] (0 for the first text) up to pieceEnds[i].
     template <std::size_t PieceCount>

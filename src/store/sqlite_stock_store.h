@@ -1,0 +1,79 @@
+#pragma once
+
+#include "store/stock_store.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+struct sqlite3;
+class SqliteStatement;
+
+// The stock table in a SQLite file: opens or creates the file and completes its table.
+class SqliteStockStore final : public StockStore {
+public:
+    // How long a statement waits for another connection's lock from the opening on.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+    // Opens or creates the file and completes the table; throws StoreOpenError.
+    explicit SqliteStockStore(const std::string& fileName,
+                              std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+    ~SqliteStockStore() override;
+    SqliteStockStore(const SqliteStockStore&) = delete;
+    SqliteStockStore& operator=(const SqliteStockStore&) = delete;
+
+    bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
+    std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
+                                                   const std::vector<BoundValue>& values) override;
+    std::int64_t AddRecord(const TOrmStock& record) override;
+    bool UpdateRecord(const TOrmStock& record,
+                      std::span<const StockTableColumn* const> columns) override;
+    bool DeleteRecord(std::int64_t id) override;
+
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
+    bool RollbackTransaction() override;
+    bool Savepoint(const std::string& name) override;
+    bool ReleaseSavepoint(const std::string& name) override;
+    bool RollbackToSavepoint(const std::string& name) override;
+
+    void SetBusyTimeout(std::chrono::milliseconds timeout) override;
+
+    // True when the file at the store's path is no longer the file that was opened: renamed,
+    // replaced or removed since.
+    bool WasReplaced() const override;
+    std::string ReplacedMessage() const override;
+
+    const std::string& LastError() const override { return FLastError; }
+    bool LastFailureIsStoreWide() const override;
+    const std::string& Name() const override { return FFileName; }
+
+private:
+    struct ConnectionClose {
+        void operator()(sqlite3* connection) const;
+    };
+    class CachedUse;
+
+    void CreateMissingTables();
+    bool Execute(const std::string& sql);
+    // Steps a statement that is prepared once and kept, for the statements an import repeats
+    // for every row.
+    bool ExecuteCached(const std::string& sql);
+    CachedUse Cached(const std::string& sql);
+    bool Fail();
+    void ClearError();
+    // Fails the write about to be made when the store was replaced.
+    bool RefusedAsReplaced();
+
+    std::string FFileName;
+    std::unique_ptr<sqlite3, ConnectionClose> FConnection;
+    std::map<std::string, std::unique_ptr<SqliteStatement>> FCache;
+    std::string FLastError;
+    int FLastErrorCode = 0;
+    // The opened file's identity, to tell it from another file put at its path.
+    bool FIdentityKnown = false;
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
+};
