@@ -2,7 +2,7 @@
 
 # The packages that building and running the program need.
 STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
-    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2)
+    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 libcups2-dev)
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
 # poppler and zbar to render printed labels and read their barcodes back.
