@@ -5,8 +5,10 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
     libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 libcups2-dev)
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
-# poppler and zbar to render printed labels and read their barcodes back.
-STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools)
+# poppler and zbar to render printed labels and read their barcodes back, and a CUPS scheduler
+# with the P-touch tape driver and its filters (the tests start a scheduler of their own).
+STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
+    printer-driver-ptouch ghostscript)
 
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.

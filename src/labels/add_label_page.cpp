@@ -79,23 +79,33 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
     const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
+    const double serialWidth =
+        barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+    // The gap before the bars and the barcode object's width for a narrow unit: never narrower
+    // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
+    const auto gapBefore = [](double unit) {
+        return std::max(kBarcodeGap, kQuietZoneUnits * unit);
+    };
+    const auto widthFor = [&](double unit) {
+        const double bars = barcode.Symbol().Units * unit;
+        const double textBeside =
+            barcode.Text().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
+        return std::max({sharedWidth, bars + kQuietZoneUnits * unit, textBeside});
+    };
     barcode.Zoom = grid.NarrowUnit();
     barcode.BarInset = grid.QuarterDot();
-    const double quietZone = kQuietZoneUnits * barcode.Zoom;
-    barcode.Left =
-        grid.SnapUp(leftMargin + textWidth + std::max(kBarcodeGap, quietZone)) - leftMargin;
-    const double textBeside =
-        barcode.Text().isEmpty()
-            ? 0
-            : (barcode.BarsWidth() + measurer.WidestLine(barcode.Text(), barcode.Font)) / 2 +
-                  kBarcodeTextPadding;
-    // Never narrower than before, and wide enough for the bars as drawn, a quiet zone after
-    // them and the text beneath them.
-    barcode.Width = std::max({sharedWidth, barcode.BarsWidth() + quietZone, textBeside});
+    barcode.Left = grid.SnapUp(leftMargin + textWidth + gapBefore(barcode.Zoom)) - leftMargin;
+    barcode.Width = widthFor(barcode.Zoom);
     page.Barcodes = {barcode};
 
+    // A printer's label is as long as the page the preview shows, or a little longer to reach
+    // its dot grid, so that the lengths shown are the lengths printed.
+    const DotGrid pageGrid(0);
+    const double previewRight =
+        textWidth + gapBefore(pageGrid.NarrowUnit()) + widthFor(pageGrid.NarrowUnit());
     const double rightMargin = page.RightMargin * kPixelsPerMm;
-    page.PaperWidth = grid.SnapLengthInMm(leftMargin + barcode.Left + barcode.Width + rightMargin);
+    page.PaperWidth = grid.SnapLengthInMm(
+        leftMargin + std::max(barcode.Left + barcode.Width, previewRight) + rightMargin);
     return page.PaperWidth;
 }
 

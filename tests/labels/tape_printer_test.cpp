@@ -1,0 +1,118 @@
+// Labels printed through a CUPS scheduler of the test's own with Debian's P-touch driver
+// (printer-driver-ptouch): the driver's raster stream is decoded back into one picture per
+// label, which must be as long as its page and scan as its serial number.
+#include "labels/add_label_page.h"
+#include "labels/label_font.h"
+#include "labels/label_print_jobs.h"
+#include "labels/text_measure.h"
+#include "ptouch_raster.h"
+#include "support/cups_scheduler.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A label chosen to break something, and what a scanner must read from it.
+struct BreakingLabel {
+    const char* MaterialNo;
+    const char* SerialNo;
+    const char* Scanned;
+};
+
+const BreakingLabel kBreakingLabels[] = {
+    {"iiii", "IIIIIIIIIIIIIIIIIIIIIIIIIIIIII", "IIIIIIIIIIIIIIIIIIIIIIIIIIIIII"},
+    {"MAT-1", "I-II-III", "I-II-III"},
+    {"WWWWWWWWWWWW", "WMWMWMWM", "WMWMWMWM"},
+    {"M", "1", "1"},
+    {"MAT-100234", "0123456789ABCDEFGHIJKLMNOPQRSTU", "0123456789ABCDEFGHIJKLMNOPQRSTU"},
+    {"MAT-100235", "VWXYZ-. $/+%", "VWXYZ-. $/+%"},
+    {"mat-lower", "sn-000123", "SN-000123"},
+    {"MAT-STAR", "A*B*", "AB"},
+    {"Ä-Material", "Ä-100", "-100"},
+};
+
+// A P-touch model of the driver, the resolution its PPD names, and a tape.
+struct TapePrinter {
+    const char* Name;
+    const char* Model;
+    int Dpi;
+    LabelTape Tape;
+};
+
+class TapePrinterTest : public ::testing::TestWithParam<TapePrinter> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(QStandardPaths::findExecutable("zbarimg").isEmpty())
+            << "zbarimg (zbar-tools) is needed";
+        Scheduler = std::make_unique<CupsScheduler>();
+        Scheduler->AddQueue(GetParam().Name, GetParam().Model);
+    }
+
+    // What zbar reads in the picture, Code 39 only, as it is: no scaling, no blur.
+    std::string Scan(const QImage& picture, const std::string& name) const {
+        const std::string path = Folder.File(name + ".png");
+        EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+        QProcess zbar;
+        zbar.start("zbarimg", {"--quiet", "--raw", "-Sdisable", "-Scode39.enable",
+                               QString::fromStdString(path)});
+        EXPECT_TRUE(zbar.waitForFinished(60000));
+        return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    TempDir Folder;
+    std::unique_ptr<CupsScheduler> Scheduler;
+};
+
+TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
+    const TapePrinter& printer = GetParam();
+    const FontMetricsMeasurer measurer;
+    const LabelOptions options = DefaultLabelOptions();
+    LabelReport report;
+    for (const BreakingLabel& label : kBreakingLabels) {
+        TOrmStock stock;
+        stock.SetMaterialNo(label.MaterialNo);
+        stock.SetSerialNo(label.SerialNo);
+        stock.SetTechnology("Hydraulics");
+        stock.SetModule("Pump gjpqy");
+        AddStockLabel(printer.Tape, report, stock, options, measurer);
+    }
+
+    const std::vector<int> jobs =
+        PrintLabelsOnQueue(report, printer.Name, LabelPrintChoice(), measurer);
+    ASSERT_EQ(jobs.size(), std::size(kBreakingLabels));
+    ASSERT_TRUE(Scheduler->WaitForJobs()) << Scheduler->ErrorLog();
+    const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);
+    ASSERT_EQ(captured.size(), std::size(kBreakingLabels)) << Scheduler->ErrorLog();
+
+    // The pages as the printer got them, laid out for its dots.
+    const LabelReport printed = LayOutForPrinter(report, printer.Dpi, measurer);
+    for (std::size_t index = 0; index < captured.size(); ++index) {
+        const BreakingLabel& label = kBreakingLabels[index];
+        const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
+        ASSERT_EQ(pages.size(), 1u) << label.SerialNo;
+        const double length = pages[0].width() * 25.4 / printer.Dpi;
+        const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
+        EXPECT_NEAR(length, paper, 1.0) << label.SerialNo;
+        EXPECT_NEAR(length, report.Page(static_cast<int>(index)).PaperWidth, 1.0) << label.SerialNo;
+        EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
+            << label.SerialNo << " on " << printer.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, TapePrinterTest,
+    ::testing::Values(
+        TapePrinter{"PT_P700_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
+                    LabelTape::Tape12mm},
+        TapePrinter{"PT_P700_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
+                    LabelTape::Tape9mm},
+        TapePrinter{"PT_P900W_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
+                    360, LabelTape::Tape12mm},
+        TapePrinter{"PT_P900W_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
+                    360, LabelTape::Tape9mm}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
