@@ -44,8 +44,7 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
                     const QString& serialNo, const QString& localDescr, const QString& textFontName,
                     const QString& barcodeFontName, bool textBold, bool barcodeBold,
                     int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
-                    int dotsPerInch) {
-    const DotGrid grid(dotsPerInch);
+                    const DotGrid& grid) {
     const double scale = HeightScale(tape);
     LabelPage& page = report.AddPage();
     page.Content = {
@@ -54,7 +53,7 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
         serialNo,
         localDescr,
         {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}};
-    page.DotsPerInch = dotsPerInch;
+    page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
     page.PaperHeight = static_cast<double>(tape);
     page.BottomMargin = kTopBottomMarginMm;
@@ -117,7 +116,7 @@ void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                  options.BarcodeBold, options.TextFontSize, options.WideBarRatio, measurer);
 }
 
-LabelReport LayOutForPrinter(const LabelReport& report, int dotsPerInch,
+LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer) {
     LabelReport laidOut;
     for (int index = 0; index < report.PageCount(); ++index) {
@@ -126,7 +125,7 @@ LabelReport LayOutForPrinter(const LabelReport& report, int dotsPerInch,
         AddLabelPage(content.Tape, laidOut, content.MaterialNo, content.SerialNo,
                      content.LocalDescr, options.TextFontName, options.BarcodeFontName,
                      options.TextBold, options.BarcodeBold, options.TextFontSize,
-                     options.WideBarRatio, measurer, dotsPerInch);
+                     options.WideBarRatio, measurer, grid);
     }
     return laidOut;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/dot_grid.h"
 #include "labels/label_content.h"
 #include "labels/label_report.h"
 #include "store/ustock_model.h"
@@ -10,21 +11,21 @@ class TextMeasurer;
 
 // Adds one landscape label page for `tape` to the report: the two text lines on the left, the
 // serial number's barcode 3 mm to their right, the page as long as they need. On 9 mm tape the
-// texts and the bars' height shrink to the 7 mm between its margins. `dotsPerInch` names the
-// printer the page is laid out for: its bars and its length fall on whole dots; 0 keeps the
-// page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
+// texts and the bars' height shrink to the 7 mm between its margins. `grid` is the printer the
+// page is laid out for: its bars and its length fall on whole dots; the grid of 0 dots per inch
+// keeps the page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
 double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
                     const QString& serialNo, const QString& localDescr, const QString& textFontName,
                     const QString& barcodeFontName, bool textBold, bool barcodeBold,
                     int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
-                    int dotsPerInch = 0);
+                    const DotGrid& grid = DotGrid(0));
 
 // Adds the label page of one stock record.
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer);
 
-// The same labels laid out again for a printer of `dotsPerInch`.
-LabelReport LayOutForPrinter(const LabelReport& report, int dotsPerInch,
+// The same labels laid out again for a printer's grid.
+LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer);
 
 // The labels of the report whose barcodes leave characters out, as lines such as

@@ -19,6 +19,8 @@ constexpr double kLargestLengthStep = 0.1;
 // Page pixels computed from millimetres carry rounding noise; this much below a grid line
 // still counts as on it.
 constexpr double kOnTheLine = 1e-6;
+// How close to a named page length, in points, a custom length is taken for the named one.
+constexpr double kNamedLengthReach = 6;
 
 } // namespace
 
@@ -57,5 +59,17 @@ double DotGrid::SnapLengthInMm(double pixels) const {
     if (step > kLargestLengthStep * FDotsPerInch) {
         step = 1;
     }
-    return step * std::ceil(PixelsToDots(pixels) / step - kOnTheLine) * kMmPerInch / FDotsPerInch;
+    const auto stepsFor = [&](double dots) { return std::ceil(dots / step - kOnTheLine); };
+    double steps = stepsFor(PixelsToDots(pixels));
+    const double dotsPerPoint = FDotsPerInch / kPointsPerInch;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const double named : FNamedLengths) {
+            if (std::abs(steps * step / dotsPerPoint - named) < kNamedLengthReach) {
+                steps = stepsFor((named + kNamedLengthReach) * dotsPerPoint);
+                moved = true;
+            }
+        }
+    }
+    return steps * step * kMmPerInch / FDotsPerInch;
 }

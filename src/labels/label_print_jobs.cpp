@@ -11,6 +11,8 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cups/cups.h>
 #include <memory>
 
@@ -18,6 +20,7 @@ namespace {
 
 // Fine enough that positions given in fractions of a page pixel survive.
 constexpr int kPdfDpi = 1200;
+constexpr int kConnectMilliseconds = 30000;
 
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -32,16 +35,21 @@ std::string LastCupsError() {
     return cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error";
 }
 
+// Looks the queue up; a server that does not answer is told apart from a queue it does not have.
 DestPointer FindQueue(const QString& queue) {
+    const char* server = cupsServer();
+    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kConnectMilliseconds, nullptr);
+    if (http == nullptr) {
+        throw LayerError("The print server cannot be reached at " + std::string(server) + ": " +
+                         std::strerror(errno));
+    }
+    httpClose(http);
     DestPointer dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr));
-    if (dest) {
-        return dest;
+    if (!dest) {
+        throw LayerError("There is no printer queue " + Quoted(queue));
     }
-    const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) {
-        throw LayerError("The print server cannot be reached: " + LastCupsError());
-    }
-    throw LayerError("There is no printer queue " + Quoted(queue));
+    return dest;
 }
 
 // The queue's PPD as the server hands it out; empty when it has none.
@@ -133,10 +141,24 @@ int PpdDotsPerInch(const QByteArray& ppd) {
     return 0;
 }
 
+std::vector<double> PpdPageLengths(const QByteArray& ppd) {
+    static const QRegularExpression dimension(
+        QStringLiteral(R"(^\*PaperDimension\s+[^:]*:\s*"([0-9.]+)\s+([0-9.]+)\")"),
+        QRegularExpression::MultilineOption);
+    std::vector<double> lengths;
+    auto matches = dimension.globalMatch(QString::fromLatin1(ppd));
+    while (matches.hasNext()) {
+        lengths.push_back(matches.next().captured(2).toDouble());
+    }
+    return lengths;
+}
+
 std::vector<int> PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
                                     const LabelPrintChoice& choice, const TextMeasurer& measurer) {
     const DestPointer dest = FindQueue(queue);
-    const LabelReport laidOut = LayOutForPrinter(report, PpdDotsPerInch(QueuePpd(*dest)), measurer);
+    const QByteArray ppd = QueuePpd(*dest);
+    const LabelReport laidOut =
+        LayOutForPrinter(report, DotGrid(PpdDotsPerInch(ppd), PpdPageLengths(ppd)), measurer);
     const int last =
         choice.Last < 0 ? laidOut.PageCount() - 1 : std::min(choice.Last, laidOut.PageCount() - 1);
     std::vector<int> jobs;

@@ -19,10 +19,14 @@ struct LabelPrintChoice {
 // driver renders at (as the tape printers' PPDs give it); 0 when it names none.
 int PpdDotsPerInch(const QByteArray& ppd);
 
+// The lengths in points of the page sizes a PPD names (its PaperDimension entries).
+std::vector<double> PpdPageLengths(const QByteArray& ppd);
+
 // Sends each chosen label to the CUPS queue as a print job of its own, on custom paper of the
 // label's own length, laid out again for the queue's resolution so that every bar falls on
-// whole printer dots. Returns the IDs of the jobs the server accepted, one per label. Throws
-// LayerError with one line that says what went wrong: the server cannot be reached, there is
-// no such queue, or the server refused a job (the labels before it are printed).
+// whole printer dots, and clear of the page lengths its PPD names. Returns the IDs of the jobs the
+// server accepted, one per label. Throws LayerError with one line that says what went wrong: the
+// server cannot be reached, there is no such queue, or the server refused a job (the labels before
+// it are printed).
 std::vector<int> PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
                                     const LabelPrintChoice& choice, const TextMeasurer& measurer);

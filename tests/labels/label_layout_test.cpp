@@ -136,7 +136,7 @@ TEST_P(LabelLayout, BarsKeepAQuietZoneAndThePaperIsNeverNarrowerThanBefore) {
             for (const int dpi : {0, 180, 360}) {
                 AddLabelPage(GetParam(), Report, "MAT-1", QString::fromUtf8(serial), "Tech: Pump",
                              options.TextFontName, options.BarcodeFontName, false, false, 11, ratio,
-                             measurer, dpi);
+                             measurer, DotGrid(dpi));
                 const LabelPage& page = Report.Page(Report.PageCount() - 1);
                 const LabelBarcode& barcode = page.Barcodes[0];
                 const double barsEnd = page.LeftMargin * kMm + barcode.Left + barcode.BarsWidth();
@@ -219,7 +219,7 @@ TEST(PrinterLayout, BarsAndPaperFallOnWholeDots) {
             LabelReport report;
             AddLabelPage(LabelTape::Tape12mm, report, "MAT-1", QString::fromUtf8(serial),
                          "Tech: Pump", options.TextFontName, options.BarcodeFontName, false, false,
-                         11, 2.0, measurer, test.Dpi);
+                         11, 2.0, measurer, DotGrid(test.Dpi));
             const LabelPage& page = report.Page(0);
             const LabelBarcode& barcode = page.Barcodes[0];
             const double dotsPerPixel = test.Dpi / 96.0;
@@ -239,6 +239,23 @@ TEST(PrinterLayout, BarsAndPaperFallOnWholeDots) {
     }
 }
 
+TEST(PrinterLayout, PaperKeepsClearOfThePageLengthsTheDriverNames) {
+    // Labels of 270 to 300 points at 180 dpi; the driver names a size 284 points long.
+    FixedWidthMeasurer measurer;
+    for (double text = 270; text <= 390; text += 2) {
+        measurer.Widths = {{"T", text}};
+        LabelReport report;
+        AddLabelPage(LabelTape::Tape12mm, report, "T", "", "", "Arial", "Arial", false, false, 11,
+                     3.0, measurer, DotGrid(180, {284}));
+        const double points = report.Page(0).PaperWidth / 25.4 * 72;
+        EXPECT_GE(std::abs(points - 284), 6 - 1e-9) << text;
+        LabelReport free;
+        AddLabelPage(LabelTape::Tape12mm, free, "T", "", "", "Arial", "Arial", false, false, 11,
+                     3.0, measurer, DotGrid(180));
+        EXPECT_GE(report.Page(0).PaperWidth, free.Page(0).PaperWidth - 1e-9) << text;
+    }
+}
+
 TEST(PrinterLayout, LaysTheSameLabelsOutAgainForAPrinter) {
     const FontMetricsMeasurer measurer;
     LabelOptions options = DefaultLabelOptions();
@@ -251,7 +268,7 @@ TEST(PrinterLayout, LaysTheSameLabelsOutAgainForAPrinter) {
         stock.SetMaterialNo("MAT");
         AddStockLabel(LabelTape::Tape9mm, report, stock, options, measurer);
     }
-    const LabelReport printed = LayOutForPrinter(report, 180, measurer);
+    const LabelReport printed = LayOutForPrinter(report, DotGrid(180), measurer);
     ASSERT_EQ(printed.PageCount(), 3);
     for (int index = 0; index < 3; ++index) {
         const LabelPage& page = printed.Page(index);

@@ -95,7 +95,7 @@ TEST_P(LabelScan, EverySerialDecodesFromThePdf) {
         stock.SetSerialNo(serial.toStdString());
         AddStockLabel(LabelTape::Tape12mm, exported, stock, options, measurer);
     }
-    const LabelReport report = LayOutForPrinter(exported, scan.LayoutDpi, measurer);
+    const LabelReport report = LayOutForPrinter(exported, DotGrid(scan.LayoutDpi), measurer);
     const TempDir folder;
     ExportLabelReportPdf(report, folder.File("labels.pdf"));
     const QString smooth = scan.AntiAliased ? "yes" : "no";

@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,6 +42,46 @@ struct TapePrinter {
     int Dpi;
     LabelTape Tape;
 };
+
+// The widths of the dark runs along one row of the picture, from column `from` up to `to`.
+std::vector<int> RunWidths(const QImage& picture, int row, int from, int to) {
+    std::vector<int> widths;
+    bool inRun = false;
+    for (int column = std::max(0, from); column < std::min(to, picture.width()); ++column) {
+        const bool dark = qGray(picture.pixel(column, row)) < 128;
+        if (dark && inRun) {
+            ++widths.back();
+        } else if (dark) {
+            widths.push_back(1);
+        }
+        inRun = dark;
+    }
+    return widths;
+}
+
+// Whether some row of pins crosses the page's bars with each bar exactly its units of whole
+// dots wide. The driver may feed the label either end first, so both directions count.
+bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) {
+    const LabelBarcode& barcode = page.Barcodes[0];
+    const int unitDots = static_cast<int>(std::lround(barcode.Zoom * dpi / 96));
+    std::vector<int> expected;
+    for (const Code39Bar& bar : barcode.Symbol().Bars) {
+        expected.push_back(bar.Width * unitDots);
+    }
+    const std::vector<int> reversed(expected.rbegin(), expected.rend());
+    const int left =
+        static_cast<int>(std::lround((page.LeftMargin * kPixelsPerMm + barcode.Left) * dpi / 96));
+    const int right = left + barcode.Symbol().Units * unitDots;
+    // One dot of slack on either side, for the feed.
+    for (int row = 0; row < picture.height(); ++row) {
+        if (RunWidths(picture, row, left - 1, right + 1) == expected ||
+            RunWidths(picture, row, picture.width() - right - 1, picture.width() - left + 1) ==
+                reversed) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class TapePrinterTest : public ::testing::TestWithParam<TapePrinter> {
 protected:
@@ -87,8 +128,11 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
     const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);
     ASSERT_EQ(captured.size(), std::size(kBreakingLabels)) << Scheduler->ErrorLog();
 
-    // The pages as the printer got them, laid out for its dots.
-    const LabelReport printed = LayOutForPrinter(report, printer.Dpi, measurer);
+    // The pages as the printer got them: laid out for its dots, clear of its PPD's page sizes.
+    const QByteArray ppd = Scheduler->QueuePpd(printer.Name);
+    ASSERT_EQ(PpdDotsPerInch(ppd), printer.Dpi);
+    const LabelReport printed =
+        LayOutForPrinter(report, DotGrid(printer.Dpi, PpdPageLengths(ppd)), measurer);
     for (std::size_t index = 0; index < captured.size(); ++index) {
         const BreakingLabel& label = kBreakingLabels[index];
         const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
@@ -96,7 +140,12 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         const double length = pages[0].width() * 25.4 / printer.Dpi;
         const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
         EXPECT_NEAR(length, paper, 1.0) << label.SerialNo;
-        EXPECT_NEAR(length, report.Page(static_cast<int>(index)).PaperWidth, 1.0) << label.SerialNo;
+        // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
+        // clear of a page size the driver names.
+        EXPECT_GE(length + 1.0, report.Page(static_cast<int>(index)).PaperWidth) << label.SerialNo;
+        EXPECT_TRUE(
+            BarsFallOnWholeDots(pages[0], printed.Page(static_cast<int>(index)), printer.Dpi))
+            << label.SerialNo;
         EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
             << label.SerialNo << " on " << printer.Name;
     }

@@ -48,6 +48,18 @@ std::string FindProgram(const char* name) {
     return found.toStdString();
 }
 
+// Runs one of the CUPS administration commands; throws with its output when it fails.
+void RunAdministration(const char* program, const QStringList& arguments) {
+    QProcess command;
+    command.setProcessChannelMode(QProcess::MergedChannels);
+    command.start(QString::fromStdString(FindProgram(program)), arguments);
+    if (!command.waitForFinished(60000) || command.exitStatus() != QProcess::NormalExit ||
+        command.exitCode() != 0) {
+        throw std::runtime_error(std::string(program) + " " + arguments.join(' ').toStdString() +
+                                 " failed: " + command.readAll().toStdString());
+    }
+}
+
 bool Answers(const std::string& socket) {
     http_t* http = httpConnect2(socket.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
                                 1000, nullptr);
@@ -171,14 +183,17 @@ void CupsScheduler::AddQueue(const std::string& name, const std::string& model,
     for (const std::string& option : options) {
         arguments << "-o" << QString::fromStdString(option);
     }
-    QProcess lpadmin;
-    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-    lpadmin.start(QString::fromStdString(FindProgram("lpadmin")), arguments);
-    if (!lpadmin.waitForFinished(60000) || lpadmin.exitStatus() != QProcess::NormalExit ||
-        lpadmin.exitCode() != 0) {
-        throw std::runtime_error("lpadmin could not add " + name + ": " +
-                                 lpadmin.readAll().toStdString());
-    }
+    RunAdministration("lpadmin", arguments);
+}
+
+QByteArray CupsScheduler::QueuePpd(const std::string& queue) const {
+    const std::string ppd = ReadTextFile(FRoot.File("ppd/" + queue + ".ppd"));
+    return QByteArray(ppd.data(), static_cast<qsizetype>(ppd.size()));
+}
+
+void CupsScheduler::RejectJobs(const std::string& queue) {
+    RunAdministration("cupsreject",
+                      {"-h", QString::fromStdString(FSocket), QString::fromStdString(queue)});
 }
 
 bool CupsScheduler::WaitForJobs() const {

@@ -28,6 +28,10 @@ public:
     // printing into a capture folder of its own. Throws std::runtime_error when lpadmin fails.
     void AddQueue(const std::string& name, const std::string& model,
                   const std::vector<std::string>& options = {});
+    // The PPD the scheduler keeps for the queue.
+    QByteArray QueuePpd(const std::string& queue) const;
+    // Makes the queue refuse new jobs, as "cupsreject" does.
+    void RejectJobs(const std::string& queue);
     // Waits until the scheduler has no job pending or printing; false when jobs are still
     // open after two minutes.
     bool WaitForJobs() const;
