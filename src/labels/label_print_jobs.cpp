@@ -42,7 +42,7 @@ DestPointer FindQueue(const QString& queue) {
                                 kConnectMilliseconds, nullptr);
     if (http == nullptr) {
         throw LayerError("The print server cannot be reached at " + std::string(server) + ": " +
-                         std::strerror(errno));
+                         (errno != 0 ? std::strerror(errno) : "it does not answer"));
     }
     httpClose(http);
     DestPointer dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr));
@@ -109,15 +109,16 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
     if (job == 0) {
         throw refused();
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name, job, title.constData(), CUPS_FORMAT_PDF,
-                          1) != HTTP_STATUS_CONTINUE ||
+    const bool sent =
+        cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name, job, title.constData(), CUPS_FORMAT_PDF,
+                          1) == HTTP_STATUS_CONTINUE &&
         cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.constData(),
-                             static_cast<std::size_t>(document.size())) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name);
-        throw refused();
-    }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name) != IPP_STATUS_OK) {
-        throw refused();
+                             static_cast<std::size_t>(document.size())) == HTTP_STATUS_CONTINUE;
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name) != IPP_STATUS_OK || !sent) {
+        const LayerError error = refused();
+        // A job left without its document would wait in the queue for good.
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name, job, 0);
+        throw error;
     }
     return job;
 }
