@@ -69,6 +69,11 @@ std::vector<ScanCase> ScanCases() {
     return cases;
 }
 
+void PrintTo(const ScanCase& scan, std::ostream* out) {
+    *out << "ratio " << scan.Ratio << ", laid out for " << scan.LayoutDpi << " dpi, rendered at "
+         << scan.Dpi << " dpi" << (scan.AntiAliased ? " smoothed" : " sharp");
+}
+
 // The labels as a scanner sees them: a PDF of them rendered by poppler and read by zbar, one
 // label per serial number.
 class LabelScan : public ::testing::TestWithParam<ScanCase> {

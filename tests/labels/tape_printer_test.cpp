@@ -83,6 +83,10 @@ bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) 
     return false;
 }
 
+void PrintTo(const TapePrinter& printer, std::ostream* out) {
+    *out << printer.Name;
+}
+
 class TapePrinterTest : public ::testing::TestWithParam<TapePrinter> {
 protected:
     void SetUp() override {
@@ -110,23 +114,29 @@ protected:
 TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
     const TapePrinter& printer = GetParam();
     const FontMetricsMeasurer measurer;
-    const LabelOptions options = DefaultLabelOptions();
+    LabelOptions options = DefaultLabelOptions();
+    // Every label at the narrowest and at the widest wide-bar ratio.
+    std::vector<BreakingLabel> labels;
     LabelReport report;
-    for (const BreakingLabel& label : kBreakingLabels) {
-        TOrmStock stock;
-        stock.SetMaterialNo(label.MaterialNo);
-        stock.SetSerialNo(label.SerialNo);
-        stock.SetTechnology("Hydraulics");
-        stock.SetModule("Pump gjpqy");
-        AddStockLabel(printer.Tape, report, stock, options, measurer);
+    for (const double ratio : {2.0, 3.0}) {
+        options.WideBarRatio = ratio;
+        for (const BreakingLabel& label : kBreakingLabels) {
+            TOrmStock stock;
+            stock.SetMaterialNo(label.MaterialNo);
+            stock.SetSerialNo(label.SerialNo);
+            stock.SetTechnology("Hydraulics");
+            stock.SetModule("Pump gjpqy");
+            AddStockLabel(printer.Tape, report, stock, options, measurer);
+            labels.push_back(label);
+        }
     }
 
     const std::vector<int> jobs =
         PrintLabelsOnQueue(report, printer.Name, LabelPrintChoice(), measurer);
-    ASSERT_EQ(jobs.size(), std::size(kBreakingLabels));
+    ASSERT_EQ(jobs.size(), labels.size());
     ASSERT_TRUE(Scheduler->WaitForJobs()) << Scheduler->ErrorLog();
     const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);
-    ASSERT_EQ(captured.size(), std::size(kBreakingLabels)) << Scheduler->ErrorLog();
+    ASSERT_EQ(captured.size(), labels.size()) << Scheduler->ErrorLog();
 
     // The pages as the printer got them: laid out for its dots, clear of its PPD's page sizes.
     const QByteArray ppd = Scheduler->QueuePpd(printer.Name);
@@ -134,7 +144,7 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
     const LabelReport printed =
         LayOutForPrinter(report, DotGrid(printer.Dpi, PpdPageLengths(ppd)), measurer);
     for (std::size_t index = 0; index < captured.size(); ++index) {
-        const BreakingLabel& label = kBreakingLabels[index];
+        const BreakingLabel& label = labels[index];
         const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
         ASSERT_EQ(pages.size(), 1u) << label.SerialNo;
         const double length = pages[0].width() * 25.4 / printer.Dpi;
