@@ -83,6 +83,22 @@ bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) 
     return false;
 }
 
+// The height in dots from the first to the last row of pins with ink.
+int InkHeight(const QImage& picture) {
+    int first = picture.height();
+    int last = -1;
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            if (qGray(picture.pixel(column, row)) < 128) {
+                first = std::min(first, row);
+                last = row;
+                break;
+            }
+        }
+    }
+    return last - first + 1;
+}
+
 void PrintTo(const TapePrinter& printer, std::ostream* out) {
     *out << printer.Name;
 }
@@ -153,9 +169,12 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
         // clear of a page size the driver names.
         EXPECT_GE(length + 1.0, report.Page(static_cast<int>(index)).PaperWidth) << label.SerialNo;
-        EXPECT_TRUE(
-            BarsFallOnWholeDots(pages[0], printed.Page(static_cast<int>(index)), printer.Dpi))
-            << label.SerialNo;
+        const LabelPage& page = printed.Page(static_cast<int>(index));
+        // Everything printed lies between the tape's margins: nothing runs off the tape or is
+        // cut at its edge.
+        const double between = page.PaperHeight - page.TopMargin - page.BottomMargin;
+        EXPECT_LE(InkHeight(pages[0]) * 25.4 / printer.Dpi, between + 0.2) << label.SerialNo;
+        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi)) << label.SerialNo;
         EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
             << label.SerialNo << " on " << printer.Name;
     }
