@@ -1,15 +1,18 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages a step needs are installed.
 
-# The packages that building and running the program need; rsvg-convert renders the icon and
-# dpkg-dev's dpkg-shlibdeps finds the Debian package's dependencies.
+# The packages that building and running the program need; libcups prints the labels,
+# rsvg-convert renders the icon and dpkg-dev's dpkg-shlibdeps finds the Debian package's
+# dependencies.
 STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
-    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 librsvg2-bin dpkg-dev)
+    libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 libcups2-dev librsvg2-bin
+    dpkg-dev)
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
-# poppler and zbar to render printed labels and read their barcodes back; the tools that
-# check the Debian package, its menu entry, AppStream data and manual pages.
-STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools lintian desktop-file-utils
-    appstream man-db)
+# poppler and zbar to render printed labels and read their barcodes back, a CUPS scheduler
+# with the P-touch tape driver and its filters (the tests start a scheduler of their own), and
+# the tools that check the Debian package, its menu entry, AppStream data and manual pages.
+STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
+    printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db)
 
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.

@@ -1,6 +1,8 @@
 #include "cli/cli_commands.h"
 #include "cli/list_options.h"
 #include "labels/add_label_page.h"
+#include "labels/label_font.h"
+#include "labels/label_print_jobs.h"
 #include "labels/pdf_export.h"
 #include "labels/print_list.h"
 #include "labels/text_measure.h"
@@ -17,8 +19,12 @@ namespace {
 struct LabelsRequest {
     std::optional<LabelTape> Tape;
     std::string PdfPath;
+    std::string Printer;
     std::optional<std::string> IdList;
     LabelOptions Options;
+    // The fonts named on the command line; the others start from the options dialog's default.
+    std::optional<QString> TextFontName;
+    std::optional<QString> BarcodeFontName;
 };
 
 template <typename Number> Number ParseNumber(const std::string& option, const std::string& value) {
@@ -62,6 +68,8 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             request.Tape = ParseTape(value);
         } else if (option == "--pdf") {
             request.PdfPath = value;
+        } else if (option == "--printer") {
+            request.Printer = value;
         } else if (option == "--ids") {
             if (!ParseIdList(value)) {
                 throw CliUsageError{"bad --ids value \"" + value +
@@ -69,11 +77,11 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             }
             request.IdList = value;
         } else if (option == "--font") {
-            request.Options.TextFontName = QString::fromStdString(value);
+            request.TextFontName = QString::fromStdString(value);
         } else if (option == "--font-size") {
             request.Options.TextFontSize = ParseNumber<int>(option, value);
         } else if (option == "--barcode-font") {
-            request.Options.BarcodeFontName = QString::fromStdString(value);
+            request.BarcodeFontName = QString::fromStdString(value);
         } else if (option == "--ratio") {
             request.Options.WideBarRatio = ParseNumber<double>(option, value);
         } else {
@@ -83,8 +91,8 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
     if (!request.Tape) {
         throw CliUsageError{"labels needs --tape 12 or --tape 9"};
     }
-    if (request.PdfPath.empty()) {
-        throw CliUsageError{"labels needs --pdf OUT"};
+    if (request.PdfPath.empty() == request.Printer.empty()) {
+        throw CliUsageError{"labels needs either --pdf OUT or --printer QUEUE"};
     }
     return request;
 }
@@ -109,8 +117,9 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
 
 } // namespace
 
-// Writes the label pages the preview would show to a PDF file: the records of --ids in the
-// store's order, or else the rows the list options select in the grid's order.
+// Writes the label pages the preview would show to a PDF file, or prints them on a CUPS queue as
+// the preview's Print does, one job per label: the records of --ids in the store's order, or
+// else the rows the list options select in the grid's order.
 int RunLabelsCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
     const TListOptions listOptions = TakeListOptions(words);
@@ -144,10 +153,25 @@ int RunLabelsCommand(const CliContext& context) {
         return kExitFailure;
     }
 
+    // The same fonts the options dialog starts from, unless named.
+    LabelOptions options = request.Options;
+    const QString defaultFamily = DefaultLabelFontFamily();
+    options.TextFontName = request.TextFontName.value_or(defaultFamily);
+    options.BarcodeFontName = request.BarcodeFontName.value_or(defaultFamily);
     const FontMetricsMeasurer measurer;
     LabelReport report;
     for (const TOrmStock* stock : records) {
-        AddStockLabel(*request.Tape, report, *stock, request.Options, measurer);
+        AddStockLabel(*request.Tape, report, *stock, options, measurer);
+    }
+    for (const QString& label : LabelsLosingCharacters(report)) {
+        context.Err << "stock-cli: the barcode of " << label.toStdString()
+                    << " leaves out characters Code 39 cannot encode\n";
+    }
+    if (!request.Printer.empty()) {
+        const auto jobs = PrintLabelsOnQueue(report, QString::fromStdString(request.Printer),
+                                             LabelPrintChoice(), measurer);
+        context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
+        return kExitOk;
     }
     ExportLabelReportPdf(report, request.PdfPath);
     context.Out << report.PageCount() << " labels written to " << request.PdfPath << "\n";

@@ -1,7 +1,9 @@
 #include "labels/add_label_page.h"
 
+#include "labels/dot_grid.h"
 #include "labels/text_measure.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -12,13 +14,26 @@ constexpr double kTextLineHeight = 5 * kPixelsPerMm;
 constexpr double kBarcodeGap = 3 * kPixelsPerMm;
 constexpr double kBarcodeHeight = 10 * kPixelsPerMm;
 constexpr double kBarcodeFontSize = 9;
-// The barcode object keeps this share of the width its bars and text measure.
+// The barcode object keeps at least this share of the width its bars and text measure.
 constexpr double kBarcodeWidthShare = 0.8;
+// A Code 39 reader needs this many narrow units of white on either side of the bars.
+constexpr int kQuietZoneUnits = 10;
+// Space beside the barcode's text, as the measured barcode width counts it.
+constexpr double kBarcodeTextPadding = 2;
+// The layout fills the 10 mm between the margins of 12 mm tape.
+constexpr double kContentHeightMm = 10;
 
-LabelText TextLine(const QString& text, const QString& fontName, bool bold, int fontSize) {
+// The share of the 12 mm layout's height that fits between the tape's margins.
+double HeightScale(LabelTape tape) {
+    const double between = static_cast<double>(tape) - 2 * kTopBottomMarginMm;
+    return std::min(1.0, between / kContentHeightMm);
+}
+
+LabelText TextLine(const QString& text, const QString& fontName, bool bold, double fontSize,
+                   double height) {
     LabelText line;
-    line.Height = kTextLineHeight;
-    line.Font = {fontName, static_cast<double>(fontSize), bold};
+    line.Height = height;
+    line.Font = {fontName, fontSize, bold};
     line.Text = text;
     return line;
 }
@@ -28,33 +43,68 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, int 
 double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
                     const QString& serialNo, const QString& localDescr, const QString& textFontName,
                     const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer) {
+                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+                    const DotGrid& grid) {
+    const double scale = HeightScale(tape);
     LabelPage& page = report.AddPage();
+    page.Content = {
+        tape,
+        materialNo,
+        serialNo,
+        localDescr,
+        {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}};
+    page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
     page.PaperHeight = static_cast<double>(tape);
     page.BottomMargin = kTopBottomMarginMm;
     page.LeftMargin = kSideMarginMm;
     page.TopMargin = kTopBottomMarginMm;
     page.RightMargin = kSideMarginMm;
+    const double leftMargin = page.LeftMargin * kPixelsPerMm;
 
-    LabelText first = TextLine(materialNo, textFontName, textBold, textFontSize);
-    LabelText second = TextLine(localDescr, textFontName, textBold, textFontSize);
+    const double lineHeight = kTextLineHeight * scale;
+    LabelText first =
+        TextLine(materialNo, textFontName, textBold, textFontSize * scale, lineHeight);
+    LabelText second =
+        TextLine(localDescr, textFontName, textBold, textFontSize * scale, lineHeight);
     const double textWidth = std::max({0.0, first.CalcWidth(measurer), second.CalcWidth(measurer)});
     first.Width = textWidth;
     second.Width = textWidth;
-    second.Top = kTextLineHeight;
+    second.Top = lineHeight;
     page.Texts = {first, second};
 
     LabelBarcode barcode(serialNo, wideBarRatio);
-    barcode.Font = {barcodeFontName, kBarcodeFontSize, barcodeBold};
-    barcode.Left = textWidth + kBarcodeGap;
-    barcode.Height = kBarcodeHeight;
-    barcode.Width = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
+    barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
+    barcode.Height = kBarcodeHeight * scale;
+    // The width the barcode object always had: a share of bars of 1.1 px units and their text.
+    const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
+    const double serialWidth =
+        barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+    // The gap before the bars and the barcode object's width for a narrow unit: never narrower
+    // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
+    const auto gapBefore = [](double unit) {
+        return std::max(kBarcodeGap, kQuietZoneUnits * unit);
+    };
+    const auto widthFor = [&](double unit) {
+        const double bars = barcode.Symbol().Units * unit;
+        const double textBeside =
+            barcode.Text().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
+        return std::max({sharedWidth, bars + kQuietZoneUnits * unit, textBeside});
+    };
+    barcode.Zoom = grid.NarrowUnit();
+    barcode.BarInset = grid.QuarterDot();
+    barcode.Left = grid.SnapUp(leftMargin + textWidth + gapBefore(barcode.Zoom)) - leftMargin;
+    barcode.Width = widthFor(barcode.Zoom);
     page.Barcodes = {barcode};
 
-    // The barcode's right edge, between the two side margins.
-    page.PaperWidth =
-        page.LeftMargin + (barcode.Left + barcode.Width) / kPixelsPerMm + page.RightMargin;
+    // A printer's label is as long as the page the preview shows, or a little longer to reach
+    // its dot grid, so that the lengths shown are the lengths printed.
+    const DotGrid pageGrid(0);
+    const double previewRight =
+        textWidth + gapBefore(pageGrid.NarrowUnit()) + widthFor(pageGrid.NarrowUnit());
+    const double rightMargin = page.RightMargin * kPixelsPerMm;
+    page.PaperWidth = grid.SnapLengthInMm(
+        leftMargin + std::max(barcode.Left + barcode.Width, previewRight) + rightMargin);
     return page.PaperWidth;
 }
 
@@ -64,4 +114,32 @@ void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                  QString::fromUtf8(stock.SerialNo()), QString::fromUtf8(stock.LocalDescr()),
                  options.TextFontName, options.BarcodeFontName, options.TextBold,
                  options.BarcodeBold, options.TextFontSize, options.WideBarRatio, measurer);
+}
+
+LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
+                             const TextMeasurer& measurer) {
+    LabelReport laidOut;
+    for (int index = 0; index < report.PageCount(); ++index) {
+        const LabelContent& content = report.Page(index).Content;
+        const LabelOptions& options = content.Options;
+        AddLabelPage(content.Tape, laidOut, content.MaterialNo, content.SerialNo,
+                     content.LocalDescr, options.TextFontName, options.BarcodeFontName,
+                     options.TextBold, options.BarcodeBold, options.TextFontSize,
+                     options.WideBarRatio, measurer, grid);
+    }
+    return laidOut;
+}
+
+QStringList LabelsLosingCharacters(const LabelReport& report) {
+    QStringList labels;
+    for (int index = 0; index < report.PageCount(); ++index) {
+        for (const LabelBarcode& barcode : report.Page(index).Barcodes) {
+            if (!barcode.Symbol().Lost.isEmpty()) {
+                labels << QStringLiteral("label %1, \"%2\": \"%3\"")
+                              .arg(index + 1)
+                              .arg(barcode.Text(), barcode.Symbol().Lost);
+            }
+        }
+    }
+    return labels;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/dot_grid.h"
+#include "labels/label_content.h"
 #include "labels/label_report.h"
 #include "store/ustock_model.h"
 
@@ -7,27 +9,25 @@
 
 class TextMeasurer;
 
-// The label tapes; the value is the tape width in millimetres, the height of a label page.
-enum class LabelTape { Tape12mm = 12, Tape9mm = 9 };
-
-// The six choices of the options dialog that shape a label.
-struct LabelOptions {
-    QString TextFontName = QStringLiteral("Arial");
-    int TextFontSize = 11;
-    bool TextBold = false;
-    QString BarcodeFontName = QStringLiteral("Arial");
-    bool BarcodeBold = false;
-    double WideBarRatio = 3.0;
-};
-
 // Adds one landscape label page for `tape` to the report: the two text lines on the left, the
-// serial number's barcode 3 mm to their right, the page as long as they need. Returns the
-// page's paper width in millimetres.
+// serial number's barcode 3 mm to their right, the page as long as they need. On 9 mm tape the
+// texts and the bars' height shrink to the 7 mm between its margins. `grid` is the printer the
+// page is laid out for: its bars and its length fall on whole dots; the grid of 0 dots per inch
+// keeps the page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
 double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
                     const QString& serialNo, const QString& localDescr, const QString& textFontName,
                     const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer);
+                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+                    const DotGrid& grid = DotGrid(0));
 
 // Adds the label page of one stock record.
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer);
+
+// The same labels laid out again for a printer's grid.
+LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
+                             const TextMeasurer& measurer);
+
+// The labels of the report whose barcodes leave characters out, as lines such as
+// `label 3, "Ä-100": "Ä"`; empty when every barcode carries its whole serial number.
+QStringList LabelsLosingCharacters(const LabelReport& report);

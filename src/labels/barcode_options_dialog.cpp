@@ -1,6 +1,7 @@
 #include "labels/barcode_options_dialog.h"
 
 #include "editing/modal_result.h"
+#include "labels/label_font.h"
 #include "labels/numeric_edits.h"
 #include "labels/print_list.h"
 #include "labels/report_preview.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -71,13 +71,6 @@ QPushButton* AddButton(const char* name, const QString& caption, const QRect& ge
     return button;
 }
 
-QStringList InstalledFontFamilies() {
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    families.removeDuplicates();
-    return families;
-}
-
 } // namespace
 
 TBarcodeOptionsDialog::TBarcodeOptionsDialog(LabelTape tape, const QString& idList,
@@ -122,10 +115,13 @@ void TBarcodeOptionsDialog::BuildControls() {
 }
 
 void TBarcodeOptionsDialog::FormCreate() {
-    const QStringList families = InstalledFontFamilies();
+    const QStringList families = LabelFontFamilies();
+    const QString family = DefaultLabelFontFamily();
     for (QComboBox* box : {ComboBox1, ComboBox2}) {
         box->addItems(families);
-        box->setCurrentIndex(box->findText(QStringLiteral("Arial")));
+        box->setCurrentIndex(box->findText(family));
+        // A substitute the font list does not name is still shown by its name.
+        box->setCurrentText(family);
     }
 }
 

@@ -63,8 +63,14 @@ int Code39WideUnits(double wideBarRatio) {
 Code39Symbol BuildCode39(const QString& text, double wideBarRatio) {
     Code39Symbol symbol;
     for (const QChar character : text) {
-        if (FindPattern(character) != nullptr) {
-            symbol.Characters += character;
+        // The store finds serial numbers whatever their case, so a capital scans as well.
+        const QChar encoded = character >= QLatin1Char('a') && character <= QLatin1Char('z')
+                                  ? character.toUpper()
+                                  : character;
+        if (encoded != QLatin1Char('*') && FindPattern(encoded) != nullptr) {
+            symbol.Characters += encoded;
+        } else {
+            symbol.Lost += character;
         }
     }
     const int wide = Code39WideUnits(wideBarRatio);

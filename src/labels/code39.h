@@ -17,13 +17,16 @@ struct Code39Symbol {
     int Units = 0;
     // The characters encoded between the start and stop characters.
     QString Characters;
+    // The characters of the text that the symbol leaves out, in their order.
+    QString Lost;
 };
 
 // The width of a wide element in units: the ratio limited to 2.0 .. 3.0, a half rounding to
 // the even neighbour; a ratio that is no number counts as 3.0.
 int Code39WideUnits(double wideBarRatio);
 
-// The symbol of `text`: start "*", each character of the text that Code 39 can encode (others,
-// lower-case letters among them, are left out), stop "*"; one narrow space between characters
-// and no check character.
+// The symbol of `text`: start "*", each character of the text that Code 39 can encode, a
+// lower-case letter as its capital, stop "*"; one narrow space between characters and no check
+// character. A "*" inside the text is left out, as it would read as the end of the symbol, and
+// so is every character Code 39 has no pattern for.
 Code39Symbol BuildCode39(const QString& text, double wideBarRatio);

@@ -1,8 +1,13 @@
 #include "labels/label_font.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
+
 namespace {
 
 constexpr double kPageDpi = 96.0;
+const QString kPreferredFamily = QStringLiteral("Arial");
 
 } // namespace
 
@@ -13,4 +18,30 @@ QFont DeviceFont(const LabelFont& font, double deviceDpi) {
     result.setBold(font.Bold);
     result.setHintingPreference(QFont::PreferNoHinting);
     return result;
+}
+
+QStringList LabelFontFamilies() {
+    // Qt names a family that more than one foundry provides as "C059 [urw]", "C059 [UKWN]".
+    static const QRegularExpression foundry(QStringLiteral(R"( \[[^\]]*\]$)"));
+    QStringList families;
+    for (QString family : QFontDatabase::families()) {
+        families << family.remove(foundry);
+    }
+    families.sort(Qt::CaseInsensitive);
+    families.removeDuplicates();
+    return families;
+}
+
+QString DefaultLabelFontFamily() {
+    if (QFontDatabase::families().contains(kPreferredFamily)) {
+        return kPreferredFamily;
+    }
+    return QFontInfo(QFont(kPreferredFamily)).family();
+}
+
+LabelOptions DefaultLabelOptions() {
+    LabelOptions options;
+    options.TextFontName = DefaultLabelFontFamily();
+    options.BarcodeFontName = options.TextFontName;
+    return options;
 }

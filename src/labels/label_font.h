@@ -1,7 +1,10 @@
 #pragma once
 
+#include "labels/label_content.h"
+
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The font of a label object as the layout sets it: family, size in points, bold or regular.
 struct LabelFont {
@@ -16,3 +19,15 @@ struct LabelFont {
 // its glyphs measure the same in 96-dpi page pixels on every device. Hinting is off, so text
 // keeps one layout at every resolution.
 QFont DeviceFont(const LabelFont& font, double deviceDpi);
+
+// The installed font families, sorted, each once: a family that several foundries provide is
+// one name, without the foundry. Needs a QGuiApplication.
+QStringList LabelFontFamilies();
+
+// The family labels start from: "Arial" where it is installed, else the family the system
+// draws for "Arial" (Liberation Sans on Debian, which has Arial's widths). Needs a
+// QGuiApplication.
+QString DefaultLabelFontFamily();
+
+// The label options with both fonts set to the default family.
+LabelOptions DefaultLabelOptions();

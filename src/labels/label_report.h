@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/code39.h"
+#include "labels/label_content.h"
 #include "labels/label_font.h"
 
 #include <QRectF>
@@ -53,6 +54,10 @@ public:
     LabelFont Font;
     // Page pixels per unit.
     double Zoom = 1.1;
+    // Page pixels each bar gives up on either side. On a printer's dot grid a quarter dot, so
+    // that a bar whose edges lie on grid lines fills its whole dots and no more under any
+    // rasterizer's rule (pixel centre inside, or any part of the pixel touched).
+    double BarInset = 0;
 
 private:
     QString FText;
@@ -74,6 +79,10 @@ struct LabelPage {
     double BottomMargin = 0;
     std::vector<LabelText> Texts;
     std::vector<LabelBarcode> Barcodes;
+    // What the page was laid out from, and the printer resolution it was laid out for (0: the
+    // page-pixel geometry of a PDF file).
+    LabelContent Content;
+    int DotsPerInch = 0;
 };
 
 // The label report: the pages built for one print, in order.

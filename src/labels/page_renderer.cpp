@@ -24,11 +24,18 @@ void RenderBarcode(QPainter& painter, const LabelBarcode& barcode) {
     const QFont font = DeviceFont(barcode.Font, painter.device()->logicalDpiY());
     const double textHeight = QFontMetricsF(font, painter.device()).height();
     const double barHeight = std::max(0.0, barcode.Height - textHeight);
+    QList<QRectF> bars;
+    bars.reserve(static_cast<qsizetype>(barcode.Symbol().Bars.size()));
     for (const Code39Bar& bar : barcode.Symbol().Bars) {
-        painter.fillRect(QRectF(barcode.Left + bar.Start * barcode.Zoom, barcode.Top,
-                                bar.Width * barcode.Zoom, barHeight),
-                         Qt::black);
+        bars.append(QRectF(barcode.Left + bar.Start * barcode.Zoom + barcode.BarInset, barcode.Top,
+                           bar.Width * barcode.Zoom - 2 * barcode.BarInset, barHeight));
     }
+    // One call for all bars: a PDF gets them as one path of rectangles.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(bars);
+    painter.restore();
     painter.setFont(font);
     painter.drawText(QRectF(barcode.Left, barcode.Top + barHeight, barcode.BarsWidth(), textHeight),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, barcode.Text());
@@ -52,6 +59,8 @@ QPageLayout PaperLayout(const LabelPage& page) {
 
 void RenderLabelPage(QPainter& painter, const LabelPage& page) {
     painter.save();
+    // Nothing is drawn past the paper's edges: what shows is what prints.
+    painter.setClipRect(QRectF(QPointF(), PaperSizeInPixels(page)), Qt::IntersectClip);
     painter.setPen(Qt::black);
     painter.translate(page.LeftMargin * kPixelsPerMm, page.TopMargin * kPixelsPerMm);
     for (const LabelText& text : page.Texts) {

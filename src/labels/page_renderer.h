@@ -14,7 +14,7 @@ QSizeF PaperSizeInPixels(const LabelPage& page);
 // page's margins are part of what the renderer draws).
 QPageLayout PaperLayout(const LabelPage& page);
 
-// Paints the page's objects. The painter's coordinates must be page pixels with the origin at
-// the paper's top-left corner; any scale the painter adds on top (screen zoom, printer or PDF
-// resolution) draws the same bars and text, only larger.
+// Paints the page's objects, cut off at the edges of its paper. The painter's coordinates must be
+// page pixels with the origin at the paper's top-left corner; any scale the painter adds on top
+// (screen zoom, printer or PDF resolution) draws the same bars and text, only larger.
 void RenderLabelPage(QPainter& painter, const LabelPage& page);

@@ -1,17 +1,23 @@
 #include "labels/report_preview.h"
 
+#include "common/layer_error.h"
+#include "labels/add_label_page.h"
 #include "labels/label_page_view.h"
+#include "labels/label_print_jobs.h"
 #include "labels/label_printing.h"
 #include "labels/label_report.h"
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
+#include "labels/text_measure.h"
 #include "mainwindow/dialog_runner.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -49,6 +55,10 @@ TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, 
     FScrollArea->setAlignment(Qt::AlignCenter);
     FScrollArea->setWidget(FPageView);
     layout->addWidget(FScrollArea);
+    FStatusText = new QLabel(this);
+    FStatusText->setObjectName(QStringLiteral("lbl_Status"));
+    FStatusText->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(FStatusText);
     Refresh();
 }
 
@@ -151,11 +161,47 @@ void TReportPreview::Refresh() {
     const QSignalBlocker blocker(FPageNumber);
     FPageNumber->setValue(FCurrentPage + 1);
     FZoomText->setText(QStringLiteral("%1 %").arg(qRound(FZoom * 100)));
+    FStatusText->setText(StatusText());
+}
+
+QString TReportPreview::StatusText() const {
+    if (PageCount() == 0) {
+        return QString();
+    }
+    double tape = 0;
+    for (int page = 0; page < PageCount(); ++page) {
+        tape += FReport.Page(page).PaperWidth;
+    }
+    // The program's texts are English, and so are their numbers: 2,864.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QString text = QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
+                       .arg(FCurrentPage + 1)
+                       .arg(PageCount())
+                       .arg(english.toString(FReport.Page(FCurrentPage).PaperWidth, 'f', 1),
+                            english.toString(qRound64(tape)));
+    for (const LabelBarcode& barcode : FReport.Page(FCurrentPage).Barcodes) {
+        if (!barcode.Symbol().Lost.isEmpty()) {
+            text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(barcode.Symbol().Lost);
+        }
+    }
+    return text;
 }
 
 void TReportPreview::Print() {
     if (PageCount() == 0) {
         return;
+    }
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        FRunner.ShowMessage(
+            this, QStringLiteral(
+                      "No printer is set up. Use Export to PDF to keep the labels as a file."));
+        return;
+    }
+    const QStringList losing = LabelsLosingCharacters(FReport);
+    if (!losing.isEmpty()) {
+        FRunner.ShowMessage(this, QStringLiteral("These barcodes leave out characters that Code 39 "
+                                                 "cannot encode:\n") +
+                                      losing.join(QLatin1Char('\n')));
     }
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
@@ -163,8 +209,23 @@ void TReportPreview::Print() {
     if (FRunner.RunModal(dialog) != QDialog::Accepted) {
         return;
     }
-    if (!PrintLabelReport(FReport, printer)) {
-        FRunner.ShowMessage(this, QStringLiteral("The labels could not be printed"));
+    // "Print to File" chosen in the dialog writes the pages as they are.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (!PrintLabelReport(FReport, printer)) {
+            FRunner.ShowMessage(this, QStringLiteral("The labels could not be printed"));
+        }
+        return;
+    }
+    LabelPrintChoice choice;
+    choice.Copies = printer.copyCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        choice.First = printer.fromPage() - 1;
+        choice.Last = printer.toPage() - 1;
+    }
+    try {
+        PrintLabelsOnQueue(FReport, printer.printerName(), choice, FontMetricsMeasurer());
+    } catch (const LayerError& error) {
+        FRunner.ShowMessage(this, QString::fromStdString(error.what()));
     }
 }
 

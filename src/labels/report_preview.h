@@ -28,8 +28,14 @@ public:
     // The zoom at which the page fills the width, or the whole view, of the window.
     void FitWidth();
     void WholePage();
-    // Asks for the printer through the print dialog and prints every label on its own paper.
+    // Asks for the printer, the copies and the labels through the print dialog and sends each
+    // label to the printer as a job of its own, on paper of its own length and on the printer's
+    // dot grid. Says so when no printer is set up, and names the labels whose barcodes leave
+    // characters out before the dialog opens.
     void Print();
+    // "Label 3 of 40 · 71.6 mm · 2,864 mm of tape": the page shown, its length and the tape
+    // the whole report takes.
+    QString StatusText() const;
     // Asks for a file name and writes the labels there as a PDF document.
     void ExportPdf();
 
@@ -47,6 +53,7 @@ private:
     TLabelPageView* FPageView = nullptr;
     QSpinBox* FPageNumber = nullptr;
     QLabel* FZoomText = nullptr;
+    QLabel* FStatusText = nullptr;
 };
 
 // Opens the preview of the report modally through the runner and returns when it is closed.

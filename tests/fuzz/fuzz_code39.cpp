@@ -1,7 +1,8 @@
 // Feeds an arbitrary wide-bar ratio (the first eight bytes, any bit pattern) and text (the
 // rest, as UTF-8) to the Code 39 encoder and checks the symbol: only Code 39 characters kept,
-// in order; the width formula; five bars and four spaces per character, three of them wide,
-// one narrow space between characters; every bar inside the symbol's width.
+// in order, lower-case letters as capitals and no "*" inside; every other character named as
+// left out, in order; the width formula; five bars and four spaces per character, three of them
+// wide, one narrow space between characters; every bar inside the symbol's width.
 
 #include "labels/code39.h"
 
@@ -9,10 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-const QString kCode39Characters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%*");
+// What may stand between the start and stop characters.
+const QString kCode39Characters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%");
 
 void Check(bool condition) {
     if (!condition) {
@@ -20,14 +23,20 @@ void Check(bool condition) {
     }
 }
 
-QString KeptCharacters(const QString& text) {
+// The characters the symbol encodes, and those it leaves out.
+std::pair<QString, QString> KeptAndLost(const QString& text) {
     QString kept;
+    QString lost;
     for (const QChar character : text) {
-        if (kCode39Characters.contains(character)) {
-            kept += character;
+        const bool lower = character >= QLatin1Char('a') && character <= QLatin1Char('z');
+        const QChar encoded = lower ? QChar(character.unicode() - 'a' + 'A') : character;
+        if (kCode39Characters.contains(encoded)) {
+            kept += encoded;
+        } else {
+            lost += character;
         }
     }
-    return kept;
+    return {kept, lost};
 }
 
 // The elements of the character starting at bar `first`: its five bars, the four spaces
@@ -61,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int wide = Code39WideUnits(ratio);
     Check(wide == (std::isnan(ratio) || ratio > 2.5 ? 3 : 2));
-    Check(symbol.Characters == KeptCharacters(text));
+    const auto [kept, lost] = KeptAndLost(text);
+    Check(symbol.Characters == kept);
+    Check(symbol.Lost == lost);
     const auto characters = static_cast<std::size_t>(symbol.Characters.size()) + 2;
     Check(symbol.Units == static_cast<int>(characters * (6 + 3 * wide) + characters - 1));
     Check(symbol.Bars.size() == 5 * characters);

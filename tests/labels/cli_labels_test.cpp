@@ -87,6 +87,15 @@ TEST_F(CliLabels, TextOptionsWidenTheLabel) {
     EXPECT_GT(PageWidths(12).at(0), plain);
 }
 
+TEST_F(CliLabels, SaysWhichBarcodesLeaveCharactersOutAndStillWritesThem) {
+    Add("A-1");
+    Add("Ä-100");
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf}), kExitOk) << Err.str();
+    EXPECT_EQ(Err.str(), "stock-cli: the barcode of label 2, \"Ä-100\": \"Ä\" leaves out "
+                         "characters Code 39 cannot encode\n");
+    EXPECT_EQ(PageWidths(12).size(), 2u);
+}
+
 TEST_F(CliLabels, NothingToPrintWhenNoRecordMatches) {
     const auto id = Add("S1");
     TDataMan(DbPath).DeleteRecord(id);
@@ -107,6 +116,7 @@ TEST_F(CliLabels, RefusesWordsItCannotUse) {
         {"--tape", "12", "--pdf", Pdf, "--ratio", "wide"},
         {"--tape", "12", "--pdf", Pdf, "--font-size"},
         {"--tape", "12", "--pdf", Pdf, "extra"},
+        {"--tape", "12", "--pdf", Pdf, "--printer", "PT_P700"},
     };
     for (const auto& args : cases) {
         EXPECT_THROW(Run(args), CliUsageError) << ::testing::PrintToString(args);

@@ -26,11 +26,26 @@ TEST(Code39, EncodesTheStandardPatternsBetweenStartAndStop) {
     EXPECT_EQ(symbol.Bars.front().Start, 0);
 }
 
-TEST(Code39, KeepsOnlyTheCharactersItCanEncode) {
-    EXPECT_EQ(BuildCode39(QStringLiteral("a1-b Z.$/+%*"), 3.0).Characters,
-              QStringLiteral("1- Z.$/+%*"));
-    EXPECT_EQ(Modules(BuildCode39(QStringLiteral("x7y"), 3.0)),
-              Modules(BuildCode39(QStringLiteral("7"), 3.0)));
+TEST(Code39, EncodesLowerCaseAsCapitalsAndNamesTheCharactersItLeavesOut) {
+    const struct {
+        const char* Text;
+        const char* Encoded;
+        const char* Lost;
+    } cases[] = {
+        {"sn-000123", "SN-000123", ""},
+        {"a1-b Z.$/+%", "A1-B Z.$/+%", ""},
+        // A "*" inside would read as the end of the symbol.
+        {"A*B*", "AB", "**"},
+        {"Ä-100", "-100", "Ä"},
+        {"x_7#y", "X7Y", "_#"},
+    };
+    for (const auto& test : cases) {
+        const Code39Symbol symbol = BuildCode39(QString::fromUtf8(test.Text), 3.0);
+        EXPECT_EQ(symbol.Characters, QString::fromUtf8(test.Encoded)) << test.Text;
+        EXPECT_EQ(symbol.Lost, QString::fromUtf8(test.Lost)) << test.Text;
+    }
+    EXPECT_EQ(Modules(BuildCode39(QStringLiteral("x*7y"), 3.0)),
+              Modules(BuildCode39(QStringLiteral("X7Y"), 3.0)));
 }
 
 TEST(Code39, SymbolWidthFollowsTheCharacterCountAndWideElement) {
@@ -40,9 +55,9 @@ TEST(Code39, SymbolWidthFollowsTheCharacterCountAndWideElement) {
         int Units;
     } cases[] = {
         {"A1-23", 3.0, 111}, // (5 + 2) x 15 + 6
-        {"abc", 3.0, 31},    // start and stop only
-        {"", 3.0, 31},
-        {"A1-23", 2.0, 90}, // (5 + 2) x 12 + 6
+        {"abc", 3.0, 79},    // (3 + 2) x 15 + 4: lower case is encoded as capitals
+        {"Ä*", 3.0, 31},     // start and stop only
+        {"", 3.0, 31},       {"A1-23", 2.0, 90}, // (5 + 2) x 12 + 6
     };
     for (const auto& test : cases) {
         EXPECT_EQ(BuildCode39(QString::fromUtf8(test.Text), test.Ratio).Units, test.Units)

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -58,9 +60,18 @@ protected:
 };
 
 TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
-    QStringList families = QFontDatabase::families();
+    // Each family once, without the foundry Qt adds where several provide it.
+    QStringList families;
+    for (QString family : QFontDatabase::families()) {
+        families << family.remove(QRegularExpression(R"( \[[^\]]*\]$)"));
+    }
     families.sort(Qt::CaseInsensitive);
     families.removeDuplicates();
+    // "Arial", or the family the system draws in its place, by its name.
+    const QString arial = QFontDatabase::families().contains("Arial")
+                              ? QStringLiteral("Arial")
+                              : QFontInfo(QFont("Arial")).family();
+    ASSERT_FALSE(arial.isEmpty());
     const auto checkInitialValues = [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), GetParam().Caption);
         EXPECT_EQ(dialog.size(), QSize(365, 382));
@@ -73,7 +84,8 @@ TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
                 items << box.itemText(item);
             }
             EXPECT_EQ(items, families) << name;
-            EXPECT_EQ(box.currentIndex(), families.indexOf("Arial")) << name;
+            EXPECT_EQ(box.currentText(), arial) << name;
+            EXPECT_EQ(box.currentIndex(), families.indexOf(arial)) << name;
         }
         EXPECT_EQ(Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").text(), "11");
         EXPECT_EQ(Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1").text(), "3.0");
@@ -134,8 +146,10 @@ TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
     ASSERT_EQ(Report.PageCount(), 1);
     const LabelPage& page = Report.Page(0);
-    EXPECT_EQ(page.Texts[0].Font, (LabelFont{"No Such Font", 20, false}));
-    EXPECT_EQ(page.Barcodes[0].Font.PointSize, 9);
+    // 9 mm tape holds 7 mm between its margins, 12 mm tape 10 mm.
+    const double scale = (GetParam().PaperHeight - 2) / 10;
+    EXPECT_EQ(page.Texts[0].Font, (LabelFont{"No Such Font", 20 * scale, false}));
+    EXPECT_EQ(page.Barcodes[0].Font.PointSize, 9 * scale);
     EXPECT_TRUE(page.Barcodes[0].Font.Bold);
     EXPECT_EQ(page.Barcodes[0].WideBarRatio(), 2.5);
 }

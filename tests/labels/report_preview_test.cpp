@@ -6,11 +6,15 @@
 #include "labels/report_preview.h"
 #include "labels/text_measure.h"
 #include "pdf_pages.h"
+#include "ptouch_raster.h"
+#include "support/cups_scheduler.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 
@@ -121,12 +125,47 @@ TEST_F(ReportPreview, ZoomsInStepsAndToTheWindow) {
     EXPECT_LE(view->height(), scrollArea->maximumViewportSize().height());
 }
 
-TEST_F(ReportPreview, PrintsEachLabelOnItsOwnPaperThroughThePrintDialog) {
+TEST_F(ReportPreview, PrintsEachChosenLabelAsAJobOfItsOwnLengthWithTheChosenCopies) {
+    CupsScheduler scheduler;
+    const std::string queue = "PT_P700";
+    scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
+    TReportPreview preview(Report, Runner, nullptr);
+    // Accepting the dialog sets the printer up from its controls; the answer then chooses two
+    // copies of labels 2 and 3.
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
+        dialog.accept();
+        EXPECT_EQ(printer.printerName().toStdString(), queue);
+        EXPECT_EQ(printer.copyCount(), 1);
+        printer.setCopyCount(2);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+    });
+    Trigger(preview, "act_Print");
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
+
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    const std::vector<QByteArray> jobs = scheduler.CapturedJobs(queue);
+    ASSERT_EQ(jobs.size(), 2u) << scheduler.ErrorLog();
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const std::vector<QImage> copies = DecodePtouchRaster(jobs[job]);
+        ASSERT_EQ(copies.size(), 2u) << job;
+        for (const QImage& copy : copies) {
+            // The driver prints at 180 dpi; the label is as long as its page in the preview.
+            EXPECT_NEAR(copy.width() * 25.4 / 180,
+                        Report.Page(static_cast<int>(job) + 1).PaperWidth, 1.0)
+                << job;
+        }
+    }
+}
+
+TEST_F(ReportPreview, PrintToFileWritesEachLabelOnItsOwnPaper) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue("PT_P700", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
     const std::string all = Folder.File("all.pdf");
     const std::string second = Folder.File("second.pdf");
     TReportPreview preview(Report, Runner, nullptr);
-    // Accepting the dialog sets the printer up from its controls; the answers then send the
-    // output to a PDF file, as the dialog's "Print to File" would.
+    // The answers send the output to a PDF file, as the dialog's "Print to File" would.
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
         QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
         dialog.accept();
@@ -148,6 +187,108 @@ TEST_F(ReportPreview, PrintsEachLabelOnItsOwnPaperThroughThePrintDialog) {
     ExpectPages(PdfPageSizes(ReadFile(all)), ReportPaper(0, 2));
     ExpectPages(PdfPageSizes(ReadFile(second)), ReportPaper(1, 1));
     EXPECT_TRUE(Runner.Messages.isEmpty());
+    ASSERT_TRUE(scheduler.WaitForJobs());
+    EXPECT_TRUE(scheduler.CapturedJobs("PT_P700").empty());
+}
+
+TEST_F(ReportPreview, WithNoPrinterSetUpPrintSaysSoAndPrintsNothing) {
+    CupsScheduler scheduler;
+    TReportPreview preview(Report, Runner, nullptr);
+    Trigger(preview, "act_Print");
+    EXPECT_EQ(
+        Runner.Messages,
+        QStringList({"No printer is set up. Use Export to PDF to keep the labels as a file."}));
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+}
+
+TEST_F(ReportPreview, NamesTheLabelsWhoseBarcodesLeaveCharactersOutBeforePrinting) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue("PT_P700", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
+    const FontMetricsMeasurer measurer;
+    TOrmStock stock;
+    stock.SetSerialNo("Ä-100");
+    stock.SetMaterialNo("MAT-9");
+    AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
+    TReportPreview preview(Report, Runner, nullptr);
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        EXPECT_EQ(Runner.Messages.size(), 1);
+        dialog.reject();
+    });
+    Trigger(preview, "act_Print");
+    EXPECT_EQ(Runner.Messages, QStringList({"These barcodes leave out characters that Code 39 "
+                                            "cannot encode:\nlabel 4, \"Ä-100\": \"Ä\""}));
+    EXPECT_EQ(Runner.ModalTitles.size(), 1);
+
+    Trigger(preview, "act_LastPage");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · the barcode leaves out \"Ä\""))
+        << preview.StatusText().toStdString();
+}
+
+TEST_F(ReportPreview, StatusLineShowsTheLabelsLengthAndTheTapeOfTheReport) {
+    const FontMetricsMeasurer measurer;
+    for (int label = 0; label < 20; ++label) {
+        TOrmStock stock;
+        stock.SetSerialNo("SN-" + std::to_string(100000 + label));
+        stock.SetMaterialNo("MAT-100234");
+        stock.SetLocalDescr("Hydraulics: Pump unit");
+        AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
+    }
+    TReportPreview preview(Report, Runner, nullptr);
+    const auto* status = preview.findChild<QLabel*>("lbl_Status");
+    ASSERT_NE(status, nullptr);
+    double tape = 0;
+    for (int page = 0; page < Report.PageCount(); ++page) {
+        tape += Report.Page(page).PaperWidth;
+    }
+    ASSERT_GT(tape, 1000);
+    static const QRegularExpression form(
+        QStringLiteral(R"(^Label (\d+) of 23 · (\d+\.\d) mm · (\d),(\d{3}) mm of tape$)"));
+    for (const int page : {0, 1, 22}) {
+        preview.ShowPage(page);
+        const QRegularExpressionMatch match = form.match(status->text());
+        ASSERT_TRUE(match.hasMatch()) << status->text().toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), page + 1);
+        EXPECT_NEAR(match.captured(2).toDouble(), Report.Page(page).PaperWidth, 0.05);
+        EXPECT_EQ((match.captured(3) + match.captured(4)).toInt(), qRound(tape));
+    }
+}
+
+TEST_F(ReportPreview, ShowsNothingPastThePaper) {
+    // A page whose text box reaches below and beside its paper.
+    LabelReport report;
+    LabelPage& page = report.AddPage();
+    page.Orientation = LabelOrientation::Landscape;
+    page.PaperWidth = 20;
+    page.PaperHeight = 9;
+    LabelText text;
+    text.Width = 200;
+    text.Height = 80;
+    text.Text = QStringLiteral("████████████████");
+    text.Font = {QString(), 40, true};
+    page.Texts = {text};
+
+    TLabelPageView view;
+    view.SetPage(&report.Page(0), 1);
+    const QImage image = view.grab().toImage();
+    const QSizeF paper = PaperSizeInPixels(report.Page(0));
+    const QColor surround = image.pixelColor(1, 1);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool onPaper =
+                x >= TLabelPageView::Surround && x < TLabelPageView::Surround + paper.width() &&
+                y >= TLabelPageView::Surround && y < TLabelPageView::Surround + paper.height();
+            if (!onPaper) {
+                EXPECT_EQ(image.pixelColor(x, y), surround) << x << "," << y;
+                if (image.pixelColor(x, y) != surround) {
+                    return;
+                }
+            } else if (qGray(image.pixel(x, y)) < 128) {
+                ++inked;
+            }
+        }
+    }
+    EXPECT_GT(inked, 0);
 }
 
 TEST_F(ReportPreview, ExportsToANewPdfFileAndLeavesAnExistingOneAlone) {

@@ -1,0 +1,196 @@
+// Labels printed through a CUPS scheduler of the test's own with Debian's P-touch driver
+// (printer-driver-ptouch): the driver's raster stream is decoded back into one picture per
+// label, which must be as long as its page and scan as its serial number.
+#include "labels/add_label_page.h"
+#include "labels/label_font.h"
+#include "labels/label_print_jobs.h"
+#include "labels/text_measure.h"
+#include "ptouch_raster.h"
+#include "support/cups_scheduler.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A label chosen to break something, and what a scanner must read from it.
+struct BreakingLabel {
+    const char* MaterialNo;
+    const char* SerialNo;
+    const char* Scanned;
+};
+
+const BreakingLabel kBreakingLabels[] = {
+    {"iiii", "IIIIIIIIIIIIIIIIIIIIIIIIIIIIII", "IIIIIIIIIIIIIIIIIIIIIIIIIIIIII"},
+    {"MAT-1", "I-II-III", "I-II-III"},
+    {"WWWWWWWWWWWW", "WMWMWMWM", "WMWMWMWM"},
+    {"M", "1", "1"},
+    {"MAT-100234", "0123456789ABCDEFGHIJKLMNOPQRSTU", "0123456789ABCDEFGHIJKLMNOPQRSTU"},
+    {"MAT-100235", "VWXYZ-. $/+%", "VWXYZ-. $/+%"},
+    {"mat-lower", "sn-000123", "SN-000123"},
+    {"MAT-STAR", "A*B*", "AB"},
+    {"Ä-Material", "Ä-100", "-100"},
+};
+
+// A P-touch model of the driver, the resolution its PPD names, and a tape.
+struct TapePrinter {
+    const char* Name;
+    const char* Model;
+    int Dpi;
+    LabelTape Tape;
+};
+
+// The widths of the dark runs along one row of the picture, from column `from` up to `to`.
+std::vector<int> RunWidths(const QImage& picture, int row, int from, int to) {
+    std::vector<int> widths;
+    bool inRun = false;
+    for (int column = std::max(0, from); column < std::min(to, picture.width()); ++column) {
+        const bool dark = qGray(picture.pixel(column, row)) < 128;
+        if (dark && inRun) {
+            ++widths.back();
+        } else if (dark) {
+            widths.push_back(1);
+        }
+        inRun = dark;
+    }
+    return widths;
+}
+
+// Whether some row of pins crosses the page's bars with each bar exactly its units of whole
+// dots wide. The driver may feed the label either end first, so both directions count.
+bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) {
+    const LabelBarcode& barcode = page.Barcodes[0];
+    const int unitDots = static_cast<int>(std::lround(barcode.Zoom * dpi / 96));
+    std::vector<int> expected;
+    for (const Code39Bar& bar : barcode.Symbol().Bars) {
+        expected.push_back(bar.Width * unitDots);
+    }
+    const std::vector<int> reversed(expected.rbegin(), expected.rend());
+    const int left =
+        static_cast<int>(std::lround((page.LeftMargin * kPixelsPerMm + barcode.Left) * dpi / 96));
+    const int right = left + barcode.Symbol().Units * unitDots;
+    // One dot of slack on either side, for the feed.
+    for (int row = 0; row < picture.height(); ++row) {
+        if (RunWidths(picture, row, left - 1, right + 1) == expected ||
+            RunWidths(picture, row, picture.width() - right - 1, picture.width() - left + 1) ==
+                reversed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The height in dots from the first to the last row of pins with ink.
+int InkHeight(const QImage& picture) {
+    int first = picture.height();
+    int last = -1;
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            if (qGray(picture.pixel(column, row)) < 128) {
+                first = std::min(first, row);
+                last = row;
+                break;
+            }
+        }
+    }
+    return last - first + 1;
+}
+
+void PrintTo(const TapePrinter& printer, std::ostream* out) {
+    *out << printer.Name;
+}
+
+class TapePrinterTest : public ::testing::TestWithParam<TapePrinter> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(QStandardPaths::findExecutable("zbarimg").isEmpty())
+            << "zbarimg (zbar-tools) is needed";
+        Scheduler = std::make_unique<CupsScheduler>();
+        Scheduler->AddQueue(GetParam().Name, GetParam().Model);
+    }
+
+    // What zbar reads in the picture, Code 39 only, as it is: no scaling, no blur.
+    std::string Scan(const QImage& picture, const std::string& name) const {
+        const std::string path = Folder.File(name + ".png");
+        EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+        QProcess zbar;
+        zbar.start("zbarimg", {"--quiet", "--raw", "-Sdisable", "-Scode39.enable",
+                               QString::fromStdString(path)});
+        EXPECT_TRUE(zbar.waitForFinished(60000));
+        return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    TempDir Folder;
+    std::unique_ptr<CupsScheduler> Scheduler;
+};
+
+TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
+    const TapePrinter& printer = GetParam();
+    const FontMetricsMeasurer measurer;
+    LabelOptions options = DefaultLabelOptions();
+    // Every label at the narrowest and at the widest wide-bar ratio.
+    std::vector<BreakingLabel> labels;
+    LabelReport report;
+    for (const double ratio : {2.0, 3.0}) {
+        options.WideBarRatio = ratio;
+        for (const BreakingLabel& label : kBreakingLabels) {
+            TOrmStock stock;
+            stock.SetMaterialNo(label.MaterialNo);
+            stock.SetSerialNo(label.SerialNo);
+            stock.SetTechnology("Hydraulics");
+            stock.SetModule("Pump gjpqy");
+            AddStockLabel(printer.Tape, report, stock, options, measurer);
+            labels.push_back(label);
+        }
+    }
+
+    const std::vector<int> jobs =
+        PrintLabelsOnQueue(report, printer.Name, LabelPrintChoice(), measurer);
+    ASSERT_EQ(jobs.size(), labels.size());
+    ASSERT_TRUE(Scheduler->WaitForJobs()) << Scheduler->ErrorLog();
+    const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);
+    ASSERT_EQ(captured.size(), labels.size()) << Scheduler->ErrorLog();
+
+    // The pages as the printer got them: laid out for its dots, clear of its PPD's page sizes.
+    const QByteArray ppd = Scheduler->QueuePpd(printer.Name);
+    ASSERT_EQ(PpdDotsPerInch(ppd), printer.Dpi);
+    const LabelReport printed =
+        LayOutForPrinter(report, DotGrid(printer.Dpi, PpdPageLengths(ppd)), measurer);
+    for (std::size_t index = 0; index < captured.size(); ++index) {
+        const BreakingLabel& label = labels[index];
+        const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
+        ASSERT_EQ(pages.size(), 1u) << label.SerialNo;
+        const double length = pages[0].width() * 25.4 / printer.Dpi;
+        const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
+        EXPECT_NEAR(length, paper, 1.0) << label.SerialNo;
+        // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
+        // clear of a page size the driver names.
+        EXPECT_GE(length + 1.0, report.Page(static_cast<int>(index)).PaperWidth) << label.SerialNo;
+        const LabelPage& page = printed.Page(static_cast<int>(index));
+        // Everything printed lies between the tape's margins: nothing runs off the tape or is
+        // cut at its edge.
+        const double between = page.PaperHeight - page.TopMargin - page.BottomMargin;
+        EXPECT_LE(InkHeight(pages[0]) * 25.4 / printer.Dpi, between + 0.2) << label.SerialNo;
+        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi)) << label.SerialNo;
+        EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
+            << label.SerialNo << " on " << printer.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, TapePrinterTest,
+    ::testing::Values(
+        TapePrinter{"PT_P700_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
+                    LabelTape::Tape12mm},
+        TapePrinter{"PT_P700_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
+                    LabelTape::Tape9mm},
+        TapePrinter{"PT_P900W_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
+                    360, LabelTape::Tape12mm},
+        TapePrinter{"PT_P900W_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
+                    360, LabelTape::Tape9mm}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
