@@ -1,11 +1,13 @@
 #include "store/server/server_store.h"
 
 #include "common/ascii_case.h"
+#include "store/server/server_arrays.h"
 #include "store/server/server_conninfo.h"
 #include "store/server/server_values.h"
 #include "store/system_nocase.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -14,10 +16,9 @@
 
 namespace {
 
-// Rows fetched from the cursor per round trip, and rows inserted per statement (ten values a
-// row, well below the server's limit of 65535 values per statement).
+// Rows fetched from the cursor per round trip, and rows inserted per statement.
 constexpr int kFetchRows = 10000;
-constexpr std::size_t kInsertRows = 1000;
+constexpr std::size_t kInsertRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
 constexpr const char* kRowSavepoint = "stock_row";
 // Held while the table is created or completed, so two programs opening at once do not both
@@ -114,6 +115,13 @@ public:
         FValues.push_back(FOwned.back().c_str());
         FLengths.push_back(0);
         FFormats.push_back(0);
+    }
+    // Bytes in the binary form of the parameter's type.
+    void Binary(std::string bytes) {
+        FOwned.push_back(std::move(bytes));
+        FValues.push_back(FOwned.back().data());
+        FLengths.push_back(static_cast<int>(FOwned.back().size()));
+        FFormats.push_back(1);
     }
     void Integer(std::int64_t value) { Written(std::to_string(value)); }
     void Flag(bool value) { Written(value ? "true" : "false"); }
@@ -451,18 +459,41 @@ std::int64_t TServerStore::AddRecord(TOrmStock& record) {
 
 bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
     std::string sql =
-        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + kInsertColumns + ") VALUES ";
+        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + kInsertColumns + ") ";
     Parameters parameters;
-    int mark = 0;
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        sql += row ? ",(" : "(";
-        for (int column = 0; column < 10; ++column) {
-            sql += (column ? ",$" : "$") + std::to_string(++mark);
+    if (records.size() == 1) {
+        sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
+        parameters.Record(records.front());
+    } else {
+        // Each column's values go as one array, so the statement is the same short one for any
+        // number of rows; the quantities go as ten-thousandths, divided exactly by the server.
+        std::array<BinaryArray, TOrmStock::TextCount> texts = {
+            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(),
+            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts()};
+        BinaryArray active = BinaryArray::Integers();
+        BinaryArray printFlags = BinaryArray::Integers();
+        BinaryArray quantities = BinaryArray::BigIntegers();
+        for (const TOrmStock& record : records) {
+            for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
+                texts[text].AddText(record.Text(static_cast<TOrmStock::TText>(text)));
+            }
+            active.AddInteger(record.IsActive ? 1 : 0);
+            printFlags.AddInteger(record.PrintFlag ? 1 : 0);
+            quantities.AddBigInteger(record.Quantity);
         }
-        sql += ")";
-        parameters.Record(records[row]);
+        for (const auto& text : texts) {
+            parameters.Binary(text.Bytes());
+        }
+        parameters.Binary(active.Bytes());
+        parameters.Binary(printFlags.Bytes());
+        parameters.Binary(quantities.Bytes());
+        sql += "SELECT SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, "
+               "IsActive, PrintFlag, Quantity::numeric / 10000 FROM unnest($1::text[], "
+               "$2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[], "
+               "$8::integer[], $9::integer[], $10::bigint[]) AS Row(" +
+               std::string(kInsertColumns) + ")";
     }
-    // The server numbers the rows in the order of the values, and returns them in that order.
+    // The server numbers the rows in the order they come, and returns them in that order.
     const Result inserted = Run(sql + " RETURNING ID", parameters, PGRES_TUPLES_OK);
     if (!inserted || PQntuples(inserted.get()) != static_cast<int>(records.size())) {
         return inserted ? Fail(nullptr) : false;

@@ -264,29 +264,20 @@ TEST_F(ServerStoreTest, AddRecordPicksNewIdsThatAreNeverReused) {
     EXPECT_EQ(store.AddRecord(next), 4);
 }
 
-TEST_F(ServerStoreTest, FieldsRoundTripExactly) {
-    TServerStore store(ConnectionString());
-    const std::int64_t quantities[] = {12345,
-                                       30000,
-                                       -25000,
-                                       1,
-                                       0,
-                                       123456789012345,
-                                       std::numeric_limits<std::int64_t>::max(),
-                                       std::numeric_limits<std::int64_t>::min() + 1};
-    for (const auto quantity : quantities) {
+// The records whose fields each store path has to keep exactly.
+std::vector<TOrmStock> RecordsOfEveryShape() {
+    std::vector<TOrmStock> records;
+    for (const std::int64_t quantity :
+         {std::int64_t{12345}, std::int64_t{30000}, std::int64_t{-25000}, std::int64_t{1},
+          std::int64_t{0}, std::int64_t{123456789012345}, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min() + 1}) {
         TOrmStock record;
         record.Quantity = quantity;
-        ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
-        EXPECT_EQ(store.RetrieveRecord(record.ID).Quantity, quantity);
+        records.push_back(std::move(record));
     }
-    PgProbe probe(ConnectionString());
-    EXPECT_EQ(probe.Column("SELECT Quantity::text FROM Stock ORDER BY ID LIMIT 2"),
-              (std::vector<std::string>{"1.2345", "3.0000"}));
-
     TOrmStock texts;
     texts.SetSerialNo("it's \"quoted\"; DROP TABLE Stock; --");
-    texts.SetMaterialNo("$1 ? \\x00");
+    texts.SetMaterialNo("$1 ? \\x00 {a,b} \"");
     texts.SetTechnology("Müller ✓");
     texts.SetModule("  padded  ");
     texts.SetLocalDescr("own description");
@@ -294,16 +285,41 @@ TEST_F(ServerStoreTest, FieldsRoundTripExactly) {
     texts.SetNotes("line one\r\nline two\r\n");
     texts.IsActive = true;
     texts.PrintFlag = true;
-    ASSERT_GT(store.AddRecord(texts), 0) << store.LastError();
-    const TOrmStock read = store.RetrieveRecord(texts.ID);
+    records.push_back(std::move(texts));
+    return records;
+}
+
+void ExpectSameFields(const TOrmStock& read, const TOrmStock& written) {
+    EXPECT_EQ(read.ID, written.ID);
     for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
         const auto which = static_cast<TOrmStock::TText>(text);
-        EXPECT_EQ(read.Text(which), texts.Text(which)) << text;
+        EXPECT_EQ(read.Text(which), written.Text(which)) << written.ID << " text " << text;
     }
-    EXPECT_TRUE(read.IsActive);
-    EXPECT_TRUE(read.PrintFlag);
+    EXPECT_EQ(read.IsActive, written.IsActive) << written.ID;
+    EXPECT_EQ(read.PrintFlag, written.PrintFlag) << written.ID;
+    EXPECT_EQ(read.Quantity, written.Quantity) << written.ID;
+}
+
+TEST_F(ServerStoreTest, FieldsRoundTripExactlyOneByOneAndInBulk) {
+    TServerStore store(ConnectionString());
+    auto single = RecordsOfEveryShape();
+    for (auto& record : single) {
+        ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
+        ExpectSameFields(store.RetrieveRecord(record.ID), record);
+    }
+    auto bulk = RecordsOfEveryShape();
+    ASSERT_TRUE(store.AddRecords(bulk)) << store.LastError();
+    auto read = store.RetrieveRecords();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), single.size() + bulk.size());
+    for (std::size_t i = 0; i < bulk.size(); ++i) {
+        ExpectSameFields((*read)[single.size() + i], bulk[i]);
+    }
+    PgProbe probe(ConnectionString());
+    EXPECT_EQ(probe.Column("SELECT Quantity::text FROM Stock ORDER BY ID LIMIT 2"),
+              (std::vector<std::string>{"1.2345", "3.0000"}));
     EXPECT_EQ(probe.Value("SELECT IsActive || ' ' || PrintFlag FROM Stock WHERE ID=$1",
-                          {std::to_string(texts.ID)}),
+                          {std::to_string(bulk.back().ID)}),
               "1 1");
 }
 
@@ -359,7 +375,15 @@ TEST_F(ServerStoreTest, ARefusedWriteReportsTheServersReason) {
         EXPECT_FALSE(store.LastError().empty());
         EXPECT_FALSE(store.LastFailureIsStoreWide());
     }
-    EXPECT_EQ(RowCount(), 0u);
+    std::vector<TOrmStock> bulk = {MakeRecord("good"), MakeRecord(std::string("nul\0", 4)),
+                                   MakeRecord("bad \xff"), MakeRecord("bad"), MakeRecord("fine")};
+    ASSERT_TRUE(store.AddRecords(bulk)) << store.LastError();
+    EXPECT_GT(bulk[0].ID, 0);
+    EXPECT_EQ(bulk[1].ID, 0);
+    EXPECT_EQ(bulk[2].ID, 0);
+    EXPECT_EQ(bulk[3].ID, 0);
+    EXPECT_GT(bulk[4].ID, 0);
+    EXPECT_EQ(RowCount(), 2u);
 }
 
 TEST_F(ServerStoreTest, ASavepointUndoesOneStepInsideATransaction) {
