@@ -197,8 +197,10 @@ TEST_F(ServerStoreTest, RetrieveRecordsFiltersAndKeepsIdOrder) {
         TOrmStock record = MakeRecord("s", active);
         ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
     }
-    PgProbe(ConnectionString())
-        .Exec("INSERT INTO Stock(SerialNo, IsActive) VALUES ($1, NULL)", {"null flag"});
+    PgProbe probe(ConnectionString());
+    probe.Exec("INSERT INTO Stock(SerialNo, IsActive) VALUES ($1, NULL)", {"null flag"});
+    // An updated row moves to the end of the server's table, so only sorting keeps ID order.
+    probe.Exec("UPDATE Stock SET Notes = $1 WHERE ID = 1", {"moved"});
     auto active = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
     ASSERT_TRUE(active) << store.LastError();
     EXPECT_EQ(IdsOf(*active), (std::vector<std::int64_t>{1, 3, 4}));
@@ -486,7 +488,8 @@ TEST_F(ServerStoreTest, TwoImportsAtOnceBothLandWithUniqueIds) {
 }
 
 // An import in another process, killed once it has told of `batchesBeforeKill` stored batches
-// of 500 rows (or, at -1, once it has committed them all): the rows are all there or none.
+// of 500 rows (at -1, once it has committed them all). Killed before its last batch it stores
+// nothing; killed after it, around the commit, all or nothing; killed after the commit, all.
 TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
     { TServerStore opened(ConnectionString()); }
     constexpr int kBatches = 6;
@@ -521,7 +524,12 @@ TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
         PgProbe probe(ConnectionString());
         probe.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                    "datname = current_database() AND pid <> pg_backend_pid()");
-        EXPECT_EQ(RowCount(), batchesBeforeKill < 0 ? 500u * kBatches : 0u) << batchesBeforeKill;
+        const std::size_t rows = RowCount();
+        if (batchesBeforeKill == kBatches) {
+            EXPECT_TRUE(rows == 0 || rows == 500u * kBatches) << rows;
+        } else {
+            EXPECT_EQ(rows, batchesBeforeKill < 0 ? 500u * kBatches : 0u) << batchesBeforeKill;
+        }
     }
 }
 
