@@ -3,15 +3,14 @@
 #include "common/ascii_case.h"
 #include "store/server/server_arrays.h"
 #include "store/server/server_conninfo.h"
+#include "store/server/server_parameters.h"
+#include "store/server/server_rows.h"
 #include "store/server/server_values.h"
 #include "store/system_nocase.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <cstring>
-#include <deque>
 #include <libpq-fe.h>
 
 namespace {
@@ -47,16 +46,6 @@ bool IsStockColumn(const std::string& name) {
     return std::find(columns.begin(), columns.end(), name) != columns.end();
 }
 
-// Savepoint names are written into the statement text, so only plain identifiers pass.
-bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
-
 std::string TrimControlCodes(std::string_view text) {
     const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     const auto first = std::find_if_not(text.begin(), text.end(), isControl);
@@ -71,108 +60,7 @@ std::string WithoutTrailingNewlines(std::string text) {
     return text;
 }
 
-std::string_view Field(const PGresult* result, int row, int column) {
-    return {PQgetvalue(result, row, column),
-            static_cast<std::size_t>(PQgetlength(result, row, column))};
-}
-
-// The records of a result whose columns are kRecordColumns.
-void AppendRecords(const PGresult* result, TOrmStockList& records) {
-    const int rows = PQntuples(result);
-    for (int row = 0; row < rows; ++row) {
-        const auto field = [&](int column) { return Field(result, row, column); };
-        TOrmStock& record = records.emplace_back();
-        record.ID = IntegerFromText(field(0));
-        record.SetItemTexts({.SerialNo = field(1),
-                             .MaterialNo = field(2),
-                             .Technology = field(3),
-                             .Module = field(4),
-                             .DOPDescr = field(6),
-                             .Notes = field(7)});
-        // The stored local description stands, whatever technology and module say.
-        record.SetLocalDescr(field(5));
-        record.IsActive = IntegerFromText(field(8)) != 0;
-        record.PrintFlag = IntegerFromText(field(9)) != 0;
-        record.Quantity = QuantityFromText(field(10));
-    }
-}
-
 } // namespace
-
-// The values bound to one statement. Texts go in the binary form, byte for byte with their
-// length, so the server sees exactly the record's bytes (and refuses what is not UTF-8);
-// numbers and flags go as the texts the server reads for their columns.
-class TServerStore::Parameters {
-public:
-    void Text(std::string_view text) {
-        // A null pointer would bind SQL's null, so an empty text points at an empty string.
-        FValues.push_back(text.empty() ? "" : text.data());
-        FLengths.push_back(static_cast<int>(text.size()));
-        FFormats.push_back(1);
-    }
-    void Written(std::string text) {
-        FOwned.push_back(std::move(text));
-        FValues.push_back(FOwned.back().c_str());
-        FLengths.push_back(0);
-        FFormats.push_back(0);
-    }
-    // Bytes in the binary form of the parameter's type.
-    void Binary(std::string bytes) {
-        FOwned.push_back(std::move(bytes));
-        FValues.push_back(FOwned.back().data());
-        FLengths.push_back(static_cast<int>(FOwned.back().size()));
-        FFormats.push_back(1);
-    }
-    void Integer(std::int64_t value) { Written(std::to_string(value)); }
-    void Flag(bool value) { Written(value ? "true" : "false"); }
-    void Quantity(std::int64_t tenThousandths) { Written(QuantityText(tenThousandths)); }
-    void Bound(const BoundValue& value) {
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            Integer(*integer);
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            char digits[32];
-            const auto end = std::to_chars(std::begin(digits), std::end(digits), *real).ptr;
-            Written(std::string(digits, end));
-        } else {
-            Text(std::get<std::string>(value));
-        }
-    }
-    // The ten stored columns of a record, in field order.
-    void Record(const TOrmStock& record) {
-        for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-            Text(record.Text(static_cast<TOrmStock::TText>(text)));
-        }
-        Integer(record.IsActive ? 1 : 0);
-        Integer(record.PrintFlag ? 1 : 0);
-        Quantity(record.Quantity);
-    }
-    // One named column of a record.
-    void Column(const TOrmStock& record, const std::string& column) {
-        const auto& names = TOrmStock::ColumnNames();
-        const auto named =
-            static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin());
-        if (named < TOrmStock::TextCount) {
-            Text(record.Text(static_cast<TOrmStock::TText>(named)));
-        } else if (column == "IsActive") {
-            Integer(record.IsActive ? 1 : 0);
-        } else if (column == "PrintFlag") {
-            Integer(record.PrintFlag ? 1 : 0);
-        } else {
-            Quantity(record.Quantity);
-        }
-    }
-
-    int Count() const { return static_cast<int>(FValues.size()); }
-    const char* const* Values() const { return FValues.data(); }
-    const int* Lengths() const { return FLengths.data(); }
-    const int* Formats() const { return FFormats.data(); }
-
-private:
-    std::deque<std::string> FOwned;
-    std::vector<const char*> FValues;
-    std::vector<int> FLengths;
-    std::vector<int> FFormats;
-};
 
 void TServerStore::ResultFree::operator()(pg_result* result) const {
     PQclear(result);
@@ -214,7 +102,7 @@ void TServerStore::CreateMissingTable() {
     if (!BeginTransaction()) {
         return;
     }
-    Parameters table;
+    ServerParameters table;
     table.Text("stock");
     const Result lock = Run(kTableLock, PGRES_TUPLES_OK);
     const Result present = lock ? Run("SELECT column_name FROM information_schema.columns WHERE "
@@ -281,7 +169,7 @@ bool TServerStore::Connected() {
     return true;
 }
 
-TServerStore::Result TServerStore::Run(const std::string& sql, const Parameters& parameters,
+TServerStore::Result TServerStore::Run(const std::string& sql, const ServerParameters& parameters,
                                        int expected) {
     if (!Connected()) {
         return nullptr;
@@ -296,7 +184,7 @@ TServerStore::Result TServerStore::Run(const std::string& sql, const Parameters&
 }
 
 TServerStore::Result TServerStore::Run(const std::string& sql, int expected) {
-    return Run(sql, Parameters(), expected);
+    return Run(sql, ServerParameters(), expected);
 }
 
 bool TServerStore::Execute(const std::string& sql) {
@@ -390,7 +278,7 @@ TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundV
         sql += " WHERE " + NumberedPlaceholders(where);
     }
     sql += " ORDER BY ID";
-    Parameters parameters;
+    ServerParameters parameters;
     for (const auto& value : values) {
         parameters.Bound(value);
     }
@@ -415,7 +303,7 @@ TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundV
     return read ? std::move(records) : nullptr;
 }
 
-bool TServerStore::ReadRows(const std::string& query, const Parameters& parameters,
+bool TServerStore::ReadRows(const std::string& query, const ServerParameters& parameters,
                             TOrmStockList& records) {
     if (!Run("DECLARE stock_rows NO SCROLL CURSOR FOR " + query, parameters, PGRES_COMMAND_OK)) {
         return false;
@@ -439,7 +327,7 @@ TOrmStock TServerStore::RetrieveRecord(std::int64_t id) {
     if (id < 1) {
         return {};
     }
-    Parameters parameters;
+    ServerParameters parameters;
     parameters.Integer(id);
     const Result row = Run(std::string("SELECT ") + kRecordColumns + " FROM " +
                                TOrmStock::TableName + " WHERE ID=$1",
@@ -460,7 +348,7 @@ std::int64_t TServerStore::AddRecord(TOrmStock& record) {
 bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
     std::string sql =
         std::string("INSERT INTO ") + TOrmStock::TableName + " (" + kInsertColumns + ") ";
-    Parameters parameters;
+    ServerParameters parameters;
     if (records.size() == 1) {
         sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
         parameters.Record(records.front());
@@ -576,7 +464,7 @@ bool TServerStore::UpdateRecord(const TOrmStock& record, const std::vector<std::
     }
     const std::vector<std::string>& written = columns.empty() ? TOrmStock::ColumnNames() : columns;
     std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
-    Parameters parameters;
+    ServerParameters parameters;
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (!IsStockColumn(written[i])) {
             FLastError = "no column \"" + written[i] + "\"";
@@ -606,7 +494,7 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
     }
     const auto& names = TOrmStock::ColumnNames();
     std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
-    Parameters parameters;
+    ServerParameters parameters;
     for (std::size_t i = 0; i < names.size(); ++i) {
         sql += (i ? ", " : "") + names[i] + "=$" + std::to_string(i + 1);
     }
@@ -633,7 +521,7 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
     if (std::strcmp(PQcmdTuples(updated.get()), "0") != 0) {
         return true;
     }
-    Parameters id;
+    ServerParameters id;
     id.Integer(record.ID);
     const Result still = Run(std::string("SELECT 1 FROM ") + TOrmStock::TableName + " WHERE ID=$1",
                              id, PGRES_TUPLES_OK);
@@ -648,7 +536,7 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
 
 bool TServerStore::DeleteRecord(std::int64_t id) {
     ClearError();
-    Parameters parameters;
+    ServerParameters parameters;
     parameters.Integer(id);
     const Result removed = Run(std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=$1",
                                parameters, PGRES_COMMAND_OK);
@@ -660,67 +548,4 @@ bool TServerStore::DeleteRecord(std::int64_t id) {
         return false;
     }
     return true;
-}
-
-bool TServerStore::BeginTransaction() {
-    ClearError();
-    if (!Execute("BEGIN")) {
-        return false;
-    }
-    FInTransaction = true;
-    return true;
-}
-
-bool TServerStore::CommitTransaction() {
-    ClearError();
-    const Result committed = Run("COMMIT", PGRES_COMMAND_OK);
-    FInTransaction = false;
-    if (!committed) {
-        return false;
-    }
-    // A transaction in which a statement failed ends in a rollback, which COMMIT reports as
-    // done but names as what it did.
-    if (std::strcmp(PQcmdStatus(committed.get()), "COMMIT") != 0) {
-        FLastError = "the transaction was undone, since a statement in it failed";
-        FLastState = "25P02";
-        return false;
-    }
-    return true;
-}
-
-bool TServerStore::RollbackTransaction() {
-    ClearError();
-    const bool lost = PQstatus(FConnection) != CONNECTION_OK;
-    // With the connection gone the server has undone the transaction already.
-    const bool undone = (lost && FInTransaction) || Execute("ROLLBACK");
-    FInTransaction = false;
-    return undone;
-}
-
-bool TServerStore::Savepoint(const std::string& name) {
-    ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
-    return Execute("SAVEPOINT " + name);
-}
-
-bool TServerStore::ReleaseSavepoint(const std::string& name) {
-    ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
-    return Execute("RELEASE SAVEPOINT " + name);
-}
-
-bool TServerStore::RollbackToSavepoint(const std::string& name) {
-    ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
-    // Rolling back to a savepoint keeps it open; release it so the names do not pile up.
-    return Execute("ROLLBACK TO SAVEPOINT " + name) && Execute("RELEASE SAVEPOINT " + name);
 }

@@ -10,6 +10,7 @@
 
 struct pg_conn;
 struct pg_result;
+class ServerParameters;
 
 // The store on a PostgreSQL server that several copies of the program share, with the data
 // manager's operations and meanings: it creates or completes the table `Stock` on opening and
@@ -85,18 +86,17 @@ private:
         void operator()(pg_result* result) const;
     };
     using Result = std::unique_ptr<pg_result, ResultFree>;
-    class Parameters;
 
     void CreateMissingTable();
     // Runs a statement with its values bound; a null or failed result records the failure and
     // gives null. A lost connection is taken up again first when no transaction is open.
-    Result Run(const std::string& sql, const Parameters& parameters, int expected);
+    Result Run(const std::string& sql, const ServerParameters& parameters, int expected);
     Result Run(const std::string& sql, int expected);
     bool Execute(const std::string& sql);
     bool Connected();
     bool Fail(const pg_result* result);
     void ClearError();
-    bool ReadRows(const std::string& cursorSql, const Parameters& parameters,
+    bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   TOrmStockList& records);
     bool InsertBatch(std::span<TOrmStock> records);
     // Inserts each record under a savepoint of its own; the first refused row's reason goes
