@@ -1,0 +1,551 @@
+#include "store/server/server_store.h"
+
+#include "common/ascii_case.h"
+#include "store/server/server_arrays.h"
+#include "store/server/server_conninfo.h"
+#include "store/server/server_parameters.h"
+#include "store/server/server_rows.h"
+#include "store/server/server_values.h"
+#include "store/system_nocase.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+
+// Rows fetched from the cursor per round trip, and rows inserted per statement.
+constexpr int kFetchRows = 10000;
+constexpr std::size_t kInsertRows = 10000;
+constexpr const char* kBatchSavepoint = "stock_batch";
+constexpr const char* kRowSavepoint = "stock_row";
+// Held while the table is created or completed, so two programs opening at once do not both
+// try; the number only has to differ from other users' of the same database.
+constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
+constexpr const char* kRecordColumns = "ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                                       "DOPDescr, Notes, IsActive, PrintFlag, Quantity";
+constexpr const char* kInsertColumns = "SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                                       "DOPDescr, Notes, IsActive, PrintFlag, Quantity";
+constexpr const char* kConnectionLost = "08006";
+constexpr const char* kCannotConnect = "08001";
+
+// Each stored column's type on the server. The flags keep the file's 1 and 0.
+const char* ServerColumnType(const std::string& column) {
+    if (column == "IsActive" || column == "PrintFlag") {
+        return "integer";
+    }
+    if (column == "Quantity") {
+        return "numeric(19,4)";
+    }
+    return "text";
+}
+
+bool IsStockColumn(const std::string& name) {
+    const auto& columns = TOrmStock::ColumnNames();
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+}
+
+std::string TrimControlCodes(std::string_view text) {
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const auto first = std::find_if_not(text.begin(), text.end(), isControl);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isControl).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::string WithoutTrailingNewlines(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+} // namespace
+
+void TServerStore::ResultFree::operator()(pg_result* result) const {
+    PQclear(result);
+}
+
+TServerStore::TServerStore(const std::string& connectionString) {
+    const std::string fault = ServerConnectionStringFault(connectionString);
+    if (!fault.empty()) {
+        throw StoreOpenError(0, "Cannot open the store on the server: " + fault);
+    }
+    // The connection string stands in for the database name, so every setting in it counts;
+    // the encoding that follows it is the program's own, since records are UTF-8.
+    const char* const keywords[] = {"fallback_application_name", "dbname", "client_encoding",
+                                    nullptr};
+    const char* const values[] = {"stock", connectionString.c_str(), "UTF8", nullptr};
+    FConnection = PQconnectdbParams(keywords, values, 1);
+    const auto fail = [this](const std::string& reason) {
+        PQfinish(FConnection);
+        FConnection = nullptr;
+        throw StoreOpenError(0, "Cannot open the store on the server: " + reason);
+    };
+    if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_OK) {
+        fail(FConnection ? WithoutTrailingNewlines(PQerrorMessage(FConnection)) : "out of memory");
+    }
+    PQsetNoticeProcessor(
+        FConnection, [](void*, const char*) {}, nullptr);
+    FName = std::string(PQdb(FConnection)) + " on " + PQhost(FConnection);
+    CreateMissingTable();
+    if (!FLastError.empty()) {
+        fail(FName + ": " + FLastError);
+    }
+}
+
+TServerStore::~TServerStore() {
+    PQfinish(FConnection);
+}
+
+void TServerStore::CreateMissingTable() {
+    if (!BeginTransaction()) {
+        return;
+    }
+    ServerParameters table;
+    table.Text("stock");
+    const Result lock = Run(kTableLock, PGRES_TUPLES_OK);
+    const Result present = lock ? Run("SELECT column_name FROM information_schema.columns WHERE "
+                                      "table_schema = current_schema() AND table_name = $1",
+                                      table, PGRES_TUPLES_OK)
+                                : nullptr;
+    if (!present) {
+        const std::string reason = FLastError;
+        RollbackTransaction();
+        FLastError = reason;
+        return;
+    }
+    std::vector<std::string> statements;
+    if (PQntuples(present.get()) == 0) {
+        std::string sql = std::string("CREATE TABLE ") + TOrmStock::TableName +
+                          " (ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+        for (const auto& column : TOrmStock::ColumnNames()) {
+            sql += ", " + column + " " + ServerColumnType(column);
+        }
+        statements.push_back(sql + ")");
+    } else {
+        for (const auto& column : TOrmStock::ColumnNames()) {
+            bool found = false;
+            for (int row = 0; row < PQntuples(present.get()) && !found; ++row) {
+                found = EqualIgnoringAsciiCase(Field(present.get(), row, 0), column);
+            }
+            if (!found) {
+                statements.push_back(std::string("ALTER TABLE ") + TOrmStock::TableName +
+                                     " ADD COLUMN " + column + " " + ServerColumnType(column));
+            }
+        }
+    }
+    for (const auto& sql : statements) {
+        if (!Execute(sql)) {
+            const std::string reason = FLastError;
+            RollbackTransaction();
+            FLastError = reason;
+            return;
+        }
+    }
+    // Nothing written when nothing was missing, so a role that may only read opens the store.
+    if (statements.empty() ? !RollbackTransaction() : !CommitTransaction()) {
+        FLastError = FLastError.empty() ? "the table could not be completed" : FLastError;
+    }
+}
+
+bool TServerStore::Connected() {
+    if (PQstatus(FConnection) == CONNECTION_OK) {
+        return true;
+    }
+    if (FInTransaction) {
+        FLastError = "the connection to the server was lost; the server has undone the open "
+                     "transaction";
+        FLastState = kConnectionLost;
+        return false;
+    }
+    PQreset(FConnection);
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        FLastError =
+            "cannot reach the server: " + WithoutTrailingNewlines(PQerrorMessage(FConnection));
+        FLastState = kCannotConnect;
+        return false;
+    }
+    return true;
+}
+
+TServerStore::Result TServerStore::Run(const std::string& sql, const ServerParameters& parameters,
+                                       int expected) {
+    if (!Connected()) {
+        return nullptr;
+    }
+    Result result(PQexecParams(FConnection, sql.c_str(), parameters.Count(), nullptr,
+                               parameters.Values(), parameters.Lengths(), parameters.Formats(), 0));
+    if (!result || PQresultStatus(result.get()) != expected) {
+        Fail(result.get());
+        return nullptr;
+    }
+    return result;
+}
+
+TServerStore::Result TServerStore::Run(const std::string& sql, int expected) {
+    return Run(sql, ServerParameters(), expected);
+}
+
+bool TServerStore::Execute(const std::string& sql) {
+    return Run(sql, PGRES_COMMAND_OK) != nullptr;
+}
+
+bool TServerStore::Fail(const pg_result* result) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    FLastState = state ? state : "";
+    FLastError = WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
+    if (FLastError.empty()) {
+        FLastError = WithoutTrailingNewlines(PQerrorMessage(FConnection));
+    }
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        FLastState = kConnectionLost;
+        FLastError = "the connection to the server was lost: " + FLastError;
+    }
+    if (FLastError.empty()) {
+        FLastError = "the server gave an unexpected answer";
+    }
+    return false;
+}
+
+void TServerStore::ClearError() {
+    FLastError.clear();
+    FLastState.clear();
+    FConflict = false;
+}
+
+bool TServerStore::LastFailureIsStoreWide() const {
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        return true;
+    }
+    // Connection, resources, shut-down, system and internal faults; no right to write; a
+    // transaction that only reads; login and database faults.
+    static const char* const kStoreWideClasses[] = {"08", "53", "57", "58", "XX", "28", "3D", "F0"};
+    static const char* const kStoreWideStates[] = {"42501", "25006", "25P02"};
+    for (const char* prefix : kStoreWideClasses) {
+        if (FLastState.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return std::find(std::begin(kStoreWideStates), std::end(kStoreWideStates), FLastState) !=
+           std::end(kStoreWideStates);
+}
+
+bool TServerStore::LoadLookup(const char* recordType, const std::string& columnName,
+                              std::vector<std::string>* target) {
+    ClearError();
+    if (target == nullptr || recordType == nullptr) {
+        return false;
+    }
+    target->clear();
+    // The column name is written into the statement text, so only the table's own text columns
+    // are accepted.
+    if (!EqualIgnoringAsciiCase(recordType, TOrmStock::TableName) || !IsStockColumn(columnName) ||
+        std::string_view(ServerColumnType(columnName)) != "text") {
+        FLastError = "no text column \"" + columnName + "\" in " + recordType;
+        return false;
+    }
+    const std::string& c = columnName;
+    const Result lookup = Run("SELECT DISTINCT " + c + " FROM " + TOrmStock::TableName + " WHERE " +
+                                  c + " IS NOT NULL AND " + c + " <> ''",
+                              PGRES_TUPLES_OK);
+    if (!lookup) {
+        return false;
+    }
+    // The server tells values apart byte for byte; the file's collation is applied here, so
+    // values that differ only in case or Latin-1 accents count as one and the order is its.
+    std::vector<std::string_view> values;
+    for (int row = 0; row < PQntuples(lookup.get()); ++row) {
+        values.push_back(Field(lookup.get(), row, 0));
+    }
+    std::sort(values.begin(), values.end(), [](std::string_view a, std::string_view b) {
+        const int order = CompareSystemNoCase(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    const auto last = std::unique(values.begin(), values.end(),
+                                  [](auto a, auto b) { return CompareSystemNoCase(a, b) == 0; });
+    for (auto value = values.begin(); value != last; ++value) {
+        target->push_back(TrimControlCodes(*value));
+    }
+    return !target->empty();
+}
+
+std::unique_ptr<TOrmStockList>
+TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
+    ClearError();
+    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM " + TOrmStock::TableName;
+    if (!where.empty()) {
+        sql += " WHERE " + NumberedPlaceholders(where);
+    }
+    sql += " ORDER BY ID";
+    ServerParameters parameters;
+    for (const auto& value : values) {
+        parameters.Bound(value);
+    }
+    auto records = std::make_unique<TOrmStockList>();
+    // A cursor lives in a transaction: the caller's, or one of its own that only reads.
+    const bool ownTransaction = !FInTransaction;
+    if (ownTransaction && !Execute("BEGIN READ ONLY")) {
+        return nullptr;
+    }
+    const bool read = ReadRows(sql, parameters, *records);
+    if (ownTransaction) {
+        const std::string reason = FLastError;
+        const std::string state = FLastState;
+        const bool ended = PQstatus(FConnection) != CONNECTION_OK ||
+                           (read ? Execute("COMMIT") : Execute("ROLLBACK"));
+        if (!read || !ended) {
+            FLastError = read ? FLastError : reason;
+            FLastState = read ? FLastState : state;
+            return nullptr;
+        }
+    }
+    return read ? std::move(records) : nullptr;
+}
+
+bool TServerStore::ReadRows(const std::string& query, const ServerParameters& parameters,
+                            TOrmStockList& records) {
+    if (!Run("DECLARE stock_rows NO SCROLL CURSOR FOR " + query, parameters, PGRES_COMMAND_OK)) {
+        return false;
+    }
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM stock_rows";
+    for (;;) {
+        const Result batch = Run(fetch, PGRES_TUPLES_OK);
+        if (!batch) {
+            return false;
+        }
+        AppendRecords(batch.get(), records);
+        if (PQntuples(batch.get()) < kFetchRows) {
+            break;
+        }
+    }
+    return Execute("CLOSE stock_rows");
+}
+
+TOrmStock TServerStore::RetrieveRecord(std::int64_t id) {
+    ClearError();
+    if (id < 1) {
+        return {};
+    }
+    ServerParameters parameters;
+    parameters.Integer(id);
+    const Result row = Run(std::string("SELECT ") + kRecordColumns + " FROM " +
+                               TOrmStock::TableName + " WHERE ID=$1",
+                           parameters, PGRES_TUPLES_OK);
+    TOrmStockList records;
+    if (row) {
+        AppendRecords(row.get(), records);
+    }
+    return records.empty() ? TOrmStock() : std::move(records.front());
+}
+
+std::int64_t TServerStore::AddRecord(TOrmStock& record) {
+    ClearError();
+    record.ID = 0;
+    return InsertBatch(std::span(&record, 1)) ? record.ID : 0;
+}
+
+bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
+    std::string sql =
+        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + kInsertColumns + ") ";
+    ServerParameters parameters;
+    if (records.size() == 1) {
+        sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
+        parameters.Record(records.front());
+    } else {
+        // Each column's values go as one array, so the statement is the same short one for any
+        // number of rows; the quantities go as ten-thousandths, divided exactly by the server.
+        std::array<BinaryArray, TOrmStock::TextCount> texts = {
+            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(),
+            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts()};
+        BinaryArray active = BinaryArray::Integers();
+        BinaryArray printFlags = BinaryArray::Integers();
+        BinaryArray quantities = BinaryArray::BigIntegers();
+        for (const TOrmStock& record : records) {
+            for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
+                texts[text].AddText(record.Text(static_cast<TOrmStock::TText>(text)));
+            }
+            active.AddInteger(record.IsActive ? 1 : 0);
+            printFlags.AddInteger(record.PrintFlag ? 1 : 0);
+            quantities.AddBigInteger(record.Quantity);
+        }
+        for (const auto& text : texts) {
+            parameters.Binary(text.Bytes());
+        }
+        parameters.Binary(active.Bytes());
+        parameters.Binary(printFlags.Bytes());
+        parameters.Binary(quantities.Bytes());
+        sql += "SELECT SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, "
+               "IsActive, PrintFlag, Quantity::numeric / 10000 FROM unnest($1::text[], "
+               "$2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[], "
+               "$8::integer[], $9::integer[], $10::bigint[]) AS Row(" +
+               std::string(kInsertColumns) + ")";
+    }
+    // The server numbers the rows in the order they come, and returns them in that order.
+    const Result inserted = Run(sql + " RETURNING ID", parameters, PGRES_TUPLES_OK);
+    if (!inserted || PQntuples(inserted.get()) != static_cast<int>(records.size())) {
+        return inserted ? Fail(nullptr) : false;
+    }
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        records[row].ID = IntegerFromText(Field(inserted.get(), static_cast<int>(row), 0));
+    }
+    return true;
+}
+
+bool TServerStore::InsertOneByOne(std::span<TOrmStock> records, std::string& refusal) {
+    for (TOrmStock& record : records) {
+        if (!Savepoint(kRowSavepoint)) {
+            return false;
+        }
+        if (InsertBatch(std::span(&record, 1))) {
+            if (!ReleaseSavepoint(kRowSavepoint)) {
+                return false;
+            }
+            continue;
+        }
+        if (LastFailureIsStoreWide()) {
+            return false;
+        }
+        refusal = refusal.empty() ? FLastError : refusal;
+        if (!RollbackToSavepoint(kRowSavepoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TServerStore::AddRecords(std::span<TOrmStock> records) {
+    ClearError();
+    for (TOrmStock& record : records) {
+        record.ID = 0;
+    }
+    const bool ownTransaction = !FInTransaction;
+    if (ownTransaction && !BeginTransaction()) {
+        return false;
+    }
+    std::string refusal;
+    bool stored = true;
+    for (std::size_t start = 0; stored && start < records.size(); start += kInsertRows) {
+        const auto batch = records.subspan(start, std::min(kInsertRows, records.size() - start));
+        stored = Savepoint(kBatchSavepoint);
+        if (stored && InsertBatch(batch)) {
+            stored = ReleaseSavepoint(kBatchSavepoint);
+            continue;
+        }
+        // A refused row undoes its batch, whose rows then go one by one so only it stays out.
+        stored = stored && !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
+                 InsertOneByOne(batch, refusal);
+    }
+    if (stored && ownTransaction) {
+        stored = CommitTransaction();
+    }
+    if (!stored) {
+        const std::string reason = FLastError;
+        const std::string state = FLastState;
+        if (ownTransaction) {
+            RollbackTransaction();
+        }
+        for (TOrmStock& record : records) {
+            record.ID = 0;
+        }
+        FLastError = reason;
+        FLastState = state;
+        return false;
+    }
+    FLastError = refusal;
+    return true;
+}
+
+bool TServerStore::UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns) {
+    ClearError();
+    if (record.ID == 0) {
+        FLastError = "the record has no ID";
+        return false;
+    }
+    const std::vector<std::string>& written = columns.empty() ? TOrmStock::ColumnNames() : columns;
+    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    ServerParameters parameters;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!IsStockColumn(written[i])) {
+            FLastError = "no column \"" + written[i] + "\"";
+            return false;
+        }
+        sql += (i ? ", " : "") + written[i] + "=$" + std::to_string(i + 1);
+        parameters.Column(record, written[i]);
+    }
+    parameters.Integer(record.ID);
+    const Result updated =
+        Run(sql + " WHERE ID=$" + std::to_string(written.size() + 1), parameters, PGRES_COMMAND_OK);
+    if (!updated) {
+        return false;
+    }
+    if (std::strcmp(PQcmdTuples(updated.get()), "0") == 0) {
+        FLastError = "no record with ID " + std::to_string(record.ID);
+        return false;
+    }
+    return true;
+}
+
+bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+    ClearError();
+    if (record.ID == 0 || asRead.ID != record.ID) {
+        FLastError = "the record has no ID, or not the one it was read with";
+        return false;
+    }
+    const auto& names = TOrmStock::ColumnNames();
+    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    ServerParameters parameters;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        sql += (i ? ", " : "") + names[i] + "=$" + std::to_string(i + 1);
+    }
+    parameters.Record(record);
+    parameters.Integer(record.ID);
+    sql += " WHERE ID=$11";
+    // The row still holds what was read when each column, a null read as empty, false or 0,
+    // equals the value read. Texts compare byte for byte.
+    int mark = 11;
+    for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
+        sql += " AND COALESCE(" + names[text] + ", '')=$" + std::to_string(++mark);
+        parameters.Text(asRead.Text(static_cast<TOrmStock::TText>(text)));
+    }
+    sql += " AND (COALESCE(IsActive, 0)<>0)=$" + std::to_string(++mark);
+    parameters.Flag(asRead.IsActive);
+    sql += " AND (COALESCE(PrintFlag, 0)<>0)=$" + std::to_string(++mark);
+    parameters.Flag(asRead.PrintFlag);
+    sql += " AND COALESCE(Quantity, 0)=$" + std::to_string(++mark);
+    parameters.Quantity(asRead.Quantity);
+    const Result updated = Run(sql, parameters, PGRES_COMMAND_OK);
+    if (!updated) {
+        return false;
+    }
+    if (std::strcmp(PQcmdTuples(updated.get()), "0") != 0) {
+        return true;
+    }
+    ServerParameters id;
+    id.Integer(record.ID);
+    const Result still = Run(std::string("SELECT 1 FROM ") + TOrmStock::TableName + " WHERE ID=$1",
+                             id, PGRES_TUPLES_OK);
+    if (!still) {
+        return false;
+    }
+    FConflict = PQntuples(still.get()) > 0;
+    FLastError = FConflict ? "the record was changed by someone else since it was read"
+                           : "no record with ID " + std::to_string(record.ID);
+    return false;
+}
+
+bool TServerStore::DeleteRecord(std::int64_t id) {
+    ClearError();
+    ServerParameters parameters;
+    parameters.Integer(id);
+    const Result removed = Run(std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=$1",
+                               parameters, PGRES_COMMAND_OK);
+    if (!removed) {
+        return false;
+    }
+    if (std::strcmp(PQcmdTuples(removed.get()), "0") == 0) {
+        FLastError = "no record with ID " + std::to_string(id);
+        return false;
+    }
+    return true;
+}
