@@ -2,7 +2,6 @@
 
 #include "store/server/server_values.h"
 
-#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -59,25 +58,29 @@ void ServerParameters::Bound(const BoundValue& value) {
 }
 
 void ServerParameters::Record(const TOrmStock& record) {
-    for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-        Text(record.Text(static_cast<TOrmStock::TText>(text)));
+    for (const auto& column : kStockTableColumns) {
+        Column(record, column);
     }
-    Integer(record.IsActive ? 1 : 0);
-    Integer(record.PrintFlag ? 1 : 0);
-    Quantity(record.Quantity);
 }
 
-void ServerParameters::Column(const TOrmStock& record, const std::string& column) {
-    const auto& names = TOrmStock::ColumnNames();
-    const auto named =
-        static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin());
-    if (named < TOrmStock::TextCount) {
-        Text(record.Text(static_cast<TOrmStock::TText>(named)));
-    } else if (column == "IsActive") {
-        Integer(record.IsActive ? 1 : 0);
-    } else if (column == "PrintFlag") {
-        Integer(record.PrintFlag ? 1 : 0);
-    } else {
+void ServerParameters::Column(const TOrmStock& record, const StockTableColumn& column) {
+    switch (column.Kind) {
+    case ColumnKind::Text:
+        Text(record.Text(column.Text));
+        break;
+    case ColumnKind::Flag:
+        Integer(record.*column.Flag ? 1 : 0);
+        break;
+    case ColumnKind::Quantity:
         Quantity(record.Quantity);
+        break;
+    }
+}
+
+void ServerParameters::Compared(const TOrmStock& record, const StockTableColumn& column) {
+    if (column.Kind == ColumnKind::Flag) {
+        Flag(record.*column.Flag);
+    } else {
+        Column(record, column);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/uData.h"
+#include "store/stock_store.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,8 +25,10 @@ public:
     void Bound(const BoundValue& value);
     // The ten stored columns of a record, in field order.
     void Record(const TOrmStock& record);
-    // One named stored column of a record.
-    void Column(const TOrmStock& record, const std::string& column);
+    // One stored column of a record, as it is written.
+    void Column(const TOrmStock& record, const StockTableColumn& column);
+    // One stored column of a record, as a guarded update compares it: a flag as a boolean.
+    void Compared(const TOrmStock& record, const StockTableColumn& column);
 
     int Count() const { return static_cast<int>(FValues.size()); }
     const char* const* Values() const { return FValues.data(); }

@@ -1,6 +1,7 @@
 #include "store/server/server_rows.h"
 
 #include "store/server/server_values.h"
+#include "store/stock_table.h"
 
 std::string_view Field(const PGresult* result, int row, int column) {
     return {PQgetvalue(result, row, column),
@@ -10,19 +11,25 @@ std::string_view Field(const PGresult* result, int row, int column) {
 void AppendRecords(const PGresult* result, TOrmStockList& records) {
     const int rows = PQntuples(result);
     for (int row = 0; row < rows; ++row) {
-        const auto field = [&](int column) { return Field(result, row, column); };
         TOrmStock& record = records.emplace_back();
-        record.ID = IntegerFromText(field(0));
-        record.SetItemTexts({.SerialNo = field(1),
-                             .MaterialNo = field(2),
-                             .Technology = field(3),
-                             .Module = field(4),
-                             .DOPDescr = field(6),
-                             .Notes = field(7)});
-        // The stored local description stands, whatever technology and module say.
-        record.SetLocalDescr(field(5));
-        record.IsActive = IntegerFromText(field(8)) != 0;
-        record.PrintFlag = IntegerFromText(field(9)) != 0;
-        record.Quantity = QuantityFromText(field(10));
+        record.ID = IntegerFromText(Field(result, row, 0));
+        // The texts are read in place and copied once, into the record's block; the stored
+        // local description stands, whatever technology and module say.
+        TOrmStock::TTexts texts;
+        for (const auto& column : kStockTableColumns) {
+            const std::string_view field = Field(result, row, ReadIndex(column));
+            switch (column.Kind) {
+            case ColumnKind::Text:
+                texts[column.Text] = field;
+                break;
+            case ColumnKind::Flag:
+                record.*column.Flag = IntegerFromText(field) != 0;
+                break;
+            case ColumnKind::Quantity:
+                record.Quantity = QuantityFromText(field);
+                break;
+            }
+        }
+        record.AssignTexts(texts);
     }
 }

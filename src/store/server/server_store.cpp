@@ -23,34 +23,22 @@ constexpr const char* kRowSavepoint = "stock_row";
 // Held while the table is created or completed, so two programs opening at once do not both
 // try; the number only has to differ from other users' of the same database.
 constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
-constexpr const char* kRecordColumns = "ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
-                                       "DOPDescr, Notes, IsActive, PrintFlag, Quantity";
-constexpr const char* kInsertColumns = "SerialNo, MaterialNo, Technology, Module, LocalDescr, "
-                                       "DOPDescr, Notes, IsActive, PrintFlag, Quantity";
 constexpr const char* kConnectionLost = "08006";
 constexpr const char* kCannotConnect = "08001";
 
-// Each stored column's type on the server. The flags keep the file's 1 and 0.
-const char* ServerColumnType(const std::string& column) {
-    if (column == "IsActive" || column == "PrintFlag") {
-        return "integer";
+// Each stored column's type on the server. The flags keep the file's 1 and 0; the quantity is
+// exact to the four decimals the program holds.
+std::string ServerColumnDefinition(const StockTableColumn& column) {
+    std::string definition(column.Name);
+    switch (column.Kind) {
+    case ColumnKind::Text:
+        return definition + " text";
+    case ColumnKind::Flag:
+        return definition + " integer";
+    case ColumnKind::Quantity:
+        return definition + " numeric(19,4)";
     }
-    if (column == "Quantity") {
-        return "numeric(19,4)";
-    }
-    return "text";
-}
-
-bool IsStockColumn(const std::string& name) {
-    const auto& columns = TOrmStock::ColumnNames();
-    return std::find(columns.begin(), columns.end(), name) != columns.end();
-}
-
-std::string TrimControlCodes(std::string_view text) {
-    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    const auto first = std::find_if_not(text.begin(), text.end(), isControl);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isControl).base();
-    return first < last ? std::string(first, last) : std::string();
+    return definition;
 }
 
 std::string WithoutTrailingNewlines(std::string text) {
@@ -119,19 +107,19 @@ void TServerStore::CreateMissingTable() {
     if (PQntuples(present.get()) == 0) {
         std::string sql = std::string("CREATE TABLE ") + TOrmStock::TableName +
                           " (ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
-        for (const auto& column : TOrmStock::ColumnNames()) {
-            sql += ", " + column + " " + ServerColumnType(column);
+        for (const auto& column : kStockTableColumns) {
+            sql += ", " + ServerColumnDefinition(column);
         }
         statements.push_back(sql + ")");
     } else {
-        for (const auto& column : TOrmStock::ColumnNames()) {
+        for (const auto& column : kStockTableColumns) {
             bool found = false;
             for (int row = 0; row < PQntuples(present.get()) && !found; ++row) {
-                found = EqualIgnoringAsciiCase(Field(present.get(), row, 0), column);
+                found = EqualIgnoringAsciiCase(Field(present.get(), row, 0), column.Name);
             }
             if (!found) {
                 statements.push_back(std::string("ALTER TABLE ") + TOrmStock::TableName +
-                                     " ADD COLUMN " + column + " " + ServerColumnType(column));
+                                     " ADD COLUMN " + ServerColumnDefinition(column));
             }
         }
     }
@@ -166,7 +154,8 @@ bool TServerStore::Connected() {
         FLastState = kCannotConnect;
         return false;
     }
-    return true;
+    // The new connection starts with the server's settings.
+    return FBusyTimeout.count() == 0 || ApplyBusyTimeout();
 }
 
 TServerStore::Result TServerStore::Run(const std::string& sql, const ServerParameters& parameters,
@@ -231,49 +220,38 @@ bool TServerStore::LastFailureIsStoreWide() const {
            std::end(kStoreWideStates);
 }
 
-bool TServerStore::LoadLookup(const char* recordType, const std::string& columnName,
-                              std::vector<std::string>* target) {
+bool TServerStore::LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) {
     ClearError();
-    if (target == nullptr || recordType == nullptr) {
-        return false;
-    }
-    target->clear();
-    // The column name is written into the statement text, so only the table's own text columns
-    // are accepted.
-    if (!EqualIgnoringAsciiCase(recordType, TOrmStock::TableName) || !IsStockColumn(columnName) ||
-        std::string_view(ServerColumnType(columnName)) != "text") {
-        FLastError = "no text column \"" + columnName + "\" in " + recordType;
-        return false;
-    }
-    const std::string& c = columnName;
+    // Only a name from the column table is written into the statement text.
+    const std::string c(column.Name);
     const Result lookup = Run("SELECT DISTINCT " + c + " FROM " + TOrmStock::TableName + " WHERE " +
                                   c + " IS NOT NULL AND " + c + " <> ''",
                               PGRES_TUPLES_OK);
     if (!lookup) {
         return false;
     }
-    // The server tells values apart byte for byte; the file's collation is applied here, so
-    // values that differ only in case or Latin-1 accents count as one and the order is its.
-    std::vector<std::string_view> values;
+    // Values that differ only in case or Latin-1 accents count as one, and the order is the
+    // file's collation's.
+    std::vector<std::string_view> found;
     for (int row = 0; row < PQntuples(lookup.get()); ++row) {
-        values.push_back(Field(lookup.get(), row, 0));
+        found.push_back(Field(lookup.get(), row, 0));
     }
-    std::sort(values.begin(), values.end(), [](std::string_view a, std::string_view b) {
+    std::sort(found.begin(), found.end(), [](std::string_view a, std::string_view b) {
         const int order = CompareSystemNoCase(a, b);
         return order != 0 ? order < 0 : a < b;
     });
-    const auto last = std::unique(values.begin(), values.end(),
+    const auto last = std::unique(found.begin(), found.end(),
                                   [](auto a, auto b) { return CompareSystemNoCase(a, b) == 0; });
-    for (auto value = values.begin(); value != last; ++value) {
-        target->push_back(TrimControlCodes(*value));
+    for (auto value = found.begin(); value != last; ++value) {
+        values.emplace_back(*value);
     }
-    return !target->empty();
+    return true;
 }
 
 std::unique_ptr<TOrmStockList>
 TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
     ClearError();
-    std::string sql = std::string("SELECT ") + kRecordColumns + " FROM " + TOrmStock::TableName;
+    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::TableName;
     if (!where.empty()) {
         sql += " WHERE " + NumberedPlaceholders(where);
     }
@@ -322,32 +300,15 @@ bool TServerStore::ReadRows(const std::string& query, const ServerParameters& pa
     return Execute("CLOSE stock_rows");
 }
 
-TOrmStock TServerStore::RetrieveRecord(std::int64_t id) {
+std::int64_t TServerStore::AddRecord(const TOrmStock& record) {
     ClearError();
-    if (id < 1) {
-        return {};
-    }
-    ServerParameters parameters;
-    parameters.Integer(id);
-    const Result row = Run(std::string("SELECT ") + kRecordColumns + " FROM " +
-                               TOrmStock::TableName + " WHERE ID=$1",
-                           parameters, PGRES_TUPLES_OK);
-    TOrmStockList records;
-    if (row) {
-        AppendRecords(row.get(), records);
-    }
-    return records.empty() ? TOrmStock() : std::move(records.front());
-}
-
-std::int64_t TServerStore::AddRecord(TOrmStock& record) {
-    ClearError();
-    record.ID = 0;
-    return InsertBatch(std::span(&record, 1)) ? record.ID : 0;
+    TOrmStock added = record;
+    return InsertBatch(std::span(&added, 1)) ? added.ID : 0;
 }
 
 bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
     std::string sql =
-        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + kInsertColumns + ") ";
+        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + StoredColumnList() + ") ";
     ServerParameters parameters;
     if (records.size() == 1) {
         sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
@@ -379,7 +340,7 @@ bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
                "IsActive, PrintFlag, Quantity::numeric / 10000 FROM unnest($1::text[], "
                "$2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[], "
                "$8::integer[], $9::integer[], $10::bigint[]) AS Row(" +
-               std::string(kInsertColumns) + ")";
+               StoredColumnList() + ")";
     }
     // The server numbers the rows in the order they come, and returns them in that order.
     const Result inserted = Run(sql + " RETURNING ID", parameters, PGRES_TUPLES_OK);
@@ -456,26 +417,18 @@ bool TServerStore::AddRecords(std::span<TOrmStock> records) {
     return true;
 }
 
-bool TServerStore::UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns) {
+bool TServerStore::UpdateRecord(const TOrmStock& record,
+                                std::span<const StockTableColumn* const> columns) {
     ClearError();
-    if (record.ID == 0) {
-        FLastError = "the record has no ID";
-        return false;
-    }
-    const std::vector<std::string>& written = columns.empty() ? TOrmStock::ColumnNames() : columns;
     std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
     ServerParameters parameters;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (!IsStockColumn(written[i])) {
-            FLastError = "no column \"" + written[i] + "\"";
-            return false;
-        }
-        sql += (i ? ", " : "") + written[i] + "=$" + std::to_string(i + 1);
-        parameters.Column(record, written[i]);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + std::string(columns[i]->Name) + "=$" + std::to_string(i + 1);
+        parameters.Column(record, *columns[i]);
     }
     parameters.Integer(record.ID);
     const Result updated =
-        Run(sql + " WHERE ID=$" + std::to_string(written.size() + 1), parameters, PGRES_COMMAND_OK);
+        Run(sql + " WHERE ID=$" + std::to_string(columns.size() + 1), parameters, PGRES_COMMAND_OK);
     if (!updated) {
         return false;
     }
@@ -492,28 +445,34 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
         FLastError = "the record has no ID, or not the one it was read with";
         return false;
     }
-    const auto& names = TOrmStock::ColumnNames();
     std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
     ServerParameters parameters;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        sql += (i ? ", " : "") + names[i] + "=$" + std::to_string(i + 1);
+    int mark = 0;
+    for (const auto& column : kStockTableColumns) {
+        sql += mark == 0 ? "" : ", ";
+        sql += std::string(column.Name) + "=$" + std::to_string(++mark);
+        parameters.Column(record, column);
     }
-    parameters.Record(record);
+    sql += " WHERE ID=$" + std::to_string(++mark);
     parameters.Integer(record.ID);
-    sql += " WHERE ID=$11";
     // The row still holds what was read when each column, a null read as empty, false or 0,
     // equals the value read. Texts compare byte for byte.
-    int mark = 11;
-    for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-        sql += " AND COALESCE(" + names[text] + ", '')=$" + std::to_string(++mark);
-        parameters.Text(asRead.Text(static_cast<TOrmStock::TText>(text)));
+    for (const auto& column : kStockTableColumns) {
+        const std::string name(column.Name);
+        const std::string value = "$" + std::to_string(++mark);
+        switch (column.Kind) {
+        case ColumnKind::Text:
+            sql += " AND COALESCE(" + name + ", '')=" + value;
+            break;
+        case ColumnKind::Flag:
+            sql += " AND (COALESCE(" + name + ", 0)<>0)=" + value;
+            break;
+        case ColumnKind::Quantity:
+            sql += " AND COALESCE(" + name + ", 0)=" + value;
+            break;
+        }
+        parameters.Compared(asRead, column);
     }
-    sql += " AND (COALESCE(IsActive, 0)<>0)=$" + std::to_string(++mark);
-    parameters.Flag(asRead.IsActive);
-    sql += " AND (COALESCE(PrintFlag, 0)<>0)=$" + std::to_string(++mark);
-    parameters.Flag(asRead.PrintFlag);
-    sql += " AND COALESCE(Quantity, 0)=$" + std::to_string(++mark);
-    parameters.Quantity(asRead.Quantity);
     const Result updated = Run(sql, parameters, PGRES_COMMAND_OK);
     if (!updated) {
         return false;
@@ -548,4 +507,16 @@ bool TServerStore::DeleteRecord(std::int64_t id) {
         return false;
     }
     return true;
+}
+
+void TServerStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    FBusyTimeout = timeout;
+    ApplyBusyTimeout();
+}
+
+bool TServerStore::ApplyBusyTimeout() {
+    ServerParameters parameters;
+    parameters.Written(std::to_string(FBusyTimeout.count()) + "ms");
+    return Run("SELECT set_config('lock_timeout', $1, false)", parameters, PGRES_TUPLES_OK) !=
+           nullptr;
 }

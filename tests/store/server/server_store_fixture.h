@@ -1,13 +1,21 @@
 #pragma once
 
-#include "store/server/pg_probe.h"
 #include "store/server/server_store.h"
+#include "store/uData.h"
+#include "support/pg_probe.h"
 #include "support/postgres_server.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The data manager over a store on the server.
+class ServerDataMan : public TDataMan {
+public:
+    explicit ServerDataMan(const std::string& connectionString)
+        : TDataMan(std::make_unique<TServerStore>(connectionString)) {}
+};
 
 inline TOrmStock MakeRecord(const std::string& serial, bool active = true) {
     TOrmStock record;

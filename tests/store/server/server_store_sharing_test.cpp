@@ -9,7 +9,7 @@
 // Several copies of the program on one server, and a server that goes away under them.
 
 TEST_F(ServerStoreTest, TwoImportsAtOnceBothLandWithUniqueIds) {
-    { TServerStore opened(ConnectionString()); }
+    { ServerDataMan opened(ConnectionString()); }
     constexpr int kRows = 3000;
     std::vector<std::vector<TOrmStock>> imports = {NumberedRecords("first", kRows),
                                                    NumberedRecords("second", kRows)};
@@ -17,7 +17,7 @@ TEST_F(ServerStoreTest, TwoImportsAtOnceBothLandWithUniqueIds) {
     std::vector<std::thread> importers;
     for (std::size_t i = 0; i < imports.size(); ++i) {
         importers.emplace_back([this, &imports, &failures, i] {
-            TServerStore store(ConnectionString());
+            ServerDataMan store(ConnectionString());
             if (!store.BeginTransaction() || !store.AddRecords(imports[i]) ||
                 !store.CommitTransaction()) {
                 failures[i] = store.LastError();
@@ -48,7 +48,7 @@ TEST_F(ServerStoreTest, TwoImportsAtOnceBothLandWithUniqueIds) {
 // of 500 rows (at -1, once it has committed them all). Killed before its last batch it stores
 // nothing; killed after it, around the commit, all or nothing; killed after the commit, all.
 TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
-    { TServerStore opened(ConnectionString()); }
+    { ServerDataMan opened(ConnectionString()); }
     constexpr int kBatches = 6;
     for (const int batchesBeforeKill : {0, 1, 5, kBatches, -1}) {
         PgProbe(ConnectionString()).Exec("TRUNCATE Stock");
@@ -57,7 +57,7 @@ TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
         const pid_t importer = fork();
         if (importer == 0) {
             close(report[0]);
-            TServerStore store(ConnectionString());
+            ServerDataMan store(ConnectionString());
             bool stored = store.BeginTransaction();
             for (int batch = 0; stored && batch < kBatches; ++batch) {
                 auto records = NumberedRecords("b" + std::to_string(batch) + "-", 500);
@@ -93,14 +93,14 @@ TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
 TEST_F(ServerStoreTest, AReadOnlyRoleReadsAndEveryWriteFails) {
     std::int64_t id = 0;
     {
-        TServerStore owner(ConnectionString());
+        ServerDataMan owner(ConnectionString());
         TOrmStock record = MakeRecord("stored");
         record.SetTechnology("T");
         id = owner.AddRecord(record);
         ASSERT_GT(id, 0);
     }
     PgProbe(ConnectionString()).Exec("CREATE ROLE reader LOGIN; GRANT SELECT ON Stock TO reader");
-    TServerStore store(ConnectionString("reader"));
+    ServerDataMan store(ConnectionString("reader"));
     auto records = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
     ASSERT_TRUE(records) << store.LastError();
     EXPECT_EQ(IdsOf(*records), std::vector<std::int64_t>{id});
@@ -133,7 +133,7 @@ TEST_F(ServerStoreTest, AReadOnlyRoleReadsAndEveryWriteFails) {
 }
 
 TEST_F(ServerStoreTest, AStoppedServerFailsAndTheNextOperationReconnects) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     TOrmStock kept = MakeRecord("kept");
     ASSERT_GT(store.AddRecord(kept), 0);
 
@@ -167,8 +167,8 @@ TEST_F(ServerStoreTest, AStoppedServerFailsAndTheNextOperationReconnects) {
 }
 
 TEST_F(ServerStoreTest, AnUpdateOfARowChangedSinceItWasReadIsAConflict) {
-    TServerStore first(ConnectionString());
-    TServerStore second(ConnectionString());
+    ServerDataMan first(ConnectionString());
+    ServerDataMan second(ConnectionString());
     TOrmStock record = MakeRecord("s");
     record.SetNotes("original");
     ASSERT_GT(first.AddRecord(record), 0);
@@ -209,7 +209,7 @@ TEST_F(ServerStoreTest, AServerThatCannotBeReachedFailsTheOpening) {
     const std::string missing =
         ConnectionString().replace(ConnectionString().find("dbname='") + 8, 0, "missing_");
     try {
-        TServerStore store(missing);
+        ServerDataMan store(missing);
         FAIL() << "opened a database that does not exist";
     } catch (const StoreOpenError& error) {
         EXPECT_NE(std::string(error.what()).find("missing_"), std::string::npos) << error.what();

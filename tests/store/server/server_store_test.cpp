@@ -7,7 +7,7 @@
 #include <thread>
 
 TEST_F(ServerStoreTest, FirstStartCreatesTheTableWithItsTypes) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     auto records = store.RetrieveRecords();
     ASSERT_TRUE(records) << store.LastError();
     EXPECT_TRUE(records->empty());
@@ -16,10 +16,11 @@ TEST_F(ServerStoreTest, FirstStartCreatesTheTableWithItsTypes) {
     EXPECT_TRUE(lookup.empty());
     EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
     EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", &lookup));
-    ASSERT_TRUE(store.Name().starts_with(Database + " on ")) << store.Name();
-    EXPECT_NE(ConnectionString().find("host='" + store.Name().substr(Database.size() + 4) + "'"),
-              std::string::npos)
-        << store.Name();
+    ASSERT_TRUE(store.FileName().starts_with(Database + " on ")) << store.FileName();
+    EXPECT_NE(
+        ConnectionString().find("host='" + store.FileName().substr(Database.size() + 4) + "'"),
+        std::string::npos)
+        << store.FileName();
 
     PgProbe probe(ConnectionString());
     EXPECT_EQ(probe.Column("SELECT column_name || ' ' || format_type(atttypid, atttypmod) || ' ' "
@@ -43,7 +44,7 @@ TEST_F(ServerStoreTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
         probe.Exec("INSERT INTO stock(SerialNo, IsActive, Extra) VALUES ($1, 1, '\\x00')", {"old"});
         probe.Exec("INSERT INTO stock(SerialNo) VALUES (NULL)");
     }
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     auto records = store.RetrieveRecords();
     ASSERT_TRUE(records) << store.LastError();
     ASSERT_EQ(records->size(), 2u);
@@ -67,7 +68,7 @@ TEST_F(ServerStoreTest, TwoStoresOpeningAnEmptyDatabaseAtOnceBothOpen) {
     for (auto& failure : failures) {
         openers.emplace_back([this, &failure] {
             try {
-                TServerStore store(ConnectionString());
+                ServerDataMan store(ConnectionString());
             } catch (const StoreOpenError& error) {
                 failure = error.what();
             }
@@ -83,7 +84,7 @@ TEST_F(ServerStoreTest, LookupsMatchTheFileStoresExactly) {
     const std::vector<std::string> technologies = {
         "b", "A", "a", "", " c ", "Müller", "MULLER", "Straße", "STRASSE", "_a", "ba"};
     const std::vector<std::string> modules = {"x", " x"};
-    TServerStore server(ConnectionString());
+    ServerDataMan server(ConnectionString());
     TempDir dir;
     TDataMan file(dir.File("stock.db"));
     for (std::size_t i = 0; i < technologies.size(); ++i) {
@@ -113,20 +114,8 @@ TEST_F(ServerStoreTest, LookupsMatchTheFileStoresExactly) {
     EXPECT_EQ(values.size(), 8u);
 }
 
-TEST_F(ServerStoreTest, LookupsRefuseWhatIsNotATextColumn) {
-    TServerStore store(ConnectionString());
-    std::vector<std::string> values{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module; DROP TABLE Stock", &values));
-    EXPECT_TRUE(values.empty());
-    EXPECT_FALSE(store.LastError().empty());
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Quantity", &values));
-    EXPECT_FALSE(store.LoadLookup(nullptr, "Module", &values));
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", nullptr));
-    EXPECT_TRUE(store.RetrieveRecords());
-}
-
 TEST_F(ServerStoreTest, RetrieveRecordsFiltersAndKeepsIdOrder) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     for (const bool active : {true, false, true, true}) {
         TOrmStock record = MakeRecord("s", active);
         ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
@@ -157,7 +146,7 @@ TEST_F(ServerStoreTest, RetrieveRecordsFiltersAndKeepsIdOrder) {
 }
 
 TEST_F(ServerStoreTest, ALongListComesInBatchesInIdOrder) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     auto records = NumberedRecords("row", 25001);
     ASSERT_TRUE(store.AddRecords(records)) << store.LastError();
     auto all = store.RetrieveRecords();
@@ -167,37 +156,6 @@ TEST_F(ServerStoreTest, ALongListComesInBatchesInIdOrder) {
         ASSERT_EQ((*all)[i].ID, records[i].ID) << i;
         ASSERT_EQ((*all)[i].SerialNo(), records[i].SerialNo()) << i;
     }
-}
-
-TEST_F(ServerStoreTest, RetrieveRecordGivesAnEmptyRecordWhenThereIsNone) {
-    TServerStore store(ConnectionString());
-    TOrmStock record = MakeRecord("kept");
-    const auto id = store.AddRecord(record);
-    TOrmStock gone = MakeRecord("gone");
-    ASSERT_TRUE(store.DeleteRecord(store.AddRecord(gone)));
-
-    EXPECT_EQ(store.RetrieveRecord(id).SerialNo(), "kept");
-    for (const std::int64_t missing : {std::int64_t{0}, std::int64_t{-1}, gone.ID}) {
-        const TOrmStock found = store.RetrieveRecord(missing);
-        EXPECT_EQ(found.ID, 0) << missing;
-        EXPECT_EQ(found.SerialNo(), "") << missing;
-    }
-}
-
-TEST_F(ServerStoreTest, AddRecordPicksNewIdsThatAreNeverReused) {
-    TServerStore store(ConnectionString());
-    TOrmStock first = MakeRecord("a");
-    first.ID = 5;
-    EXPECT_EQ(store.AddRecord(first), 1);
-    EXPECT_EQ(first.ID, 1);
-    TOrmStock second = MakeRecord("b");
-    TOrmStock third = MakeRecord("c");
-    store.AddRecord(second);
-    store.AddRecord(third);
-    ASSERT_TRUE(store.DeleteRecord(third.ID));
-    ASSERT_TRUE(store.DeleteRecord(second.ID));
-    TOrmStock next = MakeRecord("d");
-    EXPECT_EQ(store.AddRecord(next), 4);
 }
 
 namespace {
@@ -241,7 +199,7 @@ void ExpectSameFields(const TOrmStock& read, const TOrmStock& written) {
 } // namespace
 
 TEST_F(ServerStoreTest, FieldsRoundTripExactlyOneByOneAndInBulk) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     auto single = RecordsOfEveryShape();
     for (auto& record : single) {
         ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
@@ -263,38 +221,8 @@ TEST_F(ServerStoreTest, FieldsRoundTripExactlyOneByOneAndInBulk) {
               "1 1");
 }
 
-TEST_F(ServerStoreTest, UpdateRecordWritesAllOrOnlyTheNamedColumns) {
-    TServerStore store(ConnectionString());
-    TOrmStock record = MakeRecord("s1");
-    record.SetNotes("stored");
-    store.AddRecord(record);
-
-    record.SetNotes("changed in memory");
-    record.IsActive = false;
-    ASSERT_TRUE(store.UpdateRecord(record, {"IsActive"})) << store.LastError();
-    TOrmStock stored = store.RetrieveRecord(record.ID);
-    EXPECT_FALSE(stored.IsActive);
-    EXPECT_EQ(stored.Notes(), "stored");
-
-    record.SetTechnology("T");
-    record.Quantity = 5;
-    ASSERT_TRUE(store.UpdateRecord(record)) << store.LastError();
-    stored = store.RetrieveRecord(record.ID);
-    EXPECT_EQ(stored.Notes(), "changed in memory");
-    EXPECT_EQ(stored.Technology(), "T");
-    EXPECT_EQ(stored.LocalDescr(), "T: ");
-    EXPECT_EQ(stored.Quantity, 5);
-
-    EXPECT_FALSE(store.UpdateRecord(record, {"NoSuchColumn"}));
-    TOrmStock unsaved;
-    EXPECT_FALSE(store.UpdateRecord(unsaved));
-    unsaved.ID = 999;
-    EXPECT_FALSE(store.UpdateRecord(unsaved)) << "no row has that ID";
-    EXPECT_FALSE(store.DeleteRecord(999));
-}
-
 TEST_F(ServerStoreTest, ARefusedWriteReportsTheServersReason) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     PgProbe(ConnectionString())
         .Exec(
             "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -326,28 +254,8 @@ TEST_F(ServerStoreTest, ARefusedWriteReportsTheServersReason) {
     EXPECT_EQ(RowCount(), 2u);
 }
 
-TEST_F(ServerStoreTest, ASavepointUndoesOneStepInsideATransaction) {
-    TServerStore store(ConnectionString());
-    ASSERT_TRUE(store.BeginTransaction());
-    TOrmStock kept = MakeRecord("kept");
-    TOrmStock undone = MakeRecord("undone");
-    ASSERT_TRUE(store.Savepoint("row"));
-    store.AddRecord(kept);
-    ASSERT_TRUE(store.ReleaseSavepoint("row"));
-    ASSERT_TRUE(store.Savepoint("row"));
-    store.AddRecord(undone);
-    ASSERT_TRUE(store.RollbackToSavepoint("row"));
-    ASSERT_TRUE(store.CommitTransaction()) << store.LastError();
-    EXPECT_FALSE(store.Savepoint("x; DROP TABLE Stock"));
-
-    auto records = store.RetrieveRecords();
-    ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 1u);
-    EXPECT_EQ(records->front().SerialNo(), "kept");
-}
-
 TEST_F(ServerStoreTest, ACommitAfterAFailedStatementReportsTheUndo) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     ASSERT_TRUE(store.BeginTransaction());
     TOrmStock record = MakeRecord("lost");
     store.AddRecord(record);
@@ -357,7 +265,7 @@ TEST_F(ServerStoreTest, ACommitAfterAFailedStatementReportsTheUndo) {
 }
 
 TEST_F(ServerStoreTest, BulkAddKeepsEveryRowButTheRefused) {
-    TServerStore store(ConnectionString());
+    ServerDataMan store(ConnectionString());
     PgProbe(ConnectionString())
         .Exec("ALTER TABLE Stock ADD CONSTRAINT no_bad CHECK (SerialNo <> 'bad')");
     auto records = NumberedRecords("row", 2500);

@@ -1,4 +1,4 @@
-#include "store/server/pg_probe.h"
+#include "support/pg_probe.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
