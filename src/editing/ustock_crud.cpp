@@ -42,6 +42,8 @@ const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
 const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
 const char* const kEditNotUpdated = "Error 102 - Record not updated - Aborting";
+const char* const kEditChangedMeanwhile =
+    "The item was changed by someone else since it was opened.";
 const char* const kDeleteNotFound = "Error 103 - Record not found - Aborting";
 const char* const kDeleteNotDone = "Error 104 - Record not updated - Aborting";
 const char* const kToggleNotFound = "Error 105 - Record not found - Aborting";
@@ -350,6 +352,9 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
         runner.ShowMessage(parent, tr(kEditNotFound));
         return mrAbort;
     }
+    // The record as it was read: the update writes only when the store still holds it, so an
+    // edit never overwrites what another copy of the program stored in the meantime.
+    const TOrmStock asRead = *stock;
     TStock_CRUD dialog(runner, parent, std::move(stock));
     dialog.SetCaptions(tr("Edit Stock"), tr("Update"));
     dialog.LoadLookups();
@@ -358,8 +363,11 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     int result = runner.RunModal(dialog);
     if (result == mrOk) {
         dialog.ControlsToRecord();
-        if (!DataMan->UpdateRecord(*dialog.CurrentStock)) {
-            runner.ShowMessage(parent, tr(kEditNotUpdated));
+        if (!DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
+            const bool changedMeanwhile = DataMan->LastFailureIsConflict();
+            runner.ShowMessage(parent, changedMeanwhile
+                                           ? tr(kEditNotUpdated) + '\n' + tr(kEditChangedMeanwhile)
+                                           : tr(kEditNotUpdated));
             result = mrAbort;
         }
     }
