@@ -1,8 +1,8 @@
 #include "editing/ustock_crud.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "editing/quantity_edit.h"
-#include "mainwindow/dialog_runner.h"
 #include "store/uData.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "labels/numeric_edits.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QFocusEvent>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // nothing; no committed record is lost either way.
 
 #include "cli_process.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
