@@ -29,8 +29,8 @@ std::string TrimControlCodes(std::string text) {
 
 } // namespace
 
-TDataMan::TDataMan(const std::string& fileName)
-    : TDataMan(std::make_unique<SqliteStockStore>(fileName)) {}
+TDataMan::TDataMan(const std::string& fileName, std::chrono::milliseconds busyTimeout)
+    : TDataMan(std::make_unique<SqliteStockStore>(fileName, busyTimeout)) {}
 
 TDataMan::TDataMan(std::unique_ptr<StockStore> store) : FStore(std::move(store)) {}
 

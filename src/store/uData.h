@@ -18,8 +18,10 @@ class TDataMan {
 public:
     static constexpr const char* DefaultFileName = "stock.db";
 
-    // Opens or creates the SQLite file and completes the table; throws StoreOpenError.
-    explicit TDataMan(const std::string& fileName = DefaultFileName);
+    // Opens or creates the SQLite file and completes the table, waiting up to `busyTimeout`
+    // for another program's lock; throws StoreOpenError.
+    explicit TDataMan(const std::string& fileName = DefaultFileName,
+                      std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout);
     // Serves the operations over a store opened already.
     explicit TDataMan(std::unique_ptr<StockStore> store);
     ~TDataMan();
