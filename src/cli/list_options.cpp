@@ -1,6 +1,7 @@
 #include "cli/list_options.h"
 
 #include "cli/cli_commands.h"
+#include "mainwindow/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int LastColumn = 9;
+constexpr int kLastColumn = StockColumnCount - 1;
 
 CliUsageError BadSort(const std::string& value) {
     return CliUsageError{"bad --sort value \"" + value +
@@ -24,7 +25,7 @@ TSortKey ParseSortKey(std::string_view item, const std::string& value) {
     int column = -1;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
     if (item.empty() || error != std::errc() || end != item.data() + item.size() || column < 0 ||
-        column > LastColumn) {
+        column > kLastColumn) {
         throw BadSort(value);
     }
     return {column, descending};

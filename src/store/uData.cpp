@@ -164,18 +164,18 @@ bool TDataMan::RollbackTransaction() {
 }
 
 bool TDataMan::Savepoint(const std::string& name) {
-    Begin();
-    return IsPlainIdentifier(name) ? FStore->Savepoint(name) : Refuse("invalid savepoint name");
+    return AtSavepoint(&StockStore::Savepoint, name);
 }
 
 bool TDataMan::ReleaseSavepoint(const std::string& name) {
-    Begin();
-    return IsPlainIdentifier(name) ? FStore->ReleaseSavepoint(name)
-                                   : Refuse("invalid savepoint name");
+    return AtSavepoint(&StockStore::ReleaseSavepoint, name);
 }
 
 bool TDataMan::RollbackToSavepoint(const std::string& name) {
+    return AtSavepoint(&StockStore::RollbackToSavepoint, name);
+}
+
+bool TDataMan::AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name) {
     Begin();
-    return IsPlainIdentifier(name) ? FStore->RollbackToSavepoint(name)
-                                   : Refuse("invalid savepoint name");
+    return IsPlainIdentifier(name) ? (*FStore.*step)(name) : Refuse("invalid savepoint name");
 }

@@ -80,6 +80,9 @@ private:
     void Begin();
     // Fails the operation before the store sees it, with `reason` as its last error.
     bool Refuse(std::string reason);
+    // One step of the store at a savepoint, whose name is written into the statement text,
+    // so only a plain identifier reaches the store.
+    bool AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name);
 
     std::unique_ptr<StockStore> FStore;
     bool FRefused = false;
