@@ -15,6 +15,7 @@
 #include "labels/add_label_page.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
+#include "mainwindow/header_click.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
 
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
 
     // sort: a plain click on Serial No., then a Ctrl+click on Technology
     const double sortOurs = SecondsFor([&] {
-        model.LVSTHeaderClick(1, Qt::LeftButton, Qt::NoModifier);
-        model.LVSTHeaderClick(3, Qt::LeftButton, Qt::ControlModifier);
+        HeaderClick(model, 1, Qt::LeftButton, Qt::NoModifier);
+        HeaderClick(model, 3, Qt::LeftButton, Qt::ControlModifier);
         QApplication::processEvents();
     });
     record({"sort", sortOurs, SortFloor(*stockList), "s"});

@@ -128,7 +128,7 @@ int RunLabelsCommand(const CliContext& context) {
         throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
     }
     const auto application = StartGuiApplication();
-    TDataMan store(context.DbPath);
+    TDataMan store(context.DbPath, context.BusyTimeout);
 
     std::unique_ptr<TOrmStockList> printList;
     std::optional<TListedStock> listed;

@@ -53,7 +53,7 @@ int RunListCommand(const CliContext& context) {
     if (!words.empty()) {
         throw CliUsageError{"unknown option \"" + words.front() + "\" for list"};
     }
-    TDataMan store(context.DbPath);
+    TDataMan store(context.DbPath, context.BusyTimeout);
     const TListedStock listed(store, options);
     if (const auto exitCode = ReportEmptyLoad(listed, context.DbPath, context.Err)) {
         return *exitCode;

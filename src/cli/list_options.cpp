@@ -1,6 +1,7 @@
 #include "cli/list_options.h"
 
 #include "cli/cli_commands.h"
+#include "mainwindow/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int LastColumn = 9;
+constexpr int kLastColumn = StockColumnCount - 1;
 
 CliUsageError BadSort(const std::string& value) {
     return CliUsageError{"bad --sort value \"" + value +
@@ -24,7 +25,7 @@ TSortKey ParseSortKey(std::string_view item, const std::string& value) {
     int column = -1;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
     if (item.empty() || error != std::errc() || end != item.data() + item.size() || column < 0 ||
-        column > LastColumn) {
+        column > kLastColumn) {
         throw BadSort(value);
     }
     return {column, descending};
@@ -50,16 +51,15 @@ std::vector<TSortKey> ParseSortKeys(const std::string& value) {
     }
 }
 
-// Clicks the headers as a user would to build the criteria: a plain click on the primary
-// column, Ctrl+clicks on the others, and one more click of the same kind for a descending one.
-void ClickHeaders(TStockListModel& model, const std::vector<TSortKey>& keys) {
-    for (std::size_t key = 0; key < keys.size(); ++key) {
-        const auto modifiers = key == 0 ? Qt::NoModifier : Qt::ControlModifier;
-        const int clicks = keys[key].Descending ? 2 : 1;
-        for (int click = 0; click < clicks; ++click) {
-            model.LVSTHeaderClick(keys[key].Column, Qt::LeftButton, modifiers);
-        }
+// The criteria of the keys, the primary first: what header clicks would build (a plain click
+// on the primary column, Ctrl+clicks on the others, one more click for a descending one).
+std::vector<TSortObj> SortCriteria(const std::vector<TSortKey>& keys) {
+    std::vector<TSortObj> criteria;
+    for (const auto& key : keys) {
+        criteria.emplace_back(key.Column,
+                              key.Descending ? TSortState::soDescending : TSortState::soAscending);
     }
+    return criteria;
 }
 
 } // namespace
@@ -92,7 +92,7 @@ TListOptions TakeListOptions(std::vector<std::string>& words) {
 TListedStock::TListedStock(TDataMan& store, const TListOptions& options)
     : FModel(FSortList, QLocale::c()) {
     FLoad = LoadStockList(store, options.ShowInactive, FStockList, FModel);
-    ClickHeaders(FModel, options.Sort);
+    FModel.SortBy(SortCriteria(options.Sort));
     FModel.ApplyFilter(std::string_view(options.Filter));
 }
 

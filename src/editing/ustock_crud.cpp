@@ -1,8 +1,8 @@
 #include "editing/ustock_crud.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "editing/quantity_edit.h"
-#include "mainwindow/dialog_runner.h"
 #include "store/uData.h"
 
 #include <QCheckBox>
@@ -140,6 +140,23 @@ void ShowLookupValue(QComboBox* box, const QString& value) {
     }
     box->setCurrentIndex(entry);
     box->setEditText(value);
+}
+
+// Reads the record an entry acts on. Null, with the entry's result in `result`, for ID 0
+// (Ignore: nothing selected) and for a record that is not there (the message, then Abort).
+std::unique_ptr<TOrmStock> RecordToActOn(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                                         const QString& notFound, int& result) {
+    if (id == 0) {
+        result = mrIgnore;
+        return nullptr;
+    }
+    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
+    if (stock->ID == 0) {
+        runner.ShowMessage(parent, notFound);
+        result = mrAbort;
+        return nullptr;
+    }
+    return stock;
 }
 
 } // namespace
@@ -344,13 +361,10 @@ int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
 }
 
 int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
-    }
-    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
-    if (stock->ID == 0) {
-        runner.ShowMessage(parent, tr(kEditNotFound));
-        return mrAbort;
+    int found = mrNone;
+    auto stock = RecordToActOn(runner, parent, id, tr(kEditNotFound), found);
+    if (!stock) {
+        return found;
     }
     // The record as it was read: the update writes only when the store still holds it, so an
     // edit never overwrites what another copy of the program stored in the meantime.
@@ -375,13 +389,10 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
 }
 
 int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
-    }
-    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
-    if (stock->ID == 0) {
-        runner.ShowMessage(parent, tr(kDeleteNotFound));
-        return mrAbort;
+    int found = mrNone;
+    auto stock = RecordToActOn(runner, parent, id, tr(kDeleteNotFound), found);
+    if (!stock) {
+        return found;
     }
     TStock_CRUD dialog(runner, parent, std::move(stock));
     dialog.SetCaptions(tr("Delete Stock"), tr("Delete"));
@@ -396,16 +407,13 @@ int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) 
 }
 
 int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
+    int found = mrNone;
+    const auto stock = RecordToActOn(runner, parent, id, tr(kToggleNotFound), found);
+    if (!stock) {
+        return found;
     }
-    TOrmStock stock = DataMan->RetrieveRecord(id);
-    if (stock.ID == 0) {
-        runner.ShowMessage(parent, tr(kToggleNotFound));
-        return mrAbort;
-    }
-    stock.IsActive = !stock.IsActive;
-    if (!DataMan->UpdateRecord(stock, {"IsActive"})) {
+    stock->IsActive = !stock->IsActive;
+    if (!DataMan->UpdateRecord(*stock, {"IsActive"})) {
         runner.ShowMessage(parent, tr(kToggleNotUpdated));
         return mrAbort;
     }

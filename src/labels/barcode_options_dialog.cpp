@@ -1,12 +1,12 @@
 #include "labels/barcode_options_dialog.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "labels/label_font.h"
 #include "labels/numeric_edits.h"
 #include "labels/print_list.h"
 #include "labels/report_preview.h"
 #include "labels/text_measure.h"
-#include "mainwindow/dialog_runner.h"
 #include "store/uData.h"
 
 #include <QCheckBox>

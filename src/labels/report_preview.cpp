@@ -1,6 +1,7 @@
 #include "labels/report_preview.h"
 
 #include "common/layer_error.h"
+#include "dialogs/dialog_runner.h"
 #include "labels/add_label_page.h"
 #include "labels/label_page_view.h"
 #include "labels/label_print_jobs.h"
@@ -9,7 +10,6 @@
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
-#include "mainwindow/dialog_runner.h"
 
 #include <QAction>
 #include <QGuiApplication>

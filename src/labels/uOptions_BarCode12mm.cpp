@@ -1,6 +1,6 @@
 #include "labels/uOptions_BarCode12mm.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 TOptions_BarCode12mm::TOptions_BarCode12mm(const QString& idList, LabelReport& report,
                                            DialogRunner& runner, QWidget* parent)

@@ -1,6 +1,6 @@
 #include "labels/uoptions_barcode9mm.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 TOptions_BarCode9mm::TOptions_BarCode9mm(const QString& idList, LabelReport& report,
                                          DialogRunner& runner, QWidget* parent)

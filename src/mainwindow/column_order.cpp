@@ -1,6 +1,7 @@
 #include "mainwindow/column_order.h"
 
 #include "mainwindow/ini_file.h"
+#include "mainwindow/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int LastPosition = 9;
+constexpr int kLastPosition = StockColumnCount - 1;
 
 // A decimal integer with an optional sign that fits 32 bits, and nothing else.
 std::optional<int> ParseInteger(std::string_view text) {
@@ -29,7 +30,7 @@ int TargetPosition(const std::optional<std::string>& saved, int column) {
     if (!value) {
         return column;
     }
-    return *value < 0 || *value > LastPosition ? LastPosition : *value;
+    return *value < 0 || *value > kLastPosition ? kLastPosition : *value;
 }
 
 } // namespace
@@ -38,8 +39,9 @@ TColumnArrangement DeclaredColumnArrangement() {
     return {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
 }
 
-TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int, 10>& targets) {
-    std::array<int, 10> order{};
+TColumnArrangement ArrangeColumns(TColumnArrangement start,
+                                  const std::array<int, StockColumnCount>& targets) {
+    std::array<int, StockColumnCount> order{};
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&targets](int a, int b) { return targets[a] < targets[b]; });
@@ -60,8 +62,8 @@ TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int
 
 TColumnArrangement LoadColumnOrder(const std::string& fileName, const TColumnArrangement& start) {
     const TIniFile file = TIniFile::Load(fileName);
-    std::array<int, 10> targets{};
-    for (int column = 0; column < 10; ++column) {
+    std::array<int, StockColumnCount> targets{};
+    for (int column = 0; column < StockColumnCount; ++column) {
         targets[column] =
             TargetPosition(file.ReadString(ColumnOrderSection, std::to_string(column)), column);
     }
@@ -70,11 +72,11 @@ TColumnArrangement LoadColumnOrder(const std::string& fileName, const TColumnArr
 
 void SaveColumnOrder(const std::string& fileName, const TColumnArrangement& arrangement) {
     TIniFile file = TIniFile::Load(fileName);
-    std::array<int, 10> positions{};
-    for (int position = 0; position < 10; ++position) {
+    std::array<int, StockColumnCount> positions{};
+    for (int position = 0; position < StockColumnCount; ++position) {
         positions[arrangement[position]] = position;
     }
-    for (int column = 0; column < 10; ++column) {
+    for (int column = 0; column < StockColumnCount; ++column) {
         file.WriteString(ColumnOrderSection, std::to_string(column),
                          std::to_string(positions[column]));
     }

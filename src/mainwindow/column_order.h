@@ -1,12 +1,14 @@
 #pragma once
 
+#include "mainwindow/stock_columns.h"
+
 #include <array>
 #include <string>
 
 // The logical column index shown at each visual position, leftmost first. The window reads it
 // from its header as logicalIndex(position) and applies one by moving, for each position p
 // from 0 to 9, the column arrangement[p] there with moveSection(visualIndex(column), p).
-using TColumnArrangement = std::array<int, 10>;
+using TColumnArrangement = std::array<int, StockColumnCount>;
 
 // The file that keeps the column order between runs, in the working directory.
 constexpr const char* ColumnOrderFileName = "config.ini";
@@ -19,7 +21,8 @@ TColumnArrangement DeclaredColumnArrangement();
 // Moves each column to its target position, in ascending order of target (ties by column
 // index), each move taking the column out and putting it at the target as
 // QHeaderView::moveSection does. Targets outside 0..9 must already be clamped.
-TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int, 10>& targets);
+TColumnArrangement ArrangeColumns(TColumnArrangement start,
+                                  const std::array<int, StockColumnCount>& targets);
 
 // Restores the saved order onto `start`: each column's target is the integer under its
 // index's key in section "ColumnOrder", the index itself when missing or not an integer, and 9

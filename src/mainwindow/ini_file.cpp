@@ -1,5 +1,6 @@
 #include "mainwindow/ini_file.h"
 
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/layer_error.h"
 
@@ -19,13 +20,6 @@ std::string_view Trimmed(std::string_view text) {
     }
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The name of a section header line "[name]", or none for any other line.
@@ -57,10 +51,6 @@ std::optional<TEntry> EntryOf(std::string_view line) {
         return std::nullopt;
     }
     return TEntry{Trimmed(text.substr(0, equals)), Trimmed(text.substr(equals + 1))};
-}
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
 }
 
 } // namespace
@@ -148,7 +138,7 @@ void TIniFile::Save(const std::string& fileName) const {
 std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const {
     for (std::size_t line = 0; line < FLines.size(); ++line) {
         const auto name = SectionName(FLines[line]);
-        if (name && SameName(*name, section)) {
+        if (name && EqualIgnoringAsciiCase(*name, section)) {
             return line;
         }
     }
@@ -159,7 +149,7 @@ std::optional<std::size_t> TIniFile::FindKey(std::size_t header, std::string_vie
     for (std::size_t line = header + 1; line < FLines.size() && !SectionName(FLines[line]);
          ++line) {
         const auto entry = EntryOf(FLines[line]);
-        if (entry && SameName(entry->Key, key)) {
+        if (entry && EqualIgnoringAsciiCase(entry->Key, key)) {
             return line;
         }
     }

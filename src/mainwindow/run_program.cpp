@@ -1,6 +1,6 @@
 #include "mainwindow/run_program.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "mainwindow/ustock_main.h"
 #include "store/uData.h"
 

@@ -3,7 +3,6 @@
 #include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/row_sort.h"
-#include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
@@ -17,8 +16,7 @@ constexpr std::size_t kFilterSliceRows = 32768;
 
 TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
     : QAbstractTableModel(parent), FSortList(sortList),
-      FDecimalSeparator(locale.decimalPoint().toStdString()), FSortMarks{SortMarkImage(0),
-                                                                         SortMarkImage(1)} {}
+      FDecimalSeparator(locale.decimalPoint().toStdString()) {}
 
 int TStockListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : VisibleCount();
@@ -143,16 +141,18 @@ QString TStockListModel::StatusText() const {
     return FFilterActive ? count + QStringLiteral(" (Filtered)") : count;
 }
 
-void TStockListModel::LVSTHeaderClick(int column, Qt::MouseButton button,
-                                      Qt::KeyboardModifiers modifiers) {
-    if (column < 0 || column >= StockColumnCount || button != Qt::LeftButton) {
-        return;
-    }
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        FSortList.CycleColumn(column);
-    } else {
-        FSortList.SortByColumn(column);
-    }
+const std::vector<TSortObj>& TStockListModel::SortCriteria() const {
+    return FSortList.Items;
+}
+
+void TStockListModel::SetSortMarks(const QIcon& ascending, const QIcon& descending) {
+    FSortMarks[0] = ascending;
+    FSortMarks[1] = descending;
+    emit headerDataChanged(Qt::Horizontal, 0, StockColumnCount - 1);
+}
+
+void TStockListModel::SortBy(const std::vector<TSortObj>& criteria) {
+    FSortList.Items = criteria;
     ResetRows([this] {
         SortRows();
         RebuildVisible();

@@ -30,7 +30,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal: the caption, the alignment, and as decoration the sort mark of every
-    // column that sorts.
+    // column that sorts (none until the view gives the marks).
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -55,10 +55,14 @@ public:
     // "Record Count = %d", with " (Filtered)" while a filter text is in force.
     QString StatusText() const;
 
-    // A header click: ignored beside the columns (-1) and for any but the left button; with
-    // Ctrl the column is cycled, otherwise it becomes the only criterion. All rows, hidden ones
-    // included, are then stably sorted and the header marks follow the criteria.
-    void LVSTHeaderClick(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The criteria in force, the primary first.
+    const std::vector<TSortObj>& SortCriteria() const;
+    // Makes `criteria` (the primary first, at most one per column) the criteria in force; all
+    // rows, hidden ones included, are then stably sorted by them and the header marks follow.
+    void SortBy(const std::vector<TSortObj>& criteria);
+    // The pictures the header shows for an ascending and a descending criterion; the view
+    // draws them, the list only says which column shows which.
+    void SetSortMarks(const QIcon& ascending, const QIcon& descending);
 
     // Selected flags of visible rows, as mirrored from the view (see TSelectionSync).
     bool IsRowSelected(int row) const;

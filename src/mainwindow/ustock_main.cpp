@@ -2,15 +2,17 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "editing/ustock_crud.h"
 #include "labels/uOptions_BarCode12mm.h"
 #include "labels/uoptions_barcode9mm.h"
 #include "mainwindow/action_icons.h"
 #include "mainwindow/column_order.h"
-#include "mainwindow/dialog_runner.h"
 #include "mainwindow/error_handler.h"
+#include "mainwindow/header_click.h"
 #include "mainwindow/selection_sync.h"
+#include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
@@ -306,6 +308,7 @@ void TStock_MAIN::CreateStatusBar() {
 // the declared column widths and arrangement.
 void TStock_MAIN::AttachList() {
     FListModel = new TStockListModel(*SortList, locale(), this);
+    FListModel->SetSortMarks(SortMarkImage(0), SortMarkImage(1));
     LVST->setModel(FListModel);
     QItemSelectionModel* plainSelection = LVST->selectionModel();
     LVST->setSelectionModel(new TSelectionSync(*FListModel, FListModel));
@@ -597,5 +600,5 @@ void TStock_MAIN::LVSTNodeDblClick() {
 }
 
 void TStock_MAIN::LVSTHeaderClick(int column) {
-    FListModel->LVSTHeaderClick(column, Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    HeaderClick(*FListModel, column, Qt::LeftButton, QGuiApplication::keyboardModifiers());
 }

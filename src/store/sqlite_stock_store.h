@@ -14,10 +14,8 @@ class SqliteStatement;
 // The stock table in a SQLite file: opens or creates the file and completes its table.
 class SqliteStockStore final : public StockStore {
 public:
-    // How long a statement waits for another connection's lock from the opening on.
-    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
-
-    // Opens or creates the file and completes the table; throws StoreOpenError.
+    // Opens or creates the file and completes the table, waiting up to `busyTimeout` for
+    // another connection's lock from the opening on; throws StoreOpenError.
     explicit SqliteStockStore(const std::string& fileName,
                               std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
     ~SqliteStockStore() override;

@@ -32,6 +32,9 @@ using BoundValue = std::variant<std::int64_t, double, std::string>;
 // at a time.
 class StockStore {
 public:
+    // How long a statement waits for another connection's lock, unless the store is told.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
     virtual ~StockStore() = default;
 
     // The values of one text column, not null and not empty, in SYSTEMNOCASE order and told

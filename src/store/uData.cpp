@@ -29,8 +29,8 @@ std::string TrimControlCodes(std::string text) {
 
 } // namespace
 
-TDataMan::TDataMan(const std::string& fileName)
-    : TDataMan(std::make_unique<SqliteStockStore>(fileName)) {}
+TDataMan::TDataMan(const std::string& fileName, std::chrono::milliseconds busyTimeout)
+    : TDataMan(std::make_unique<SqliteStockStore>(fileName, busyTimeout)) {}
 
 TDataMan::TDataMan(std::unique_ptr<StockStore> store) : FStore(std::move(store)) {}
 
@@ -181,18 +181,18 @@ bool TDataMan::RollbackTransaction() {
 }
 
 bool TDataMan::Savepoint(const std::string& name) {
-    Begin();
-    return IsPlainIdentifier(name) ? FStore->Savepoint(name) : Refuse("invalid savepoint name");
+    return AtSavepoint(&StockStore::Savepoint, name);
 }
 
 bool TDataMan::ReleaseSavepoint(const std::string& name) {
-    Begin();
-    return IsPlainIdentifier(name) ? FStore->ReleaseSavepoint(name)
-                                   : Refuse("invalid savepoint name");
+    return AtSavepoint(&StockStore::ReleaseSavepoint, name);
 }
 
 bool TDataMan::RollbackToSavepoint(const std::string& name) {
+    return AtSavepoint(&StockStore::RollbackToSavepoint, name);
+}
+
+bool TDataMan::AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name) {
     Begin();
-    return IsPlainIdentifier(name) ? FStore->RollbackToSavepoint(name)
-                                   : Refuse("invalid savepoint name");
+    return IsPlainIdentifier(name) ? (*FStore.*step)(name) : Refuse("invalid savepoint name");
 }

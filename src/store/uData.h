@@ -19,8 +19,10 @@ class TDataMan {
 public:
     static constexpr const char* DefaultFileName = "stock.db";
 
-    // Opens or creates the SQLite file and completes the table; throws StoreOpenError.
-    explicit TDataMan(const std::string& fileName = DefaultFileName);
+    // Opens or creates the SQLite file and completes the table, waiting up to `busyTimeout`
+    // for another program's lock; throws StoreOpenError.
+    explicit TDataMan(const std::string& fileName = DefaultFileName,
+                      std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout);
     // Serves the operations over a store opened already.
     explicit TDataMan(std::unique_ptr<StockStore> store);
     ~TDataMan();
@@ -91,6 +93,9 @@ private:
     void Begin();
     // Fails the operation before the store sees it, with `reason` as its last error.
     bool Refuse(std::string reason);
+    // One step of the store at a savepoint, whose name is written into the statement text,
+    // so only a plain identifier reaches the store.
+    bool AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name);
 
     std::unique_ptr<StockStore> FStore;
     bool FRefused = false;

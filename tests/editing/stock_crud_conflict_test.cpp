@@ -1,7 +1,7 @@
 // Two copies of the program editing one item: the one who clicks Update last is told, and the
 // other's change stays.
 
-#include "editing/modal_result.h"
+#include "dialogs/modal_result.h"
 #include "editing/ustock_crud.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"

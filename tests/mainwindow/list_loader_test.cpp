@@ -40,7 +40,7 @@ TEST_F(StockListLoaderTest, LoadsActiveOrAllRecordsInSortOrderAndClearsTheFilter
     EXPECT_EQ(load.Outcome, TLoadOutcome::Records);
     EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{1, 3, 4}));
 
-    Model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    Model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     Model.ApplyFilter(std::string_view("B"));
     load = Load(true);
     EXPECT_EQ(load.Outcome, TLoadOutcome::Records);

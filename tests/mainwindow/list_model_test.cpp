@@ -44,7 +44,7 @@ TEST(StockListModel, PassesTheItemModelTesterThroughLoadsSortsAndFilters) {
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
     model.SetRecords(&first);
-    model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     model.ApplyFilter(QStringLiteral("B"));
     model.ApplyFilter(QString());
     model.SetRecords(&second);
@@ -152,8 +152,7 @@ TEST(StockListModel, FiltersALongListInItsOrder) {
     TSortList sortList;
     TStockListModel model(sortList);
     model.SetRecords(&records);
-    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
-    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
+    model.SortBy({TSortObj(0, TSortState::soDescending)});
 
     model.ApplyFilter(std::string_view("hit"));
 
@@ -229,7 +228,7 @@ TEST_F(SelectionSyncTest, ARowHiddenWhileSelectedStaysSelectedAndShowsAgain) {
 TEST_F(SelectionSyncTest, TheSelectionFollowsItsRecordsThroughASortAndALoadClearsIt) {
     ClickRow(0, QItemSelectionModel::ClearAndSelect);
     ClickRow(2, QItemSelectionModel::Select);
-    Model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    Model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{2, 4, 3, 1}));
     EXPECT_EQ(ShownSelectedIds(), (std::vector<std::int64_t>{3, 1}));
     EXPECT_EQ(Model.GetSelectedID(), 3) << "the first selected row in the current order";

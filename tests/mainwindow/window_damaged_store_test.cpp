@@ -4,8 +4,8 @@
 
 #include "mainwindow/run_program.h"
 #include "mainwindow/window_fixture.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/unprivileged.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ustock_main.h"
+#include "support/find_widget.h"
 #include "support/scripted_dialog_runner.h"
 #include "support/temp_dir.h"
 
@@ -43,9 +44,7 @@ protected:
 
     QAction* Action(const char* name) const;
     template <typename Widget> Widget* Find(const char* name) const {
-        auto* widget = Window->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << "no widget " << name;
-        return widget;
+        return ::Find<Widget>(*Window, name);
     }
     QTableView* Grid() const;
     QLineEdit* Filter() const;

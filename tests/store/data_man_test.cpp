@@ -1,7 +1,7 @@
 #include "store/uData.h"
 
-#include "store/sqlite_probe.h"
 #include "store_contract.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
