@@ -5,6 +5,7 @@
 #include "mainwindow/window_fixture.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"
+#include "support/postgres_server.h"
 #include "support/server_database.h"
 
 #include <QLabel>
@@ -73,6 +74,32 @@ TEST_F(WindowServerStoreTest, ClosingKeepsTheStoreSectionAsWritten) {
     const std::string saved = ReadTextFile(Dir.File("config.ini"));
     EXPECT_NE(saved.find(Config), std::string::npos) << saved;
     EXPECT_NE(saved.find("[ColumnOrder]"), std::string::npos) << saved;
+}
+
+TEST_F(WindowServerStoreTest, AServerThatWentAwayIsToldOfAndTheNextCommandReconnects) {
+    Add("kept");
+    Open();
+    SharedTestServer().Stop();
+    Action("act_Refresh")->trigger();
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
+        << Runner.Messages[0].toStdString();
+    Runner.Messages.clear();
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+    Action("act_Add")->trigger();
+    EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
+        << Runner.Messages.join(" | ").toStdString();
+
+    // Both copies connect again with their next command, the other copy too, which saw
+    // nothing of the outage.
+    SharedTestServer().Start();
+    Runner.Messages.clear();
+    Action("act_Refresh")->trigger();
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"kept"});
+    Add("after the restart");
+    Action("act_Refresh")->trigger();
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"kept", "after the restart"}));
 }
 
 TEST_F(WindowTest, WithoutAStoreSectionTheWindowUsesTheFileAndNamesNoServer) {

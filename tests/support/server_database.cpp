@@ -5,13 +5,18 @@
 
 #include <memory>
 
-std::string NewServerDatabase() {
+TestPostgresServer& SharedTestServer() {
     static std::unique_ptr<TestPostgresServer> server;
-    static int databases = 0;
     if (!server) {
         server = std::make_unique<TestPostgresServer>();
     }
+    return *server;
+}
+
+std::string NewServerDatabase() {
+    static int databases = 0;
+    TestPostgresServer& server = SharedTestServer();
     const std::string name = "stock_" + std::to_string(++databases);
-    PgProbe(server->ConnectionString("postgres")).Exec("CREATE DATABASE " + name);
-    return server->ConnectionString(name);
+    PgProbe(server.ConnectionString("postgres")).Exec("CREATE DATABASE " + name);
+    return server.ConnectionString(name);
 }

@@ -138,6 +138,14 @@ void TServerStore::CreateMissingTable() {
 }
 
 bool TServerStore::Connected() {
+    // Between transactions nothing is due from the server, so anything that arrives is its
+    // goodbye: reading without waiting tells a connection the server closed (a restart) before
+    // the next statement is sent, and that statement then goes over a new one. The first read
+    // may take the server's last message, the second then finds the connection's end.
+    for (int read = 0; read < 2 && !FInTransaction && PQstatus(FConnection) == CONNECTION_OK;
+         ++read) {
+        PQconsumeInput(FConnection);
+    }
     if (PQstatus(FConnection) == CONNECTION_OK) {
         return true;
     }
