@@ -38,11 +38,11 @@ int RunImportCommand(const CliContext& context) {
 // decimal separator.
 int RunExportCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions options = TakeListOptions(words);
+    const ListOptions options = TakeListOptions(words);
     const std::string& file = OnlyFile(words, "export");
     TDataMan store(context.DbPath, context.BusyTimeout);
-    const TListedStock listed(store, options);
-    if (listed.Outcome() == TLoadOutcome::NoList) {
+    const ListedStock listed(store, options);
+    if (listed.Outcome() == LoadOutcome::NoList) {
         return ReportReadFailure(context.DbPath, listed.StoreError(), context.Err);
     }
     const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);

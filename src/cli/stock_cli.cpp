@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         std::cout << "stock-cli " << STOCK_VERSION << "\n";
         return kExitOk;
     }
-    std::string dbPath = TDataMan::DefaultFileName;
+    std::string dbPath = TDataMan::kDefaultFileName;
     std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout;
     std::size_t next = 0;
     while (next < words.size() && (words[next] == "--db" || words[next] == "--wait")) {

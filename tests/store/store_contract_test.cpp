@@ -18,12 +18,12 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, StockStoreContract, ::testing::Values(kSqliteSt
 TEST_P(StockStoreContract, LookupsRefuseWhatIsNotATextColumn) {
     TDataMan& store = Store();
     std::vector<std::string> values{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module; DROP TABLE Stock", &values));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module; DROP TABLE Stock", &values));
     EXPECT_TRUE(values.empty());
     EXPECT_FALSE(store.LastError().empty());
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Quantity", &values));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Quantity", &values));
     EXPECT_FALSE(store.LoadLookup(nullptr, "Module", &values));
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", nullptr));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", nullptr));
     EXPECT_TRUE(store.RetrieveRecords());
 }
 
