@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const std::int64_t residentBefore = ResidentBytes();
     TSortList sortList;
-    TStockListModel model(sortList);
+    StockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
     const double loadOurs = SecondsFor([&] {
         TDataMan store(dbPath);

@@ -39,12 +39,12 @@ int RunImportCommand(const CliContext& context) {
 // decimal separator.
 int RunExportCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions options = TakeListOptions(words);
+    const ListOptions options = TakeListOptions(words);
     const std::string& file = OnlyFile(words, "export");
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
     TDataMan& store = *opened;
-    const TListedStock listed(store, options);
-    if (listed.Outcome() == TLoadOutcome::NoList) {
+    const ListedStock listed(store, options);
+    if (listed.Outcome() == LoadOutcome::NoList) {
         return ReportReadFailure(store.FileName(), listed.StoreError(), context.Err);
     }
     const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);

@@ -97,7 +97,7 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
     return request;
 }
 
-bool ChoosesRows(const TListOptions& options) {
+bool ChoosesRows(const ListOptions& options) {
     return options.ShowInactive || !options.Filter.empty() || !options.Sort.empty();
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
 // else the rows the list options select in the grid's order.
 int RunLabelsCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions listOptions = TakeListOptions(words);
+    const ListOptions listOptions = TakeListOptions(words);
     const LabelsRequest request = TakeLabelsRequest(words);
     if (request.IdList && ChoosesRows(listOptions)) {
         throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
@@ -132,7 +132,7 @@ int RunLabelsCommand(const CliContext& context) {
     TDataMan& store = *opened;
 
     std::unique_ptr<TOrmStockList> printList;
-    std::optional<TListedStock> listed;
+    std::optional<ListedStock> listed;
     std::vector<const TOrmStock*> records;
     if (request.IdList) {
         printList = RetrievePrintList(store, *request.IdList);
@@ -144,7 +144,7 @@ int RunLabelsCommand(const CliContext& context) {
         }
     } else {
         listed.emplace(store, listOptions);
-        if (listed->Outcome() == TLoadOutcome::NoList) {
+        if (listed->Outcome() == LoadOutcome::NoList) {
             return ReportReadFailure(store.FileName(), listed->StoreError(), context.Err);
         }
         records = listed->VisibleRecords();

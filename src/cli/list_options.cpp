@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kLastColumn = StockColumnCount - 1;
+constexpr int kLastColumn = kStockColumnCount - 1;
 
 CliUsageError BadSort(const std::string& value) {
     return CliUsageError{"bad --sort value \"" + value +
@@ -17,7 +17,7 @@ CliUsageError BadSort(const std::string& value) {
                          "optional \"-\" for descending"};
 }
 
-TSortKey ParseSortKey(std::string_view item, const std::string& value) {
+SortKey ParseSortKey(std::string_view item, const std::string& value) {
     const bool descending = !item.empty() && item.front() == '-';
     if (descending) {
         item.remove_prefix(1);
@@ -32,14 +32,14 @@ TSortKey ParseSortKey(std::string_view item, const std::string& value) {
 }
 
 // A column named twice would be clicked twice and end up sorted in a way nobody asked for.
-std::vector<TSortKey> ParseSortKeys(const std::string& value) {
-    std::vector<TSortKey> keys;
+std::vector<SortKey> ParseSortKeys(const std::string& value) {
+    std::vector<SortKey> keys;
     std::string_view rest = value;
     for (;;) {
         const auto comma = rest.find(',');
-        const TSortKey key = ParseSortKey(rest.substr(0, comma), value);
+        const SortKey key = ParseSortKey(rest.substr(0, comma), value);
         if (std::any_of(keys.begin(), keys.end(),
-                        [&key](const TSortKey& named) { return named.Column == key.Column; })) {
+                        [&key](const SortKey& named) { return named.Column == key.Column; })) {
             throw CliUsageError{"bad --sort value \"" + value + "\": column " +
                                 std::to_string(key.Column) + " is named twice"};
         }
@@ -53,7 +53,7 @@ std::vector<TSortKey> ParseSortKeys(const std::string& value) {
 
 // The criteria of the keys, the primary first: what header clicks would build (a plain click
 // on the primary column, Ctrl+clicks on the others, one more click for a descending one).
-std::vector<TSortObj> SortCriteria(const std::vector<TSortKey>& keys) {
+std::vector<TSortObj> SortCriteria(const std::vector<SortKey>& keys) {
     std::vector<TSortObj> criteria;
     for (const auto& key : keys) {
         criteria.emplace_back(key.Column,
@@ -64,8 +64,8 @@ std::vector<TSortObj> SortCriteria(const std::vector<TSortKey>& keys) {
 
 } // namespace
 
-TListOptions TakeListOptions(std::vector<std::string>& words) {
-    TListOptions options;
+ListOptions TakeListOptions(std::vector<std::string>& words) {
+    ListOptions options;
     std::vector<std::string> rest;
     for (std::size_t word = 0; word < words.size(); ++word) {
         const std::string& option = words[word];
@@ -89,14 +89,14 @@ TListOptions TakeListOptions(std::vector<std::string>& words) {
     return options;
 }
 
-TListedStock::TListedStock(TDataMan& store, const TListOptions& options)
+ListedStock::ListedStock(TDataMan& store, const ListOptions& options)
     : FModel(FSortList, QLocale::c()) {
     FLoad = LoadStockList(store, options.ShowInactive, FStockList, FModel);
     FModel.SortBy(SortCriteria(options.Sort));
     FModel.ApplyFilter(std::string_view(options.Filter));
 }
 
-std::vector<const TOrmStock*> TListedStock::VisibleRecords() const {
+std::vector<const TOrmStock*> ListedStock::VisibleRecords() const {
     std::vector<const TOrmStock*> records;
     records.reserve(static_cast<std::size_t>(FModel.VisibleCount()));
     for (int row = 0; row < FModel.VisibleCount(); ++row) {
@@ -110,15 +110,15 @@ int ReportReadFailure(const std::string& dbPath, const std::string& reason, std:
     return kExitFailure;
 }
 
-std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
+std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string& dbPath,
                                    std::ostream& err) {
     switch (listed.Outcome()) {
-    case TLoadOutcome::NoList:
+    case LoadOutcome::NoList:
         return ReportReadFailure(dbPath, listed.StoreError(), err);
-    case TLoadOutcome::Empty:
+    case LoadOutcome::Empty:
         err << "No records\n";
         return kExitOk;
-    case TLoadOutcome::Records:
+    case LoadOutcome::Records:
         break;
     }
     return std::nullopt;

@@ -52,7 +52,7 @@ std::string RowsText(std::span<const TOrmStock* const> records, char decimalSepa
 
 std::string HeaderText() {
     CsvWriter writer;
-    for (const auto name : StockCsvColumn::All) {
+    for (const auto name : StockCsvColumn::kAll) {
         writer.AddCell(name);
     }
     writer.EndRow();

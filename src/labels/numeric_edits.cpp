@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kLabelSpacing = 6;
-constexpr int kDecimals = 1;
+constexpr int kShownDecimals = 1;
 
 // Digits, an optional leading minus sign and, for decimals, the locale's separators: the
 // characters a number can hold. Whether they form one is decided when the focus leaves.
@@ -32,15 +32,15 @@ QLocale Grouped(QLocale locale) {
 
 } // namespace
 
-TNumericEdit::TNumericEdit(DialogRunner& runner, const QString& caption, bool decimals,
-                           QWidget* parent)
+NumericEdit::NumericEdit(DialogRunner& runner, const QString& caption, bool decimals,
+                         QWidget* parent)
     : QLineEdit(parent), FRunner(runner), FLabel(new QLabel(caption, parent)) {
     setValidator(NumberCharacters(locale(), decimals, this));
     FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FLabel->setBuddy(this);
 }
 
-void TNumericEdit::focusOutEvent(QFocusEvent* event) {
+void NumericEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Only a move to another control leaves the edit; a context menu or a switch to another
     // window does not.
@@ -55,17 +55,17 @@ void TNumericEdit::focusOutEvent(QFocusEvent* event) {
     setFocus();
 }
 
-void TNumericEdit::moveEvent(QMoveEvent* event) {
+void NumericEdit::moveEvent(QMoveEvent* event) {
     QLineEdit::moveEvent(event);
     PlaceLabel();
 }
 
-void TNumericEdit::resizeEvent(QResizeEvent* event) {
+void NumericEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     PlaceLabel();
 }
 
-void TNumericEdit::PlaceLabel() {
+void NumericEdit::PlaceLabel() {
     const int width = FLabel->sizeHint().width();
     FLabel->setGeometry(x() - kLabelSpacing - width, y(), width, height());
 }
@@ -91,5 +91,5 @@ double FloatEditRules::Rounded(double number) {
 }
 
 QString FloatEditRules::Shown(const QLocale& locale, double value) {
-    return Grouped(locale).toString(value, 'f', kDecimals);
+    return Grouped(locale).toString(value, 'f', kShownDecimals);
 }

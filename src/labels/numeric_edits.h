@@ -12,12 +12,12 @@ class QLabel;
 // number can be typed. When the focus leaves with a text that is not a number, a message says
 // so, the focus goes back and the value stays what it was; a valid text becomes the value and
 // is shown in the edit's format.
-class TNumericEdit : public QLineEdit {
+class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
     // The caption's label is placed in the parent beside the edit; `decimals` lets the
     // locale's separators be typed.
-    TNumericEdit(DialogRunner& runner, const QString& caption, bool decimals, QWidget* parent);
+    NumericEdit(DialogRunner& runner, const QString& caption, bool decimals, QWidget* parent);
 
     QLabel* EditLabel() const { return FLabel; }
 
@@ -43,7 +43,7 @@ private:
 // Whole numbers, shown with the format "0".
 struct IntegerEditRules {
     using Number = int;
-    static constexpr bool Decimals = false;
+    static constexpr bool kHasDecimals = false;
     static std::optional<double> Parse(const QLocale& locale, const QString& text);
     static int Rounded(double number) { return static_cast<int>(number); }
     static QString Shown(const QLocale& locale, int value);
@@ -52,19 +52,19 @@ struct IntegerEditRules {
 // Decimal numbers rounded to one decimal, shown with the format "#,0.0".
 struct FloatEditRules {
     using Number = double;
-    static constexpr bool Decimals = true;
+    static constexpr bool kHasDecimals = true;
     static std::optional<double> Parse(const QLocale& locale, const QString& text);
     static double Rounded(double number);
     static QString Shown(const QLocale& locale, double value);
 };
 
 // A numeric edit that holds its value as the rules' number.
-template <typename Rules> class TLabeledNumberEdit : public TNumericEdit {
+template <typename Rules> class LabeledNumberEdit : public NumericEdit {
 public:
     using Number = typename Rules::Number;
 
-    TLabeledNumberEdit(DialogRunner& runner, const QString& caption, QWidget* parent)
-        : TNumericEdit(runner, caption, Rules::Decimals, parent) {}
+    LabeledNumberEdit(DialogRunner& runner, const QString& caption, QWidget* parent)
+        : NumericEdit(runner, caption, Rules::kHasDecimals, parent) {}
 
     void SetValue(Number value) { Accept(value); }
     // The typed number, rounded by the rules, when the text is one (also before the focus has
@@ -87,14 +87,14 @@ private:
     Number FValue = 0;
 };
 
-class TJLabeledIntegerEdit : public TLabeledNumberEdit<IntegerEditRules> {
+class TJLabeledIntegerEdit : public LabeledNumberEdit<IntegerEditRules> {
     Q_OBJECT
 public:
-    using TLabeledNumberEdit::TLabeledNumberEdit;
+    using LabeledNumberEdit::LabeledNumberEdit;
 };
 
-class TJLabeledFloatEdit : public TLabeledNumberEdit<FloatEditRules> {
+class TJLabeledFloatEdit : public LabeledNumberEdit<FloatEditRules> {
     Q_OBJECT
 public:
-    using TLabeledNumberEdit::TLabeledNumberEdit;
+    using LabeledNumberEdit::LabeledNumberEdit;
 };

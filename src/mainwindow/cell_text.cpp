@@ -9,9 +9,9 @@ namespace {
 // Reads a text as FlattenNotes would produce it, one byte at a time. One scan from the left
 // that turns CR LF, a lone CR and a lone LF each into ", " gives the same text as the three
 // replacement passes, since no pass can create what a later one would match.
-class TFlattenedReader {
+class FlattenedReader {
 public:
-    explicit TFlattenedReader(std::string_view text) : FText(text) {}
+    explicit FlattenedReader(std::string_view text) : FText(text) {}
 
     bool AtEnd() const { return !FSpacePending && FPos >= FText.size(); }
 
@@ -42,7 +42,7 @@ private:
 std::string FlattenNotes(std::string_view notes) {
     std::string flat;
     flat.reserve(notes.size());
-    TFlattenedReader reader(notes);
+    FlattenedReader reader(notes);
     while (!reader.AtEnd()) {
         flat += static_cast<char>(reader.Next());
     }
@@ -50,8 +50,8 @@ std::string FlattenNotes(std::string_view notes) {
 }
 
 int CompareFlattenedNotes(std::string_view a, std::string_view b) {
-    TFlattenedReader left(a);
-    TFlattenedReader right(b);
+    FlattenedReader left(a);
+    FlattenedReader right(b);
     while (!left.AtEnd() && !right.AtEnd()) {
         const unsigned char l = left.Next();
         const unsigned char r = right.Next();

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kLastPosition = StockColumnCount - 1;
+constexpr int kLastPosition = kStockColumnCount - 1;
 
 // A decimal integer with an optional sign that fits 32 bits, and nothing else.
 std::optional<int> ParseInteger(std::string_view text) {
@@ -35,17 +35,17 @@ int TargetPosition(const std::optional<std::string>& saved, int column) {
 
 } // namespace
 
-TColumnArrangement DeclaredColumnArrangement() {
+ColumnArrangement DeclaredColumnArrangement() {
     return {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
 }
 
-TColumnArrangement ArrangeColumns(TColumnArrangement start,
-                                  const std::array<int, StockColumnCount>& targets) {
-    std::array<int, StockColumnCount> order{};
+ColumnArrangement ArrangeColumns(ColumnArrangement start,
+                                 const std::array<int, kStockColumnCount>& targets) {
+    std::array<int, kStockColumnCount> order{};
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&targets](int a, int b) { return targets[a] < targets[b]; });
-    TColumnArrangement arrangement = start;
+    ColumnArrangement arrangement = start;
     for (const int column : order) {
         const auto from = std::find(arrangement.begin(), arrangement.end(), column);
         const auto to = arrangement.begin() + targets[column];
@@ -60,23 +60,23 @@ TColumnArrangement ArrangeColumns(TColumnArrangement start,
     return arrangement;
 }
 
-TColumnArrangement LoadColumnOrder(const std::string& fileName, const TColumnArrangement& start) {
-    const TIniFile file = TIniFile::Load(fileName);
-    std::array<int, StockColumnCount> targets{};
-    for (int column = 0; column < StockColumnCount; ++column) {
+ColumnArrangement LoadColumnOrder(const std::string& fileName, const ColumnArrangement& start) {
+    const IniFile file = IniFile::Load(fileName);
+    std::array<int, kStockColumnCount> targets{};
+    for (int column = 0; column < kStockColumnCount; ++column) {
         targets[column] =
             TargetPosition(file.ReadString(ColumnOrderSection, std::to_string(column)), column);
     }
     return ArrangeColumns(start, targets);
 }
 
-void SaveColumnOrder(const std::string& fileName, const TColumnArrangement& arrangement) {
-    TIniFile file = TIniFile::Load(fileName);
-    std::array<int, StockColumnCount> positions{};
-    for (int position = 0; position < StockColumnCount; ++position) {
+void SaveColumnOrder(const std::string& fileName, const ColumnArrangement& arrangement) {
+    IniFile file = IniFile::Load(fileName);
+    std::array<int, kStockColumnCount> positions{};
+    for (int position = 0; position < kStockColumnCount; ++position) {
         positions[arrangement[position]] = position;
     }
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         file.WriteString(ColumnOrderSection, std::to_string(column),
                          std::to_string(positions[column]));
     }

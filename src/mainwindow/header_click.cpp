@@ -2,9 +2,9 @@
 
 #include "mainwindow/stock_columns.h"
 
-void HeaderClick(TStockListModel& model, int column, Qt::MouseButton button,
+void HeaderClick(StockListModel& model, int column, Qt::MouseButton button,
                  Qt::KeyboardModifiers modifiers) {
-    if (column < 0 || column >= StockColumnCount || button != Qt::LeftButton) {
+    if (column < 0 || column >= kStockColumnCount || button != Qt::LeftButton) {
         return;
     }
     TSortList criteria{model.SortCriteria()};

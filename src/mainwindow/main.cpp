@@ -5,7 +5,7 @@
 #include "mainwindow/stock_application.h"
 
 int main(int argc, char** argv) {
-    TStockApplication application(argc, argv);
+    StockApplication application(argc, argv);
     QtDialogRunner runner;
     application.SetDialogRunner(&runner);
     return RunStockProgram(runner);

@@ -9,10 +9,10 @@
 
 namespace {
 
-// How many key bytes are left at a piece's offset: 0..8, or Continues for more than eight.
-constexpr std::uint8_t Continues = 9;
+// How many key bytes are left at a piece's offset: 0..8, or kContinues for more than eight.
+constexpr std::uint8_t kContinues = 9;
 
-struct TEntry {
+struct SortEntry {
     std::uint64_t Piece;
     std::uint32_t Row;
     std::uint8_t Tail;
@@ -20,7 +20,7 @@ struct TEntry {
 
 // A range of entries that is equal so far and is sorted next by one criterion's key bytes
 // from `Offset` on.
-struct TRun {
+struct SortRun {
     std::size_t First;
     std::size_t Last;
     std::size_t Criterion;
@@ -44,14 +44,14 @@ std::uint64_t PieceAt(std::string_view key, std::size_t offset) {
 
 std::uint8_t TailAt(std::string_view key, std::size_t offset) {
     const std::size_t left = key.size() > offset ? key.size() - offset : 0;
-    return left > 8 ? Continues : static_cast<std::uint8_t>(left);
+    return left > 8 ? kContinues : static_cast<std::uint8_t>(left);
 }
 
 // The sort keys of the rows: fields of the records, and for a Notes criterion the flattened
 // notes, made once per sort and only for notes that hold line breaks.
-class TSortKeys {
+class SortKeys {
 public:
-    TSortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
+    SortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
         : FRecords(records) {
         const bool byNotes =
             std::any_of(sortList.Items.begin(), sortList.Items.end(),
@@ -76,12 +76,12 @@ public:
     // The key of a non-text column as an unsigned number in the same order.
     std::uint64_t Value(int column, std::uint32_t row) const {
         const TOrmStock& record = *FRecords[row];
-        constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+        constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
         switch (column) {
         case colID:
-            return static_cast<std::uint64_t>(record.ID) ^ SignBit;
+            return static_cast<std::uint64_t>(record.ID) ^ kSignBit;
         case colQuantity:
-            return static_cast<std::uint64_t>(record.Quantity) ^ SignBit;
+            return static_cast<std::uint64_t>(record.Quantity) ^ kSignBit;
         case colActive:
             return static_cast<unsigned char>(BoolToYN(record.IsActive).front());
         default:
@@ -96,12 +96,12 @@ private:
     std::vector<std::string_view> FNotes;
 };
 
-void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& criterion,
-                const TSortKeys& keys) {
+void TakePieces(std::vector<SortEntry>& entries, const SortRun& run, const TSortObj& criterion,
+                const SortKeys& keys) {
     const bool text = IsTextColumn(criterion.Column());
     const bool descending = criterion.State() == TSortState::soDescending;
     for (std::size_t at = run.First; at < run.Last; ++at) {
-        TEntry& entry = entries[at];
+        SortEntry& entry = entries[at];
         if (text) {
             const std::string_view key = keys.Text(criterion.Column(), entry.Row);
             entry.Piece = PieceAt(key, run.Offset);
@@ -112,12 +112,12 @@ void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& c
         }
         if (descending) {
             entry.Piece = ~entry.Piece;
-            entry.Tail = static_cast<std::uint8_t>(Continues - entry.Tail);
+            entry.Tail = static_cast<std::uint8_t>(kContinues - entry.Tail);
         }
     }
 }
 
-bool SamePiece(const TEntry& a, const TEntry& b) {
+bool SamePiece(const SortEntry& a, const SortEntry& b) {
     return a.Piece == b.Piece && a.Tail == b.Tail;
 }
 
@@ -125,27 +125,27 @@ bool SamePiece(const TEntry& a, const TEntry& b) {
 
 std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& records,
                                            const TSortList& sortList) {
-    std::vector<TEntry> entries(records.size());
+    std::vector<SortEntry> entries(records.size());
     for (std::size_t row = 0; row < records.size(); ++row) {
         entries[row].Row = static_cast<std::uint32_t>(row);
     }
-    const TSortKeys keys(records, sortList);
-    std::vector<TRun> pending;
+    const SortKeys keys(records, sortList);
+    std::vector<SortRun> pending;
     if (!sortList.Items.empty() && records.size() > 1) {
         pending.push_back({0, records.size(), 0, 0});
     }
     while (!pending.empty()) {
-        const TRun run = pending.back();
+        const SortRun run = pending.back();
         pending.pop_back();
         const TSortObj& criterion = sortList.Items[run.Criterion];
         TakePieces(entries, run, criterion, keys);
         std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(run.First),
                          entries.begin() + static_cast<std::ptrdiff_t>(run.Last),
-                         [](const TEntry& a, const TEntry& b) {
+                         [](const SortEntry& a, const SortEntry& b) {
                              return a.Piece != b.Piece ? a.Piece < b.Piece : a.Tail < b.Tail;
                          });
         const std::uint8_t continues =
-            criterion.State() == TSortState::soDescending ? 0 : Continues;
+            criterion.State() == TSortState::soDescending ? 0 : kContinues;
         for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
             last = first + 1;
             while (last < run.Last && SamePiece(entries[first], entries[last])) {
@@ -163,6 +163,6 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
     }
     std::vector<std::uint32_t> order(entries.size());
     std::transform(entries.begin(), entries.end(), order.begin(),
-                   [](const TEntry& entry) { return entry.Row; });
+                   [](const SortEntry& entry) { return entry.Row; });
     return order;
 }

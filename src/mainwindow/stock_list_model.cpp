@@ -14,19 +14,19 @@ constexpr std::size_t kFilterSliceRows = 32768;
 
 } // namespace
 
-TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
+StockListModel::StockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
     : QAbstractTableModel(parent), FSortList(sortList),
       FDecimalSeparator(locale.decimalPoint().toStdString()) {}
 
-int TStockListModel::rowCount(const QModelIndex& parent) const {
+int StockListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : VisibleCount();
 }
 
-int TStockListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : StockColumnCount;
+int StockListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kStockColumnCount;
 }
 
-QVariant TStockListModel::data(const QModelIndex& index, int role) const {
+QVariant StockListModel::data(const QModelIndex& index, int role) const {
     const TOrmStock* record = index.isValid() ? GetNodeRecord(index.row()) : nullptr;
     if (record == nullptr) {
         return {};
@@ -42,8 +42,8 @@ QVariant TStockListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TStockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= StockColumnCount) {
+QVariant StockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kStockColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     switch (role) {
@@ -64,27 +64,27 @@ QVariant TStockListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-template <typename Change> void TStockListModel::ResetRows(Change change) {
+template <typename Change> void StockListModel::ResetRows(Change change) {
     {
         // The reset ends even when the change fails, so the view never stays detached.
-        struct TEndReset {
-            TStockListModel& Model;
-            ~TEndReset() { Model.endResetModel(); }
+        struct EndReset {
+            StockListModel& Model;
+            ~EndReset() { Model.endResetModel(); }
         };
         beginResetModel();
-        TEndReset endReset{*this};
+        EndReset endReset{*this};
         change();
     }
     emit RowsRearranged();
 }
 
-void TStockListModel::SetRecords(const TOrmStockList* records) {
+void StockListModel::SetRecords(const TOrmStockList* records) {
     ResetRows([this, records] {
-        std::vector<TRow> rows;
+        std::vector<ListRow> rows;
         if (records != nullptr) {
             rows.reserve(records->size());
             for (const auto& record : *records) {
-                rows.push_back(TRow{&record});
+                rows.push_back(ListRow{&record});
             }
         }
         FRows.swap(rows);
@@ -94,20 +94,20 @@ void TStockListModel::SetRecords(const TOrmStockList* records) {
     });
 }
 
-const TOrmStock* TStockListModel::GetNodeRecord(int row) const {
+const TOrmStock* StockListModel::GetNodeRecord(int row) const {
     if (row < 0 || row >= VisibleCount()) {
         return nullptr;
     }
     return FRows[FVisible[static_cast<std::size_t>(row)]].Record;
 }
 
-std::int64_t TStockListModel::GetSelectedID() const {
+std::int64_t StockListModel::GetSelectedID() const {
     const auto first = std::find_if(FVisible.begin(), FVisible.end(),
                                     [this](std::uint32_t row) { return FRows[row].Selected; });
     return first == FVisible.end() ? 0 : FRows[*first].Record->ID;
 }
 
-std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
+std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
     std::vector<const TOrmStock*> records;
     for (const auto& row : FRows) {
         if (row.Selected) {
@@ -117,7 +117,7 @@ std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
     return records;
 }
 
-void TStockListModel::ApplyFilter(std::string_view utf8Text) {
+void StockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] {
         // Rows are tested apart from one another, so a long list is tested on all processors.
         ForEachSliceInParallel(
@@ -131,41 +131,41 @@ void TStockListModel::ApplyFilter(std::string_view utf8Text) {
     });
 }
 
-void TStockListModel::ApplyFilter(const QString& text) {
+void StockListModel::ApplyFilter(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     ApplyFilter(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QString TStockListModel::StatusText() const {
+QString StockListModel::StatusText() const {
     const QString count = QStringLiteral("Record Count = %1").arg(VisibleCount());
     return FFilterActive ? count + QStringLiteral(" (Filtered)") : count;
 }
 
-const std::vector<TSortObj>& TStockListModel::SortCriteria() const {
+const std::vector<TSortObj>& StockListModel::SortCriteria() const {
     return FSortList.Items;
 }
 
-void TStockListModel::SetSortMarks(const QIcon& ascending, const QIcon& descending) {
+void StockListModel::SetSortMarks(const QIcon& ascending, const QIcon& descending) {
     FSortMarks[0] = ascending;
     FSortMarks[1] = descending;
-    emit headerDataChanged(Qt::Horizontal, 0, StockColumnCount - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, kStockColumnCount - 1);
 }
 
-void TStockListModel::SortBy(const std::vector<TSortObj>& criteria) {
+void StockListModel::SortBy(const std::vector<TSortObj>& criteria) {
     FSortList.Items = criteria;
     ResetRows([this] {
         SortRows();
         RebuildVisible();
     });
-    emit headerDataChanged(Qt::Horizontal, 0, StockColumnCount - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, kStockColumnCount - 1);
 }
 
-bool TStockListModel::IsRowSelected(int row) const {
+bool StockListModel::IsRowSelected(int row) const {
     return row >= 0 && row < VisibleCount() &&
            FRows[FVisible[static_cast<std::size_t>(row)]].Selected;
 }
 
-void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) {
+void StockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) {
     const int first = std::max(firstRow, 0);
     const int last = std::min(lastRow, VisibleCount() - 1);
     for (int row = first; row <= last; ++row) {
@@ -173,13 +173,13 @@ void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) 
     }
 }
 
-void TStockListModel::DeselectAllRows() {
-    for (TRow& row : FRows) {
+void StockListModel::DeselectAllRows() {
+    for (ListRow& row : FRows) {
         row.Selected = false;
     }
 }
 
-std::vector<std::pair<int, int>> TStockListModel::SelectedRuns() const {
+std::vector<std::pair<int, int>> StockListModel::SelectedRuns() const {
     std::vector<std::pair<int, int>> runs;
     for (int row = 0; row < VisibleCount(); ++row) {
         if (!IsRowSelected(row)) {
@@ -194,14 +194,14 @@ std::vector<std::pair<int, int>> TStockListModel::SelectedRuns() const {
     return runs;
 }
 
-void TStockListModel::SortRows() {
+void StockListModel::SortRows() {
     if (FSortList.Items.empty()) {
         return;
     }
     std::vector<const TOrmStock*> records(FRows.size());
     std::transform(FRows.begin(), FRows.end(), records.begin(),
-                   [](const TRow& row) { return row.Record; });
-    std::vector<TRow> sorted;
+                   [](const ListRow& row) { return row.Record; });
+    std::vector<ListRow> sorted;
     sorted.reserve(FRows.size());
     for (const std::uint32_t row : StableSortOrder(records, FSortList)) {
         sorted.push_back(FRows[row]);
@@ -209,7 +209,7 @@ void TStockListModel::SortRows() {
     FRows.swap(sorted);
 }
 
-void TStockListModel::RebuildVisible() {
+void StockListModel::RebuildVisible() {
     std::vector<std::uint32_t> visible;
     visible.reserve(FRows.size());
     for (std::size_t row = 0; row < FRows.size(); ++row) {

@@ -17,14 +17,14 @@
 // are computed when asked for. The model's rows are the visible (unfiltered) rows in the
 // current order. Every change of the row set or order (load, sort, filter) is one model reset
 // followed by RowsRearranged(), so a view does one relayout however many rows change.
-class TStockListModel : public QAbstractTableModel {
+class StockListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     // `sortList` (the window's sort criteria) must outlive the model. `locale` gives the
     // decimal separator of the Quantity column.
-    explicit TStockListModel(TSortList& sortList, const QLocale& locale = QLocale(),
-                             QObject* parent = nullptr);
+    explicit StockListModel(TSortList& sortList, const QLocale& locale = QLocale(),
+                            QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -64,7 +64,7 @@ public:
     // draws them, the list only says which column shows which.
     void SetSortMarks(const QIcon& ascending, const QIcon& descending);
 
-    // Selected flags of visible rows, as mirrored from the view (see TSelectionSync).
+    // Selected flags of visible rows, as mirrored from the view (see SelectionSync).
     bool IsRowSelected(int row) const;
     void SetRowsSelected(int firstRow, int lastRow, bool selected);
     // Clears the selected flag of every row, hidden ones included.
@@ -77,7 +77,7 @@ signals:
     void RowsRearranged();
 
 private:
-    struct TRow {
+    struct ListRow {
         const TOrmStock* Record;
         bool Selected = false;
         bool Filtered = false;
@@ -92,7 +92,7 @@ private:
     std::string FDecimalSeparator;
     QIcon FSortMarks[2];
     // Every row in the current order, hidden ones included.
-    std::vector<TRow> FRows;
+    std::vector<ListRow> FRows;
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
     bool FFilterActive = false;

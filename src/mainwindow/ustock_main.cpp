@@ -54,14 +54,14 @@ const QRect kClearRect(304, 13, 75, 22);
 
 constexpr int kFindCloseImage = 9;
 
-struct TActionInfo {
+struct ActionInfo {
     const char* Name;
     const char* Caption;
     const char* Hint;
     int ImageIndex;
 };
 
-void Describe(QAction* action, const TActionInfo& info) {
+void Describe(QAction* action, const ActionInfo& info) {
     action->setObjectName(QLatin1String(info.Name));
     action->setText(QString::fromLatin1(info.Caption));
     if (info.Hint != nullptr) {
@@ -85,16 +85,16 @@ void AddSeparator(QWidget* menuOrBar, const char* name) {
     menuOrBar->addAction(separator);
 }
 
-TColumnArrangement HeaderArrangement(const QHeaderView& header) {
-    TColumnArrangement arrangement{};
-    for (int position = 0; position < StockColumnCount; ++position) {
+ColumnArrangement HeaderArrangement(const QHeaderView& header) {
+    ColumnArrangement arrangement{};
+    for (int position = 0; position < kStockColumnCount; ++position) {
         arrangement[static_cast<std::size_t>(position)] = header.logicalIndex(position);
     }
     return arrangement;
 }
 
-void ApplyArrangement(QHeaderView& header, const TColumnArrangement& arrangement) {
-    for (int position = 0; position < StockColumnCount; ++position) {
+void ApplyArrangement(QHeaderView& header, const ColumnArrangement& arrangement) {
+    for (int position = 0; position < kStockColumnCount; ++position) {
         const int column = arrangement[static_cast<std::size_t>(position)];
         header.moveSection(header.visualIndex(column), position);
     }
@@ -139,7 +139,7 @@ TStock_MAIN::~TStock_MAIN() {
 }
 
 void TStock_MAIN::CreateActions() {
-    const auto make = [this](const TActionInfo& info) {
+    const auto make = [this](const ActionInfo& info) {
         auto* action = new QAction(this);
         Describe(action, info);
         addAction(action);
@@ -269,7 +269,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
     edt_Filter->setObjectName(QStringLiteral("edt_Filter"));
     edt_Filter->setGeometry(kFilterRect);
 
-    btn_Clear = new QPushButton(tr("Clear"), pnl_Find);
+    btn_Clear = new QPushButton(QStringLiteral("Clear"), pnl_Find);
     btn_Clear->setObjectName(QStringLiteral("btn_Clear"));
     btn_Clear->setAutoDefault(false);
     btn_Clear->setGeometry(kClearRect);
@@ -285,7 +285,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
 }
 
 void TStock_MAIN::CreateGrid() {
-    LVST = new TStockGrid(this);
+    LVST = new StockGrid(this);
     LVST->setObjectName(QStringLiteral("LVST"));
     LVST->addActions({act_Add, act_Edit, act_Delete});
     connect(LVST, &QAbstractItemView::doubleClicked, this,
@@ -309,16 +309,16 @@ void TStock_MAIN::CreateStatusBar() {
 // The list model works on SortList, which FormCreate makes; the grid shows the model with
 // the declared column widths and arrangement.
 void TStock_MAIN::AttachList() {
-    FListModel = new TStockListModel(*SortList, locale(), this);
+    FListModel = new StockListModel(*SortList, locale(), this);
     FListModel->SetSortMarks(SortMarkImage(0), SortMarkImage(1));
     LVST->setModel(FListModel);
     QItemSelectionModel* plainSelection = LVST->selectionModel();
-    LVST->setSelectionModel(new TSelectionSync(*FListModel, FListModel));
+    LVST->setSelectionModel(new SelectionSync(*FListModel, FListModel));
     delete plainSelection;
     QHeaderView* header = LVST->horizontalHeader();
     // A column is at least as wide as its caption beside a sort mark, so the mark of a sorted
     // column never cuts its caption ("Active" at the declared 50 pixels).
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         header->resizeSection(
             column, std::max(StockColumnWidth(column), LVST->CaptionAndMarkWidth(column)));
     }
@@ -404,7 +404,7 @@ void TStock_MAIN::LoadList() {
     if (!StoreInPlace()) {
         return;
     }
-    const TListLoad load =
+    const ListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
     // A filter still typed in the find panel applies to the new rows as if typed anew.
     if (!edt_Filter->text().isEmpty()) {
@@ -413,14 +413,14 @@ void TStock_MAIN::LoadList() {
     // The status tells the rows the grid holds, also when it holds none.
     FStatusText->setText(FListModel->StatusText());
     switch (load.Outcome) {
-    case TLoadOutcome::NoList:
-        ShowListMessage(
-            tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
+    case LoadOutcome::NoList:
+        ShowListMessage(QStringLiteral("The stock list cannot be read: %1")
+                            .arg(QString::fromStdString(load.Error)));
         break;
-    case TLoadOutcome::Empty:
-        ShowListMessage(tr("No records"));
+    case LoadOutcome::Empty:
+        ShowListMessage(QStringLiteral("No records"));
         break;
-    case TLoadOutcome::Records:
+    case LoadOutcome::Records:
         break;
     }
 }
@@ -568,7 +568,7 @@ void TStock_MAIN::ExportCSV() {
     CsvExportResult result;
     {
         // The progress report is gone before any message shows, so it can never cover one.
-        const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
+        const auto progress = FRunner.StartProgress(this, QStringLiteral("Exporting rows"));
         result = ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()),
                                 fileName.toStdString(), progress.get());
     }
@@ -586,7 +586,7 @@ void TStock_MAIN::ImportCSV() {
     // The import's messages are shown once its progress report is gone, so none is covered.
     std::vector<std::string> messages;
     {
-        const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
+        const auto progress = FRunner.StartProgress(this, QStringLiteral("Importing rows"));
         ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
                        [&messages](const std::string& message) { messages.push_back(message); });
     }

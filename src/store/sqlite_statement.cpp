@@ -114,7 +114,7 @@ void SqliteStatement::ReadRecord(TOrmStock& record) const {
     record.ID = Integer(0);
     // SQLite keeps each column's text until the next step, so the seven texts go into the
     // record's block in one copy.
-    TOrmStock::TTexts texts;
+    TOrmStock::TextViews texts;
     for (const auto& column : kStockTableColumns) {
         const int index = ReadIndex(column);
         switch (column.Kind) {

@@ -32,7 +32,7 @@ std::string ColumnDefinition(const StockTableColumn& column) {
 }
 
 std::string CreateTableStatement() {
-    std::string sql = std::string("CREATE TABLE ") + TOrmStock::TableName +
+    std::string sql = std::string("CREATE TABLE ") + TOrmStock::kTableName +
                       "(ID INTEGER PRIMARY KEY AUTOINCREMENT";
     for (const auto& column : kStockTableColumns) {
         sql += ", " + ColumnDefinition(column);
@@ -41,7 +41,7 @@ std::string CreateTableStatement() {
 }
 
 std::string AddColumnStatement(const StockTableColumn& column) {
-    return std::string("ALTER TABLE ") + TOrmStock::TableName + " ADD COLUMN " +
+    return std::string("ALTER TABLE ") + TOrmStock::kTableName + " ADD COLUMN " +
            ColumnDefinition(column) + "; ";
 }
 
@@ -50,7 +50,7 @@ std::string InsertStatement() {
     for (std::size_t i = 0; i < kStockTableColumns.size(); ++i) {
         marks += i ? ", ?" : "?";
     }
-    return std::string("INSERT INTO ") + TOrmStock::TableName + " (" + StoredColumnList() +
+    return std::string("INSERT INTO ") + TOrmStock::kTableName + " (" + StoredColumnList() +
            ") VALUES (" + marks + ")";
 }
 
@@ -225,7 +225,7 @@ void SqliteStockStore::CreateMissingTables() {
         }
         while (tables.Step()) {
             stockExists =
-                stockExists || EqualIgnoringAsciiCase(tables.Text(0), TOrmStock::TableName);
+                stockExists || EqualIgnoringAsciiCase(tables.Text(0), TOrmStock::kTableName);
         }
         if (!tables.Done()) {
             failWith(sqlite3_errmsg(connection));
@@ -237,7 +237,7 @@ void SqliteStockStore::CreateMissingTables() {
     } else {
         std::vector<std::string> present;
         SqliteStatement columns(connection,
-                                std::string("PRAGMA table_info(") + TOrmStock::TableName + ")");
+                                std::string("PRAGMA table_info(") + TOrmStock::kTableName + ")");
         if (!columns.Prepared()) {
             failWith(sqlite3_errmsg(connection));
         }
@@ -282,7 +282,7 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
     // Only a name from the column table is written into the statement text.
     const std::string c(column.Name);
     SqliteStatement lookup(FConnection.get(),
-                           "SELECT DISTINCT " + c + " FROM " + TOrmStock::TableName + " WHERE " +
+                           "SELECT DISTINCT " + c + " FROM " + TOrmStock::kTableName + " WHERE " +
                                c + " IS NOT NULL AND " + c + " <> \"\" ORDER BY " + c);
     if (!lookup.Prepared()) {
         return Fail();
@@ -299,7 +299,7 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
 std::unique_ptr<TOrmStockList>
 SqliteStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
     ClearError();
-    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::TableName;
+    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
     if (!where.empty()) {
         sql += " WHERE " + where;
     }
@@ -354,7 +354,7 @@ bool SqliteStockStore::UpdateRecord(const TOrmStock& record,
     if (RefusedAsReplaced()) {
         return false;
     }
-    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         sql += (i ? ", " : "") + std::string(columns[i]->Name) + "=?";
     }
@@ -386,7 +386,7 @@ bool SqliteStockStore::DeleteRecord(std::int64_t id) {
         return false;
     }
     SqliteStatement remove(FConnection.get(),
-                           std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=?");
+                           std::string("DELETE FROM ") + TOrmStock::kTableName + " WHERE ID=?");
     if (!remove.Prepared() || !remove.Bind(1, id) || (remove.Step(), !remove.Done())) {
         return Fail();
     }

@@ -12,8 +12,8 @@ constexpr const char* kRowSavepoint = "stock_row";
 constexpr const char* kReadSavepoint = "stock_as_read";
 
 bool SameFields(const TOrmStock& a, const TOrmStock& b) {
-    for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-        const auto which = static_cast<TOrmStock::TText>(text);
+    for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
+        const auto which = static_cast<TOrmStock::TextField>(text);
         if (a.Text(which) != b.Text(which)) {
             return false;
         }

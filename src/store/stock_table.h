@@ -23,7 +23,7 @@ struct StockTableColumn {
     std::string_view Name;
     ColumnKind Kind;
     // The record's text a text column holds.
-    TOrmStock::TText Text = TOrmStock::txSerialNo;
+    TOrmStock::TextField Text = TOrmStock::txSerialNo;
     // The record's flag a flag column holds.
     bool TOrmStock::*Flag = nullptr;
 };
@@ -44,8 +44,8 @@ inline constexpr std::array<StockTableColumn, 10> kStockTableColumns = {{
 }};
 
 // The texts come first, in the record's order of them.
-static_assert(kStockTableColumns[TOrmStock::TextCount - 1].Kind == ColumnKind::Text &&
-              kStockTableColumns[TOrmStock::TextCount].Kind != ColumnKind::Text);
+static_assert(kStockTableColumns[TOrmStock::kTextCount - 1].Kind == ColumnKind::Text &&
+              kStockTableColumns[TOrmStock::kTextCount].Kind != ColumnKind::Text);
 
 // The column of that name (exact spelling), or null.
 const StockTableColumn* FindStockTableColumn(std::string_view name);

@@ -13,7 +13,7 @@ constexpr const char* kServerKey = "Server";
 StoreLocation ConfiguredStoreLocation() {
     StoreLocation location;
     location.Server =
-        TIniFile::Load(SettingsFileName).ReadString(kStoreSection, kServerKey).value_or("");
+        IniFile::Load(kSettingsFileName).ReadString(kStoreSection, kServerKey).value_or("");
     return location;
 }
 
@@ -22,7 +22,7 @@ std::unique_ptr<TDataMan> OpenStore(const StoreLocation& location,
     if (!location.IsServer()) {
         return std::make_unique<TDataMan>(location.FileName, busyTimeout);
     }
-    auto store = std::make_unique<TServerStore>(location.Server);
+    auto store = std::make_unique<ServerStockStore>(location.Server);
     store->SetBusyTimeout(busyTimeout);
     return std::make_unique<TDataMan>(std::move(store));
 }

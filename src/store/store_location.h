@@ -10,7 +10,7 @@
 // that several copies of the program share.
 struct StoreLocation {
     // The file, used when no server is named.
-    std::string FileName = TDataMan::DefaultFileName;
+    std::string FileName = TDataMan::kDefaultFileName;
     // A libpq connection string or URI; empty for the file.
     std::string Server;
 

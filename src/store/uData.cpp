@@ -85,7 +85,7 @@ bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
     // The column name is written into the statement text, so only the table's own text columns
     // are accepted.
     const StockTableColumn* column = FindStockTableColumn(columnName);
-    if (!EqualIgnoringAsciiCase(recordType, TOrmStock::TableName) || column == nullptr ||
+    if (!EqualIgnoringAsciiCase(recordType, TOrmStock::kTableName) || column == nullptr ||
         column->Kind != ColumnKind::Text) {
         return Refuse("no text column \"" + columnName + "\" in " + recordType);
     }

@@ -17,11 +17,11 @@
 // used by one thread at a time.
 class TDataMan {
 public:
-    static constexpr const char* DefaultFileName = "stock.db";
+    static constexpr const char* kDefaultFileName = "stock.db";
 
     // Opens or creates the SQLite file and completes the table, waiting up to `busyTimeout`
     // for another program's lock; throws StoreOpenError.
-    explicit TDataMan(const std::string& fileName = DefaultFileName,
+    explicit TDataMan(const std::string& fileName = kDefaultFileName,
                       std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout);
     // Serves the operations over a store opened already.
     explicit TDataMan(std::unique_ptr<StockStore> store);

@@ -36,7 +36,7 @@ const SharedStore kSharedStores[] = {
     {"Server",
      [](const std::string&) {
          return [server = NewServerDatabase()] {
-             return std::make_unique<TDataMan>(std::make_unique<TServerStore>(server));
+             return std::make_unique<TDataMan>(std::make_unique<ServerStockStore>(server));
          };
      }},
 };

@@ -43,7 +43,7 @@ protected:
     // Answers the preview by noting its page count and closing it.
     void ClosePreview() {
         Runner.ModalAnswers.push_back([this](QDialog& preview) {
-            PreviewPages = dynamic_cast<TReportPreview&>(preview).PageCount();
+            PreviewPages = dynamic_cast<ReportPreviewDialog&>(preview).PageCount();
             preview.accept();
         });
     }

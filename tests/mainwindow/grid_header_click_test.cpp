@@ -17,20 +17,20 @@ namespace {
 
 using enum TSortState;
 
-struct TClick {
+struct Click {
     int Column;
     bool Ctrl = false;
     Qt::MouseButton Button = Qt::LeftButton;
 };
 
-struct TCriterion {
+struct Criterion {
     int Column;
     TSortState State;
-    bool operator==(const TCriterion&) const = default;
+    bool operator==(const Criterion&) const = default;
 };
 
-std::vector<TCriterion> CriteriaOf(const TSortList& list) {
-    std::vector<TCriterion> criteria;
+std::vector<Criterion> CriteriaOf(const TSortList& list) {
+    std::vector<Criterion> criteria;
     for (const auto& item : list.Items) {
         criteria.push_back({item.Column(), item.State()});
     }
@@ -38,7 +38,7 @@ std::vector<TCriterion> CriteriaOf(const TSortList& list) {
 }
 
 // Store order 1..5. Serial numbers by bytes: A(3) AB(5) B(1) B(4) a(2).
-const std::vector<TRecordFields> ClickRecords = {
+const std::vector<RecordFields> ClickRecords = {
     {.ID = 1, .SerialNo = "B", .Technology = "t2", .Quantity = 20000},
     {.ID = 2, .SerialNo = "a", .Technology = "t1", .Quantity = -10000},
     {.ID = 3, .SerialNo = "A", .Technology = "t2", .Quantity = 0},
@@ -46,14 +46,14 @@ const std::vector<TRecordFields> ClickRecords = {
     {.ID = 5, .SerialNo = "AB", .Technology = "t1", .Quantity = 0},
 };
 
-struct THeaderClickCase {
+struct HeaderClickCase {
     const char* Name;
-    std::vector<TClick> Clicks;
-    std::vector<TCriterion> Criteria;
+    std::vector<Click> Clicks;
+    std::vector<Criterion> Criteria;
     std::vector<std::int64_t> Order;
 };
 
-const THeaderClickCase HeaderClickCases[] = {
+const HeaderClickCase HeaderClickCases[] = {
     {"plain click sorts ascending", {{1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
     {"second plain click sorts descending", {{1}, {1}}, {{1, soDescending}}, {2, 1, 4, 5, 3}},
     {"third plain click ascends again", {{1}, {1}, {1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
@@ -104,7 +104,7 @@ TEST(HeaderClick, BuildsTheCriteriaOrdersTheRowsAndMarksEverySortingColumn) {
         SCOPED_TRACE(test.Name);
         const TOrmStockList records = MakeStockList(ClickRecords);
         TSortList sortList;
-        TStockListModel model(sortList);
+        StockListModel model(sortList);
         model.SetSortMarks(SortMarkImage(0), SortMarkImage(1));
         model.SetRecords(&records);
         for (const auto& click : test.Clicks) {
@@ -113,11 +113,11 @@ TEST(HeaderClick, BuildsTheCriteriaOrdersTheRowsAndMarksEverySortingColumn) {
         }
         EXPECT_EQ(CriteriaOf(sortList), test.Criteria);
         EXPECT_EQ(VisibleIds(model), test.Order);
-        for (int column = 0; column < StockColumnCount; ++column) {
+        for (int column = 0; column < kStockColumnCount; ++column) {
             const auto mark = model.headerData(column, Qt::Horizontal, Qt::DecorationRole);
             const auto criterion =
                 std::find_if(test.Criteria.begin(), test.Criteria.end(),
-                             [column](const TCriterion& c) { return c.Column == column; });
+                             [column](const Criterion& c) { return c.Column == column; });
             if (criterion == test.Criteria.end()) {
                 EXPECT_FALSE(mark.isValid()) << "column " << column;
             } else {

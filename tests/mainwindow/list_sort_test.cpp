@@ -27,14 +27,14 @@ TEST(SortObj, HeaderImageFollowsTheStateThroughItsCycle) {
 }
 
 TEST(RowComparison, ComparesEachColumnByItsKey) {
-    struct TCase {
+    struct MarkCase {
         const char* Name;
         int Column;
-        TRecordFields A;
-        TRecordFields B;
+        RecordFields A;
+        RecordFields B;
         int Expected; // sign of the ascending comparison
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {"upper-case B before lower-case a", colSerialNo, {.SerialNo = "B"}, {.SerialNo = "a"}, -1},
         {"a prefix first", colSerialNo, {.SerialNo = "A"}, {.SerialNo = "AB"}, -1},
         {"empty first", colMaterialNo, {}, {.MaterialNo = "0"}, -1},

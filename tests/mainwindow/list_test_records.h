@@ -8,7 +8,7 @@
 #include <vector>
 
 // The fields a list test sets; the rest stay empty.
-struct TRecordFields {
+struct RecordFields {
     std::int64_t ID = 0;
     std::string SerialNo = {};
     std::string MaterialNo = {};
@@ -18,8 +18,8 @@ struct TRecordFields {
     std::int64_t Quantity = 0;
 };
 
-TOrmStock MakeStock(const TRecordFields& fields);
-TOrmStockList MakeStockList(const std::vector<TRecordFields>& rows);
+TOrmStock MakeStock(const RecordFields& fields);
+TOrmStockList MakeStockList(const std::vector<RecordFields>& rows);
 
 // The IDs of the model's visible rows, top to bottom.
-std::vector<std::int64_t> VisibleIds(const TStockListModel& model);
+std::vector<std::int64_t> VisibleIds(const StockListModel& model);

@@ -23,7 +23,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 // One stored record of a window test.
-struct TStoredStock {
+struct StoredStock {
     std::string SerialNo;
     std::string Technology = "T";
     std::string Module = "M";
@@ -38,7 +38,7 @@ protected:
     ~WindowTest() override;
 
     // Adds the records to the store through a connection of its own, before the window opens.
-    void Seed(const std::vector<TStoredStock>& records);
+    void Seed(const std::vector<StoredStock>& records);
     // Creates and shows the window, which loads the list.
     void Open();
 

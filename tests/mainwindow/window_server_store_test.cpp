@@ -18,7 +18,7 @@ class WindowServerStoreTest : public WindowTest {
 protected:
     WindowServerStoreTest() {
         WriteTextFile(Dir.File("config.ini"), Config);
-        Other = std::make_unique<TDataMan>(std::make_unique<TServerStore>(Server));
+        Other = std::make_unique<TDataMan>(std::make_unique<ServerStockStore>(Server));
     }
 
     void Add(const std::string& serial) {

@@ -41,10 +41,10 @@ TEST_F(DataManTest, FirstStartCreatesTheTableExactly) {
         ASSERT_TRUE(records);
         EXPECT_TRUE(records->empty());
         std::vector<std::string> lookup{"stale"};
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Technology", &lookup));
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
         EXPECT_TRUE(lookup.empty());
         EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", &lookup));
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
     }
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Value("SELECT sql FROM sqlite_master WHERE name='Stock'"), kCreateStatement);
@@ -141,7 +141,7 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
                    "(NULL, char(9, 10, 13) || 'y' || char(127) || 'z' || char(1, 31, 32))");
     }
     std::vector<std::string> technologies;
-    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Technology", &technologies));
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Technology", &technologies));
     ASSERT_EQ(technologies.size(), 3u);
     EXPECT_EQ(technologies[0], "c");
     EXPECT_TRUE(technologies[1] == "A" || technologies[1] == "a") << technologies[1];
@@ -149,7 +149,7 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
 
     // Every code from 0 to 32 is trimmed at both ends, not only the blank; DEL (127) inside stays.
     std::vector<std::string> modules;
-    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Module", &modules));
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Module", &modules));
     EXPECT_EQ(modules, (std::vector<std::string>{"y\x7F"
                                                  "z",
                                                  "x", "x"}));

@@ -16,7 +16,7 @@ const StoreKind kSqliteStore{"Sqlite", [](const std::string& folder) {
 // A new database on the tests' own server for each case.
 const StoreKind kServerStore{"Server", [](const std::string&) {
                                  return std::make_unique<TDataMan>(
-                                     std::make_unique<TServerStore>(NewServerDatabase()));
+                                     std::make_unique<ServerStockStore>(NewServerDatabase()));
                              }};
 
 } // namespace
@@ -27,12 +27,12 @@ INSTANTIATE_TEST_SUITE_P(Stores, StockStoreContract, ::testing::Values(kSqliteSt
 TEST_P(StockStoreContract, LookupsRefuseWhatIsNotATextColumn) {
     TDataMan& store = Store();
     std::vector<std::string> values{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module; DROP TABLE Stock", &values));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module; DROP TABLE Stock", &values));
     EXPECT_TRUE(values.empty());
     EXPECT_FALSE(store.LastError().empty());
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Quantity", &values));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Quantity", &values));
     EXPECT_FALSE(store.LoadLookup(nullptr, "Module", &values));
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", nullptr));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", nullptr));
     EXPECT_TRUE(store.RetrieveRecords());
 }
 

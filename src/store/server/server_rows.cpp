@@ -15,7 +15,7 @@ void AppendRecords(const PGresult* result, TOrmStockList& records) {
         record.ID = IntegerFromText(Field(result, row, 0));
         // The texts are read in place and copied once, into the record's block; the stored
         // local description stands, whatever technology and module say.
-        TOrmStock::TTexts texts;
+        TOrmStock::TextViews texts;
         for (const auto& column : kStockTableColumns) {
             const std::string_view field = Field(result, row, ReadIndex(column));
             switch (column.Kind) {

@@ -50,11 +50,11 @@ std::string WithoutTrailingNewlines(std::string text) {
 
 } // namespace
 
-void TServerStore::ResultFree::operator()(pg_result* result) const {
+void ServerStockStore::ResultFree::operator()(pg_result* result) const {
     PQclear(result);
 }
 
-TServerStore::TServerStore(const std::string& connectionString) {
+ServerStockStore::ServerStockStore(const std::string& connectionString) {
     const std::string fault = ServerConnectionStringFault(connectionString);
     if (!fault.empty()) {
         throw StoreOpenError(0, "Cannot open the store on the server: " + fault);
@@ -82,11 +82,11 @@ TServerStore::TServerStore(const std::string& connectionString) {
     }
 }
 
-TServerStore::~TServerStore() {
+ServerStockStore::~ServerStockStore() {
     PQfinish(FConnection);
 }
 
-void TServerStore::CreateMissingTable() {
+void ServerStockStore::CreateMissingTable() {
     if (!BeginTransaction()) {
         return;
     }
@@ -105,7 +105,7 @@ void TServerStore::CreateMissingTable() {
     }
     std::vector<std::string> statements;
     if (PQntuples(present.get()) == 0) {
-        std::string sql = std::string("CREATE TABLE ") + TOrmStock::TableName +
+        std::string sql = std::string("CREATE TABLE ") + TOrmStock::kTableName +
                           " (ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
         for (const auto& column : kStockTableColumns) {
             sql += ", " + ServerColumnDefinition(column);
@@ -118,7 +118,7 @@ void TServerStore::CreateMissingTable() {
                 found = EqualIgnoringAsciiCase(Field(present.get(), row, 0), column.Name);
             }
             if (!found) {
-                statements.push_back(std::string("ALTER TABLE ") + TOrmStock::TableName +
+                statements.push_back(std::string("ALTER TABLE ") + TOrmStock::kTableName +
                                      " ADD COLUMN " + ServerColumnDefinition(column));
             }
         }
@@ -137,7 +137,7 @@ void TServerStore::CreateMissingTable() {
     }
 }
 
-bool TServerStore::Connected() {
+bool ServerStockStore::Connected() {
     // Between transactions nothing is due from the server, so anything that arrives is its
     // goodbye: reading without waiting tells a connection the server closed (a restart) before
     // the next statement is sent, and that statement then goes over a new one. The first read
@@ -166,8 +166,8 @@ bool TServerStore::Connected() {
     return FBusyTimeout.count() == 0 || ApplyBusyTimeout();
 }
 
-TServerStore::Result TServerStore::Run(const std::string& sql, const ServerParameters& parameters,
-                                       int expected) {
+ServerStockStore::Result ServerStockStore::Run(const std::string& sql,
+                                               const ServerParameters& parameters, int expected) {
     if (!Connected()) {
         return nullptr;
     }
@@ -180,15 +180,15 @@ TServerStore::Result TServerStore::Run(const std::string& sql, const ServerParam
     return result;
 }
 
-TServerStore::Result TServerStore::Run(const std::string& sql, int expected) {
+ServerStockStore::Result ServerStockStore::Run(const std::string& sql, int expected) {
     return Run(sql, ServerParameters(), expected);
 }
 
-bool TServerStore::Execute(const std::string& sql) {
+bool ServerStockStore::Execute(const std::string& sql) {
     return Run(sql, PGRES_COMMAND_OK) != nullptr;
 }
 
-bool TServerStore::Fail(const pg_result* result) {
+bool ServerStockStore::Fail(const pg_result* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     FLastState = state ? state : "";
     FLastError = WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
@@ -205,13 +205,13 @@ bool TServerStore::Fail(const pg_result* result) {
     return false;
 }
 
-void TServerStore::ClearError() {
+void ServerStockStore::ClearError() {
     FLastError.clear();
     FLastState.clear();
     FConflict = false;
 }
 
-bool TServerStore::LastFailureIsStoreWide() const {
+bool ServerStockStore::LastFailureIsStoreWide() const {
     if (PQstatus(FConnection) != CONNECTION_OK) {
         return true;
     }
@@ -228,12 +228,13 @@ bool TServerStore::LastFailureIsStoreWide() const {
            std::end(kStoreWideStates);
 }
 
-bool TServerStore::LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) {
+bool ServerStockStore::LoadLookup(const StockTableColumn& column,
+                                  std::vector<std::string>& values) {
     ClearError();
     // Only a name from the column table is written into the statement text.
     const std::string c(column.Name);
-    const Result lookup = Run("SELECT DISTINCT " + c + " FROM " + TOrmStock::TableName + " WHERE " +
-                                  c + " IS NOT NULL AND " + c + " <> ''",
+    const Result lookup = Run("SELECT DISTINCT " + c + " FROM " + TOrmStock::kTableName +
+                                  " WHERE " + c + " IS NOT NULL AND " + c + " <> ''",
                               PGRES_TUPLES_OK);
     if (!lookup) {
         return false;
@@ -257,9 +258,9 @@ bool TServerStore::LoadLookup(const StockTableColumn& column, std::vector<std::s
 }
 
 std::unique_ptr<TOrmStockList>
-TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
+ServerStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
     ClearError();
-    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::TableName;
+    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
     if (!where.empty()) {
         sql += " WHERE " + NumberedPlaceholders(where);
     }
@@ -289,8 +290,8 @@ TServerStore::RetrieveRecords(const std::string& where, const std::vector<BoundV
     return read ? std::move(records) : nullptr;
 }
 
-bool TServerStore::ReadRows(const std::string& query, const ServerParameters& parameters,
-                            TOrmStockList& records) {
+bool ServerStockStore::ReadRows(const std::string& query, const ServerParameters& parameters,
+                                TOrmStockList& records) {
     if (!Run("DECLARE stock_rows NO SCROLL CURSOR FOR " + query, parameters, PGRES_COMMAND_OK)) {
         return false;
     }
@@ -308,15 +309,15 @@ bool TServerStore::ReadRows(const std::string& query, const ServerParameters& pa
     return Execute("CLOSE stock_rows");
 }
 
-std::int64_t TServerStore::AddRecord(const TOrmStock& record) {
+std::int64_t ServerStockStore::AddRecord(const TOrmStock& record) {
     ClearError();
     TOrmStock added = record;
     return InsertBatch(std::span(&added, 1)) ? added.ID : 0;
 }
 
-bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
+bool ServerStockStore::InsertBatch(std::span<TOrmStock> records) {
     std::string sql =
-        std::string("INSERT INTO ") + TOrmStock::TableName + " (" + StoredColumnList() + ") ";
+        std::string("INSERT INTO ") + TOrmStock::kTableName + " (" + StoredColumnList() + ") ";
     ServerParameters parameters;
     if (records.size() == 1) {
         sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
@@ -324,15 +325,15 @@ bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
     } else {
         // Each column's values go as one array, so the statement is the same short one for any
         // number of rows; the quantities go as ten-thousandths, divided exactly by the server.
-        std::array<BinaryArray, TOrmStock::TextCount> texts = {
+        std::array<BinaryArray, TOrmStock::kTextCount> texts = {
             BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(),
             BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts()};
         BinaryArray active = BinaryArray::Integers();
         BinaryArray printFlags = BinaryArray::Integers();
         BinaryArray quantities = BinaryArray::BigIntegers();
         for (const TOrmStock& record : records) {
-            for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-                texts[text].AddText(record.Text(static_cast<TOrmStock::TText>(text)));
+            for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
+                texts[text].AddText(record.Text(static_cast<TOrmStock::TextField>(text)));
             }
             active.AddInteger(record.IsActive ? 1 : 0);
             printFlags.AddInteger(record.PrintFlag ? 1 : 0);
@@ -361,7 +362,7 @@ bool TServerStore::InsertBatch(std::span<TOrmStock> records) {
     return true;
 }
 
-bool TServerStore::InsertOneByOne(std::span<TOrmStock> records, std::string& refusal) {
+bool ServerStockStore::InsertOneByOne(std::span<TOrmStock> records, std::string& refusal) {
     for (TOrmStock& record : records) {
         if (!Savepoint(kRowSavepoint)) {
             return false;
@@ -383,7 +384,7 @@ bool TServerStore::InsertOneByOne(std::span<TOrmStock> records, std::string& ref
     return true;
 }
 
-bool TServerStore::AddRecords(std::span<TOrmStock> records) {
+bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
     for (TOrmStock& record : records) {
         record.ID = 0;
@@ -425,10 +426,10 @@ bool TServerStore::AddRecords(std::span<TOrmStock> records) {
     return true;
 }
 
-bool TServerStore::UpdateRecord(const TOrmStock& record,
-                                std::span<const StockTableColumn* const> columns) {
+bool ServerStockStore::UpdateRecord(const TOrmStock& record,
+                                    std::span<const StockTableColumn* const> columns) {
     ClearError();
-    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         sql += (i ? ", " : "") + std::string(columns[i]->Name) + "=$" + std::to_string(i + 1);
@@ -447,13 +448,13 @@ bool TServerStore::UpdateRecord(const TOrmStock& record,
     return true;
 }
 
-bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     ClearError();
     if (record.ID == 0 || asRead.ID != record.ID) {
         FLastError = "the record has no ID, or not the one it was read with";
         return false;
     }
-    std::string sql = std::string("UPDATE ") + TOrmStock::TableName + " SET ";
+    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     int mark = 0;
     for (const auto& column : kStockTableColumns) {
@@ -490,7 +491,7 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
     }
     ServerParameters id;
     id.Integer(record.ID);
-    const Result still = Run(std::string("SELECT 1 FROM ") + TOrmStock::TableName + " WHERE ID=$1",
+    const Result still = Run(std::string("SELECT 1 FROM ") + TOrmStock::kTableName + " WHERE ID=$1",
                              id, PGRES_TUPLES_OK);
     if (!still) {
         return false;
@@ -501,11 +502,11 @@ bool TServerStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& 
     return false;
 }
 
-bool TServerStore::DeleteRecord(std::int64_t id) {
+bool ServerStockStore::DeleteRecord(std::int64_t id) {
     ClearError();
     ServerParameters parameters;
     parameters.Integer(id);
-    const Result removed = Run(std::string("DELETE FROM ") + TOrmStock::TableName + " WHERE ID=$1",
+    const Result removed = Run(std::string("DELETE FROM ") + TOrmStock::kTableName + " WHERE ID=$1",
                                parameters, PGRES_COMMAND_OK);
     if (!removed) {
         return false;
@@ -517,12 +518,12 @@ bool TServerStore::DeleteRecord(std::int64_t id) {
     return true;
 }
 
-void TServerStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
+void ServerStockStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
     FBusyTimeout = timeout;
     ApplyBusyTimeout();
 }
 
-bool TServerStore::ApplyBusyTimeout() {
+bool ServerStockStore::ApplyBusyTimeout() {
     ServerParameters parameters;
     parameters.Written(std::to_string(FBusyTimeout.count()) + "ms");
     return Run("SELECT set_config('lock_timeout', $1, false)", parameters, PGRES_TUPLES_OK) !=

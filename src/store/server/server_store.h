@@ -20,15 +20,15 @@ class ServerParameters;
 // A lost connection makes the operation fail; the next operation outside a transaction
 // connects again. Inside a transaction nothing reconnects until it is rolled back, since the
 // server has already undone it.
-class TServerStore final : public StockStore {
+class ServerStockStore final : public StockStore {
 public:
     // Connects with a libpq connection string or URI and creates or completes the table;
     // throws StoreOpenError (Code 0) when the string holds a password, the server cannot be
     // reached or the table cannot be made complete.
-    explicit TServerStore(const std::string& connectionString);
-    ~TServerStore() override;
-    TServerStore(const TServerStore&) = delete;
-    TServerStore& operator=(const TServerStore&) = delete;
+    explicit ServerStockStore(const std::string& connectionString);
+    ~ServerStockStore() override;
+    ServerStockStore(const ServerStockStore&) = delete;
+    ServerStockStore& operator=(const ServerStockStore&) = delete;
 
     // The server tells values apart byte for byte; the file's collation is applied on this
     // side, so the list is the one the file store gives.

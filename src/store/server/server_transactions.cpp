@@ -22,7 +22,7 @@ bool IsPlainIdentifier(const std::string& name) {
 
 } // namespace
 
-bool TServerStore::BeginTransaction() {
+bool ServerStockStore::BeginTransaction() {
     ClearError();
     if (!Execute("BEGIN")) {
         return false;
@@ -31,7 +31,7 @@ bool TServerStore::BeginTransaction() {
     return true;
 }
 
-bool TServerStore::CommitTransaction() {
+bool ServerStockStore::CommitTransaction() {
     ClearError();
     const Result committed = Run("COMMIT", PGRES_COMMAND_OK);
     FInTransaction = false;
@@ -48,7 +48,7 @@ bool TServerStore::CommitTransaction() {
     return true;
 }
 
-bool TServerStore::RollbackTransaction() {
+bool ServerStockStore::RollbackTransaction() {
     ClearError();
     const bool lost = PQstatus(FConnection) != CONNECTION_OK;
     // With the connection gone the server has undone the transaction already.
@@ -57,7 +57,7 @@ bool TServerStore::RollbackTransaction() {
     return undone;
 }
 
-bool TServerStore::Savepoint(const std::string& name) {
+bool ServerStockStore::Savepoint(const std::string& name) {
     ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";
@@ -66,7 +66,7 @@ bool TServerStore::Savepoint(const std::string& name) {
     return Execute("SAVEPOINT " + name);
 }
 
-bool TServerStore::ReleaseSavepoint(const std::string& name) {
+bool ServerStockStore::ReleaseSavepoint(const std::string& name) {
     ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";
@@ -75,7 +75,7 @@ bool TServerStore::ReleaseSavepoint(const std::string& name) {
     return Execute("RELEASE SAVEPOINT " + name);
 }
 
-bool TServerStore::RollbackToSavepoint(const std::string& name) {
+bool ServerStockStore::RollbackToSavepoint(const std::string& name) {
     ClearError();
     if (!IsPlainIdentifier(name)) {
         FLastError = "invalid savepoint name";

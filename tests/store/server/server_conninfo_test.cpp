@@ -28,7 +28,7 @@ TEST(ServerConnectionString, APasswordInAnyFormIsRefusedWithoutRepeatingIt) {
             EXPECT_EQ(fault.find(testCase.Secret), std::string::npos) << fault;
         }
         try {
-            TServerStore store(testCase.ConnectionString);
+            ServerStockStore store(testCase.ConnectionString);
             ADD_FAILURE() << "opened " << testCase.ConnectionString;
         } catch (const StoreOpenError& error) {
             EXPECT_NE(std::string(error.what()).find("~/.pgpass"), std::string::npos);

@@ -14,7 +14,7 @@
 class ServerDataMan : public TDataMan {
 public:
     explicit ServerDataMan(const std::string& connectionString)
-        : TDataMan(std::make_unique<TServerStore>(connectionString)) {}
+        : TDataMan(std::make_unique<ServerStockStore>(connectionString)) {}
 };
 
 inline TOrmStock MakeRecord(const std::string& serial, bool active = true) {

@@ -105,7 +105,7 @@ TEST_F(ServerStoreTest, AReadOnlyRoleReadsAndEveryWriteFails) {
     ASSERT_TRUE(records) << store.LastError();
     EXPECT_EQ(IdsOf(*records), std::vector<std::int64_t>{id});
     std::vector<std::string> technologies;
-    EXPECT_TRUE(store.LoadLookup(TOrmStock::TableName, "Technology", &technologies));
+    EXPECT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Technology", &technologies));
     EXPECT_EQ(store.RetrieveRecord(id).SerialNo(), "stored");
 
     TOrmStock added = MakeRecord("new");

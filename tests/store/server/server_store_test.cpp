@@ -12,10 +12,10 @@ TEST_F(ServerStoreTest, FirstStartCreatesTheTableWithItsTypes) {
     ASSERT_TRUE(records) << store.LastError();
     EXPECT_TRUE(records->empty());
     std::vector<std::string> lookup{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Technology", &lookup));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
     EXPECT_TRUE(lookup.empty());
     EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", &lookup));
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
     ASSERT_TRUE(store.FileName().starts_with(Database + " on ")) << store.FileName();
     EXPECT_NE(
         ConnectionString().find("host='" + store.FileName().substr(Database.size() + 4) + "'"),
@@ -99,8 +99,8 @@ TEST_F(ServerStoreTest, LookupsMatchTheFileStoresExactly) {
     for (const char* column : {"Technology", "Module"}) {
         std::vector<std::string> fromServer;
         std::vector<std::string> fromFile;
-        ASSERT_TRUE(server.LoadLookup(TOrmStock::TableName, column, &fromServer));
-        ASSERT_TRUE(file.LoadLookup(TOrmStock::TableName, column, &fromFile));
+        ASSERT_TRUE(server.LoadLookup(TOrmStock::kTableName, column, &fromServer));
+        ASSERT_TRUE(file.LoadLookup(TOrmStock::kTableName, column, &fromFile));
         ASSERT_EQ(fromServer.size(), fromFile.size()) << column;
         for (std::size_t i = 0; i < fromFile.size(); ++i) {
             // Of values the collation holds equal, each store may keep a different one.
@@ -109,7 +109,7 @@ TEST_F(ServerStoreTest, LookupsMatchTheFileStoresExactly) {
         }
     }
     std::vector<std::string> values;
-    ASSERT_TRUE(server.LoadLookup(TOrmStock::TableName, "Technology", &values));
+    ASSERT_TRUE(server.LoadLookup(TOrmStock::kTableName, "Technology", &values));
     EXPECT_EQ(values.front(), "c");
     EXPECT_EQ(values.size(), 8u);
 }
@@ -187,8 +187,8 @@ std::vector<TOrmStock> RecordsOfEveryShape() {
 
 void ExpectSameFields(const TOrmStock& read, const TOrmStock& written) {
     EXPECT_EQ(read.ID, written.ID);
-    for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-        const auto which = static_cast<TOrmStock::TText>(text);
+    for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
+        const auto which = static_cast<TOrmStock::TextField>(text);
         EXPECT_EQ(read.Text(which), written.Text(which)) << written.ID << " text " << text;
     }
     EXPECT_EQ(read.IsActive, written.IsActive) << written.ID;
