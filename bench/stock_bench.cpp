@@ -7,6 +7,7 @@
 #include "floors.h"
 #include "grid_bench.h"
 #include "label_floor.h"
+#include "server_bench.h"
 #include "synthetic_stock.h"
 
 #include "common/atomic_file.h"
@@ -59,7 +60,8 @@ Options ParseOptions(int argc, char** argv) {
         } else if (word == "--json" && i + 1 < argc) {
             options.JsonFile = argv[++i];
         } else {
-            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n";
+            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n"
+                         "       stock-bench --server CONNINFO [--records N]\n";
             std::exit(2);
         }
     }
@@ -87,6 +89,11 @@ void WriteJson(const std::string& path, int records, const std::vector<Measureme
 } // namespace
 
 int main(int argc, char** argv) {
+    // --server CONNINFO [--records N]: the table for a store on a server instead.
+    if (argc >= 3 && std::string(argv[1]) == "--server") {
+        const bool counted = argc == 5 && std::string(argv[3]) == "--records";
+        return RunServerBench(argv[2], counted ? std::stoi(argv[4]) : Options().Records);
+    }
     const Options options = ParseOptions(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
