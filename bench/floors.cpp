@@ -170,26 +170,51 @@ double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) 
     for (const int column : columns) {
         keys.push_back(SortKeysOf(records, column));
     }
+    // Entries compare as numbers: the first key's eight bytes, then how many bytes it has (up
+    // to nine, so that a longer key is told apart), then the row.
     struct Entry {
         std::uint64_t Prefix;
+        std::uint32_t Length;
         std::uint32_t Row;
+        bool operator<(const Entry& other) const {
+            return Prefix != other.Prefix   ? Prefix < other.Prefix
+                   : Length != other.Length ? Length < other.Length
+                                            : Row < other.Row;
+        }
+    };
+    const SortKeys& first = keys.front();
+    // Entries equal in prefix and length are ordered by the whole keys only where the first
+    // key goes on beyond its prefix or further criteria follow.
+    const auto unresolved = [&](const Entry& entry) {
+        return keys.size() > 1 || (first.IsText && entry.Length > 8);
+    };
+    const auto wholeKeys = [&keys](const Entry& a, const Entry& b) {
+        for (const SortKeys& key : keys) {
+            if (const int order = key.Compare(a.Row, b.Row); order != 0) {
+                return order < 0;
+            }
+        }
+        return a.Row < b.Row;
     };
     std::vector<Entry> entries(records.size());
     return BestSecondsOf(kQuickRuns, [&](int) {
         for (std::uint32_t row = 0; row < entries.size(); ++row) {
-            entries[row] = {keys.front().Prefix(row), row};
+            const auto length =
+                first.IsText
+                    ? static_cast<std::uint32_t>(std::min<std::size_t>(first.Texts[row].size(), 9))
+                    : 0;
+            entries[row] = {first.Prefix(row), length, row};
         }
-        std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
-            if (a.Prefix != b.Prefix) {
-                return a.Prefix < b.Prefix;
+        std::sort(entries.begin(), entries.end());
+        for (auto run = entries.begin(); run != entries.end();) {
+            const auto end = std::find_if(run + 1, entries.end(), [&](const Entry& entry) {
+                return entry.Prefix != run->Prefix || entry.Length != run->Length;
+            });
+            if (end - run > 1 && unresolved(*run)) {
+                std::sort(run, end, wholeKeys);
             }
-            for (const SortKeys& key : keys) {
-                if (const int order = key.Compare(a.Row, b.Row); order != 0) {
-                    return order < 0;
-                }
-            }
-            return a.Row < b.Row;
-        });
+            run = end;
+        }
     });
 }
 
