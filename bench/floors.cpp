@@ -123,25 +123,24 @@ struct SortKeys {
     std::vector<std::string> Texts;
     std::vector<std::uint64_t> Values;
 
-    int Compare(std::uint32_t a, std::uint32_t b) const {
-        if (IsText) {
-            const int order = Texts[a].compare(Texts[b]);
-            return (order > 0) - (order < 0);
-        }
-        return (Values[a] > Values[b]) - (Values[a] < Values[b]);
-    }
-    // The first eight key bytes, big-endian and padded with zeros, or the value.
-    std::uint64_t Prefix(std::uint32_t row) const {
+    // Eight key bytes from `offset`, big-endian and padded with zeros, or the value.
+    std::uint64_t Piece(std::uint32_t row, std::size_t offset) const {
         if (!IsText) {
             return Values[row];
         }
-        std::uint64_t prefix = 0;
+        std::uint64_t piece = 0;
         const std::string& text = Texts[row];
-        for (std::size_t byte = 0; byte < 8; ++byte) {
-            prefix =
-                (prefix << 8) | (byte < text.size() ? static_cast<unsigned char>(text[byte]) : 0u);
+        for (std::size_t byte = offset; byte < offset + 8; ++byte) {
+            piece =
+                (piece << 8) | (byte < text.size() ? static_cast<unsigned char>(text[byte]) : 0u);
         }
-        return prefix;
+        return piece;
+    }
+    // How many key bytes are left from `offset`, up to nine (more than a piece).
+    std::uint32_t Left(std::uint32_t row, std::size_t offset) const {
+        const std::size_t size = IsText ? Texts[row].size() : 0;
+        return static_cast<std::uint32_t>(
+            std::min<std::size_t>(size > offset ? size - offset : 0, 9));
     }
 };
 
@@ -170,50 +169,56 @@ double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) 
     for (const int column : columns) {
         keys.push_back(SortKeysOf(records, column));
     }
-    // Entries compare as numbers: the first key's eight bytes, then how many bytes it has (up
-    // to nine, so that a longer key is told apart), then the row.
+    // Entries compare as numbers: eight key bytes, how many bytes were left for them (so that
+    // a longer key is told apart), then the row.
     struct Entry {
-        std::uint64_t Prefix;
-        std::uint32_t Length;
+        std::uint64_t Piece;
+        std::uint32_t Left;
         std::uint32_t Row;
         bool operator<(const Entry& other) const {
-            return Prefix != other.Prefix   ? Prefix < other.Prefix
-                   : Length != other.Length ? Length < other.Length
-                                            : Row < other.Row;
+            return Piece != other.Piece ? Piece < other.Piece
+                   : Left != other.Left ? Left < other.Left
+                                        : Row < other.Row;
         }
     };
-    const SortKeys& first = keys.front();
-    // Entries equal in prefix and length are ordered by the whole keys only where the first
-    // key goes on beyond its prefix or further criteria follow.
-    const auto unresolved = [&](const Entry& entry) {
-        return keys.size() > 1 || (first.IsText && entry.Length > 8);
-    };
-    const auto wholeKeys = [&keys](const Entry& a, const Entry& b) {
-        for (const SortKeys& key : keys) {
-            if (const int order = key.Compare(a.Row, b.Row); order != 0) {
-                return order < 0;
-            }
-        }
-        return a.Row < b.Row;
+    // A run of entries tied so far, to be sorted by one criterion's bytes from an offset.
+    struct Run {
+        std::size_t First;
+        std::size_t Last;
+        std::size_t Criterion;
+        std::size_t Offset;
     };
     std::vector<Entry> entries(records.size());
     return BestSecondsOf(kQuickRuns, [&](int) {
         for (std::uint32_t row = 0; row < entries.size(); ++row) {
-            const auto length =
-                first.IsText
-                    ? static_cast<std::uint32_t>(std::min<std::size_t>(first.Texts[row].size(), 9))
-                    : 0;
-            entries[row] = {first.Prefix(row), length, row};
+            entries[row].Row = row;
         }
-        std::sort(entries.begin(), entries.end());
-        for (auto run = entries.begin(); run != entries.end();) {
-            const auto end = std::find_if(run + 1, entries.end(), [&](const Entry& entry) {
-                return entry.Prefix != run->Prefix || entry.Length != run->Length;
-            });
-            if (end - run > 1 && unresolved(*run)) {
-                std::sort(run, end, wholeKeys);
+        std::vector<Run> runs{{0, entries.size(), 0, 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            const SortKeys& key = keys[run.Criterion];
+            for (std::size_t at = run.First; at < run.Last; ++at) {
+                entries[at].Piece = key.Piece(entries[at].Row, run.Offset);
+                entries[at].Left = key.Left(entries[at].Row, run.Offset);
             }
-            run = end;
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(run.First),
+                      entries.begin() + static_cast<std::ptrdiff_t>(run.Last));
+            for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
+                last = first + 1;
+                while (last < run.Last && entries[last].Piece == entries[first].Piece &&
+                       entries[last].Left == entries[first].Left) {
+                    ++last;
+                }
+                if (last - first < 2) {
+                    continue;
+                }
+                if (entries[first].Left > 8) {
+                    runs.push_back({first, last, run.Criterion, run.Offset + 8});
+                } else if (run.Criterion + 1 < keys.size()) {
+                    runs.push_back({first, last, run.Criterion + 1, 0});
+                }
+            }
         }
     });
 }
