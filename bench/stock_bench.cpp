@@ -12,17 +12,18 @@
 #include "window_bench.h"
 
 #include "common/atomic_file.h"
+#include "common/large_blocks.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "labels/add_label_page.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
 #include "mainwindow/stock_columns.h"
+#include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
 
 #include <QApplication>
-#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,7 @@ void WriteJson(const std::string& path, int records, const std::vector<Measureme
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
+    ReturnLargeBlocksWhenFreed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -103,6 +105,26 @@ int main(int argc, char** argv) {
     const std::string dbPath = (folder / "stock.db").string();
     std::cerr << "making " << options.Records << " records in " << dbPath << "\n";
     FillSyntheticStore(dbPath, options.Records);
+
+    // The window first, while the process holds nothing else: started, showing inactive
+    // records, sorted by Notes, as its user meets it. A window over a few records is shown
+    // once before, untimed, so that nothing pays for the first painting of the program; its
+    // showing is the paint that the grid rows count beside the load.
+    const auto gridFloorFolder = folder / "grid-floor";
+    std::filesystem::create_directories(gridFloorFolder);
+    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
+    ShowGridSeconds(gridFloorFolder);
+    const double gridFloor =
+        BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
+    WindowSession best{std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::infinity(), 0, 0};
+    for (int run = 0; run < kQuickRuns; ++run) {
+        const WindowSession session = RunWindowSession(folder);
+        best.StartSeconds = std::min(best.StartSeconds, session.StartSeconds);
+        best.ShowInactiveSeconds = std::min(best.ShowInactiveSeconds, session.ShowInactiveSeconds);
+        best.PeakBytes = std::max(best.PeakBytes, session.PeakBytes);
+        best.KeptAfterNotesSort = std::max(best.KeptAfterNotesSort, session.KeptAfterNotesSort);
+    }
 
     std::vector<Measurement> rows;
     const auto record = [&rows](Measurement m) {
@@ -125,8 +147,14 @@ int main(int argc, char** argv) {
     const LoadedTexts activeTexts = LoadTextsFloor(dbPath, true);
     const LoadedTexts allTexts = LoadTextsFloor(dbPath, false);
     record({"load", loadOurs, activeTexts.Seconds, "s", 1.2});
+    record({"grid start", best.StartSeconds, activeTexts.Seconds + gridFloor, "s", 1.2});
+    record({"show inactive (F4)", best.ShowInactiveSeconds, allTexts.Seconds, "s", 1.2});
+    record({"memory peak", static_cast<double>(best.PeakBytes) / 1e6,
+            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 2});
+    record({"memory kept after sort", static_cast<double>(best.KeptAfterNotesSort) / 1e6,
+            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 0.05});
 
-    QTableView view;
+    TStockGrid view;
     view.setModel(&model);
     view.resize(1175, 643);
     view.show();
@@ -247,37 +275,9 @@ int main(int argc, char** argv) {
     record({"memory", static_cast<double>(residentAdded) / 1e6,
             static_cast<double>(activeTexts.Bytes) / 1e6, "MB", 2});
 
-    // grid: the main window's first screen with every row, beside the same with a few; one
-    // untimed showing first, so neither pays for the first painting of the program
-    const auto gridFloorFolder = folder / "grid-floor";
-    std::filesystem::create_directories(gridFloorFolder);
-    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
-    ShowGridSeconds(gridFloorFolder);
-    const double gridFloor =
-        BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
+    // grid: the main window's first screen with every row, beside the same with a few
     record({"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor,
             "s", 1.5});
-
-    // the window as its user meets it: started, showing inactive records, sorted by Notes; the
-    // bench's own list is let go first, so the window's memory is the program's alone
-    model.SetRecords(nullptr);
-    listRecords.clear();
-    stockList.reset();
-    WindowSession best{std::numeric_limits<double>::infinity(),
-                       std::numeric_limits<double>::infinity(), 0, 0};
-    for (int run = 0; run < kQuickRuns; ++run) {
-        const WindowSession session = RunWindowSession(folder);
-        best.StartSeconds = std::min(best.StartSeconds, session.StartSeconds);
-        best.ShowInactiveSeconds = std::min(best.ShowInactiveSeconds, session.ShowInactiveSeconds);
-        best.PeakBytes = std::max(best.PeakBytes, session.PeakBytes);
-        best.KeptAfterNotesSort = std::max(best.KeptAfterNotesSort, session.KeptAfterNotesSort);
-    }
-    record({"grid start", best.StartSeconds, activeTexts.Seconds + gridFloor, "s", 1.2});
-    record({"show inactive (F4)", best.ShowInactiveSeconds, allTexts.Seconds, "s", 1.2});
-    record({"memory peak", static_cast<double>(best.PeakBytes) / 1e6,
-            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 2});
-    record({"memory kept after sort", static_cast<double>(best.KeptAfterNotesSort) / 1e6,
-            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 0.05});
 
     const Measurement* worst = nullptr;
     for (const auto& m : rows) {
