@@ -188,8 +188,8 @@ double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) 
         std::size_t Criterion;
         std::size_t Offset;
     };
-    std::vector<Entry> entries(records.size());
     return BestSecondsOf(kQuickRuns, [&](int) {
+        std::vector<Entry> entries(records.size());
         for (std::uint32_t row = 0; row < entries.size(); ++row) {
             entries[row].Row = row;
         }

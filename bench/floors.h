@@ -28,7 +28,8 @@ double FilterFloor(const TOrmStockList& records, const std::string& text);
 // A sort of the records by the columns given (ascending, the first deciding first) from keys
 // made beforehand (the column's text, the notes flattened, a number for the other columns):
 // (eight key bytes, bytes left, row) entries sorted as numbers, and the runs still tied
-// sorted again by their next eight bytes or their next criterion. The best of three runs.
+// sorted again by their next eight bytes or their next criterion; the entries are made and
+// freed in each run, as a sort must. The best of three runs.
 double SortFloor(const TOrmStockList& records, const std::vector<int>& columns);
 
 // One transaction of prepared INSERTs into the empty store at `dbPath` of the values an import

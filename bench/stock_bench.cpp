@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -116,11 +115,12 @@ int main(int argc, char** argv) {
     ShowGridSeconds(gridFloorFolder);
     const double gridFloor =
         BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
-    WindowSession best{std::numeric_limits<double>::infinity(),
+    WindowSession best{std::numeric_limits<double>::infinity(), 0,
                        std::numeric_limits<double>::infinity(), 0, 0};
     for (int run = 0; run < kQuickRuns; ++run) {
         const WindowSession session = RunWindowSession(folder);
         best.StartSeconds = std::min(best.StartSeconds, session.StartSeconds);
+        best.StartBytes = std::max(best.StartBytes, session.StartBytes);
         best.ShowInactiveSeconds = std::min(best.ShowInactiveSeconds, session.ShowInactiveSeconds);
         best.PeakBytes = std::max(best.PeakBytes, session.PeakBytes);
         best.KeptAfterNotesSort = std::max(best.KeptAfterNotesSort, session.KeptAfterNotesSort);
@@ -133,9 +133,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%-28s %12s %12s %8s %8s\n", "op", "ours", "floor", "ratio", "target");
 
-    // load, and the memory it adds
-    malloc_trim(0);
-    const std::int64_t residentBefore = ResidentBytes();
+    // load
     TSortList sortList;
     TStockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
@@ -143,12 +141,13 @@ int main(int argc, char** argv) {
         TDataMan store(dbPath);
         LoadStockList(store, false, stockList, model);
     });
-    const std::int64_t residentAdded = ResidentBytes() - residentBefore;
     const LoadedTexts activeTexts = LoadTextsFloor(dbPath, true);
     const LoadedTexts allTexts = LoadTextsFloor(dbPath, false);
     record({"load", loadOurs, activeTexts.Seconds, "s", 1.2});
     record({"grid start", best.StartSeconds, activeTexts.Seconds + gridFloor, "s", 1.2});
     record({"show inactive (F4)", best.ShowInactiveSeconds, allTexts.Seconds, "s", 1.2});
+    record({"memory", static_cast<double>(best.StartBytes) / 1e6,
+            static_cast<double>(activeTexts.Bytes) / 1e6, "MB", 2});
     record({"memory peak", static_cast<double>(best.PeakBytes) / 1e6,
             static_cast<double>(allTexts.Bytes) / 1e6, "MB", 2});
     record({"memory kept after sort", static_cast<double>(best.KeptAfterNotesSort) / 1e6,
@@ -271,9 +270,6 @@ int main(int argc, char** argv) {
     });
     record({"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s",
             1.5});
-
-    record({"memory", static_cast<double>(residentAdded) / 1e6,
-            static_cast<double>(activeTexts.Bytes) / 1e6, "MB", 2});
 
     // grid: the main window's first screen with every row, beside the same with a few
     record({"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor,

@@ -74,6 +74,7 @@ WindowSession RunWindowSession(const std::filesystem::path& folder) {
         window->show();
         Paint(*window);
     });
+    session.StartBytes = ResidentBytes() - before;
     session.ShowInactiveSeconds = SecondsFor([&] {
         Action(*window, "act_ShowInactive").trigger();
         Paint(*window);

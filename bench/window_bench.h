@@ -12,6 +12,8 @@ double ShowGridSeconds(const std::filesystem::path& folder);
 struct WindowSession {
     // From creating the window (which loads the active records) to its first painted screen.
     double StartSeconds;
+    // The resident memory the started window added.
+    std::int64_t StartBytes;
     // Show Inactive (F4): the reload of every record, up to the painted screen.
     double ShowInactiveSeconds;
     // The most resident memory the process had above what it had before the window was made.
