@@ -270,13 +270,12 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
     for (std::size_t common = 0; common <= 18; common += 3) {
         for (const std::string& lineBreak : breaks) {
             for (const std::string& end : ends) {
-                TOrmStock& record = records.emplace_back();
-                record.ID = static_cast<std::int64_t>(records.size());
-                record.SetNotes(std::string(common, 'x') + lineBreak + end);
-                record.SetSerialNo(end);
-                TOrmStock& same = records.emplace_back(record);
-                same.ID = static_cast<std::int64_t>(records.size());
-                same.SetSerialNo(lineBreak);
+                for (const std::string& serial : {end, lineBreak}) {
+                    TOrmStock& record = records.emplace_back();
+                    record.ID = static_cast<std::int64_t>(records.size());
+                    record.SetNotes(std::string(common, 'x') + lineBreak + end);
+                    record.SetSerialNo(serial);
+                }
             }
         }
     }
@@ -298,8 +297,8 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
         for (const auto& criterion : criteria) {
             sortList.Items.emplace_back(criterion.Column, criterion.State);
         }
-        SCOPED_TRACE(testing::Message() << sortList.Items.size() << " criteria, first "
-                                        << criteria.front().Column);
+        SCOPED_TRACE(testing::Message()
+                     << sortList.Items.size() << " criteria, first " << criteria.front().Column);
         std::vector<std::uint32_t> expected(rows.size());
         std::iota(expected.begin(), expected.end(), 0u);
         std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
