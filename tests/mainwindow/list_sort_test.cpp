@@ -305,5 +305,13 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
             return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
         });
         EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+        // Rows that stand in order already stay where they are.
+        std::vector<const TOrmStock*> sorted;
+        for (const std::uint32_t row : expected) {
+            sorted.push_back(rows[row]);
+        }
+        std::vector<std::uint32_t> unchanged(rows.size());
+        std::iota(unchanged.begin(), unchanged.end(), 0u);
+        EXPECT_EQ(StableSortOrder(sorted, sortList), unchanged);
     }
 }
