@@ -1,5 +1,6 @@
 #include "mainwindow/row_sort.h"
 
+#include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/stock_columns.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 // How many key bytes are left at a piece's offset: 0..8, or Continues for more than eight.
 constexpr std::uint8_t Continues = 9;
+// Below this many entries a run's pieces are quicker taken on one thread than the others
+// take to start.
+constexpr std::size_t kPiecesSliceEntries = 32768;
 
 struct TEntry {
     std::uint64_t Piece;
@@ -131,23 +135,28 @@ void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& c
                 TSortKeys& keys) {
     const int column = criterion.Column();
     const bool descending = criterion.State() == TSortState::soDescending;
-    for (std::size_t at = run.First; at < run.Last; ++at) {
-        TEntry& entry = entries[at];
-        if (column == colNotes) {
-            keys.NextNotesPiece(run.Criterion, entry.Row, entry.Piece, entry.Tail);
-        } else if (IsStoredTextColumn(column)) {
-            const std::string_view key = keys.Text(column, entry.Row);
-            entry.Piece = PieceAt(key, run.Offset);
-            entry.Tail = TailAt(key, run.Offset);
-        } else {
-            entry.Piece = keys.Value(column, entry.Row);
-            entry.Tail = 0;
-        }
-        if (descending) {
-            entry.Piece = ~entry.Piece;
-            entry.Tail = static_cast<std::uint8_t>(Continues - entry.Tail);
-        }
-    }
+    // Each entry's piece is its own, so a long run takes them on all processors.
+    ForEachSliceInParallel(
+        run.Last - run.First, kPiecesSliceEntries,
+        [&](std::size_t sliceFirst, std::size_t sliceEnd) {
+            for (std::size_t at = run.First + sliceFirst; at < run.First + sliceEnd; ++at) {
+                TEntry& entry = entries[at];
+                if (column == colNotes) {
+                    keys.NextNotesPiece(run.Criterion, entry.Row, entry.Piece, entry.Tail);
+                } else if (IsStoredTextColumn(column)) {
+                    const std::string_view key = keys.Text(column, entry.Row);
+                    entry.Piece = PieceAt(key, run.Offset);
+                    entry.Tail = TailAt(key, run.Offset);
+                } else {
+                    entry.Piece = keys.Value(column, entry.Row);
+                    entry.Tail = 0;
+                }
+                if (descending) {
+                    entry.Piece = ~entry.Piece;
+                    entry.Tail = static_cast<std::uint8_t>(Continues - entry.Tail);
+                }
+            }
+        });
 }
 
 bool SamePiece(const TEntry& a, const TEntry& b) {
