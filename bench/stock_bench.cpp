@@ -12,7 +12,7 @@
 #include "window_bench.h"
 
 #include "common/atomic_file.h"
-#include "common/large_blocks.h"
+#include "common/memory_return.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "labels/add_label_page.h"

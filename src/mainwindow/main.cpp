@@ -1,6 +1,6 @@
 // stock: the desktop program that keeps the stock list in stock.db.
 
-#include "common/large_blocks.h"
+#include "common/memory_return.h"
 #include "mainwindow/dialog_runner.h"
 #include "mainwindow/run_program.h"
 #include "mainwindow/stock_application.h"

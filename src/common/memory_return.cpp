@@ -1,4 +1,4 @@
-#include "common/large_blocks.h"
+#include "common/memory_return.h"
 
 #include <malloc.h>
 
@@ -10,4 +10,8 @@ constexpr int kLargeBlockBytes = 1 << 20;
 
 void ReturnLargeBlocksWhenFreed() {
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+}
+
+void ReturnFreedMemory() {
+    malloc_trim(0);
 }

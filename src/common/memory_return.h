@@ -5,3 +5,8 @@
 // is freed and keeps the next ones, so the memory a sort or reload of a long list needs for a
 // moment would stay with the process. Called once at the start of the program.
 void ReturnLargeBlocksWhenFreed();
+
+// Gives the pages that freed small blocks leave behind back to the system. A list read on
+// several threads lies in one allocator arena per thread, and a list read next on other
+// threads would not reuse the freed room of the others' arenas but add to it.
+void ReturnFreedMemory();
