@@ -195,9 +195,14 @@ void TStockListModel::SortRows() {
     std::vector<const TOrmStock*> records(FRows.size());
     std::transform(FRows.begin(), FRows.end(), records.begin(),
                    [](const TRow& row) { return row.Record; });
+    const std::vector<std::uint32_t> order = StableSortOrder(records, FSortList);
+    // Rows already in order (a sort by ID in the store's order) keep their vector.
+    if (std::is_sorted(order.begin(), order.end())) {
+        return;
+    }
     std::vector<TRow> sorted;
     sorted.reserve(FRows.size());
-    for (const std::uint32_t row : StableSortOrder(records, FSortList)) {
+    for (const std::uint32_t row : order) {
         sorted.push_back(FRows[row]);
     }
     FRows.swap(sorted);
