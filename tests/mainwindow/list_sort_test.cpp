@@ -315,3 +315,44 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
         EXPECT_EQ(StableSortOrder(sorted, sortList), unchanged);
     }
 }
+
+TEST(RowSort, ALongListWhosePiecesAreTakenOnAllProcessorsOrdersAsTheRowComparison) {
+    // Long enough that runs are taken in slices: the whole list, and by Module two runs of
+    // about 75,000 rows that share their first eight bytes ("Module 1", "Module 2") and go on.
+    const std::string notes[] = {"same start\r\nthen a",
+                                 "same start\nthen b",
+                                 "same start, then a",
+                                 "same start\rthen a",
+                                 "same",
+                                 ""};
+    std::mt19937 random(3);
+    TOrmStockList records(150000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].ID = static_cast<std::int64_t>(i + 1);
+        records[i].SetModule("Module " + std::to_string(1 + random() % 2) +
+                             std::to_string(random() % 10));
+        records[i].SetNotes(notes[random() % std::size(notes)]);
+        records[i].Quantity = static_cast<std::int64_t>(random() % 5);
+    }
+    std::vector<const TOrmStock*> rows;
+    for (const auto& record : records) {
+        rows.push_back(&record);
+    }
+    const std::vector<std::vector<TCriterion>> sorts = {
+        {{colModule, soAscending}, {colNotes, soDescending}},
+        {{colNotes, soAscending}, {colQuantity, soDescending}},
+    };
+    for (const auto& criteria : sorts) {
+        TSortList sortList;
+        for (const auto& criterion : criteria) {
+            sortList.Items.emplace_back(criterion.Column, criterion.State);
+        }
+        SCOPED_TRACE(criteria.front().Column);
+        std::vector<std::uint32_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
+        });
+        EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+    }
+}
