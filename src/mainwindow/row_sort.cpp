@@ -181,14 +181,14 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
         pending.pop_back();
         const TSortObj& criterion = sortList.Items[run.Criterion];
         TakePieces(entries, run, criterion, keys);
-        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(run.First);
-        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(run.Last);
+        const auto runBegin = entries.begin() + static_cast<std::ptrdiff_t>(run.First);
+        const auto runEnd = entries.begin() + static_cast<std::ptrdiff_t>(run.Last);
         const auto before = [](const TEntry& a, const TEntry& b) {
             return a.Piece != b.Piece ? a.Piece < b.Piece : a.Tail < b.Tail;
         };
         // Rows often stand in key order already (the store's order is the ID's).
-        if (!std::is_sorted(first, last, before)) {
-            std::stable_sort(first, last, before);
+        if (!std::is_sorted(runBegin, runEnd, before)) {
+            std::stable_sort(runBegin, runEnd, before);
         }
         const std::uint8_t continues =
             criterion.State() == TSortState::soDescending ? 0 : Continues;

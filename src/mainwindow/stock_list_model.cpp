@@ -127,7 +127,7 @@ void TStockListModel::ApplyFilter(std::string_view utf8Text) {
         std::mutex sliceLock;
         std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
         ForEachSliceInParallel(
-            FRows.size(), kFilterSliceRows, [&, this](std::size_t first, std::size_t end) {
+            FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
                 std::vector<std::uint32_t> visible;
                 for (std::size_t row = first; row < end; ++row) {
                     FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
