@@ -47,7 +47,8 @@ public:
                     std::vector<std::string>* target);
 
     // Every row that satisfies `where` (every row when empty), each `?` bound to the next
-    // value, in the store's order. Null when the statement fails.
+    // value, in the store's order. Null when the statement fails. A long table is read in ID
+    // ranges on several connections at once.
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where = {},
                                                    const std::vector<BoundValue>& values = {});
     // The record with that ID, or an empty record whose ID is 0 when there is none.
@@ -92,6 +93,18 @@ private:
     class CachedUse;
 
     void CreateMissingTables();
+    // The rows of `select` read into `records`; false when a step fails.
+    static bool ReadRecords(Statement& select, TOrmStockList& records);
+    // RetrieveRecords on this connection alone.
+    std::unique_ptr<TOrmStockList> RetrieveOnOneConnection(const std::string& where,
+                                                           const std::vector<BoundValue>& values);
+    // The rows of a long table that satisfy `where`, read in ID ranges on several connections
+    // at once while this connection's read keeps every one of them on the same state of the
+    // file. Null when the table is short, the store lives in memory or in WAL mode, a
+    // transaction is open, or another connection cannot read; the caller then reads the plain
+    // way.
+    std::unique_ptr<TOrmStockList> RetrieveInIdRanges(const std::string& where,
+                                                      const std::vector<BoundValue>& values);
     bool Execute(const std::string& sql);
     // Steps a statement that is prepared once and kept, for the statements an import repeats
     // for every row.
