@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 // Seconds taken by one run of `work`.
 template <typename Work> double SecondsFor(Work&& work) {
@@ -30,13 +27,4 @@ template <typename Run> double BestOf(int runs, Run&& run) {
 // The shortest of `runs` runs of `work(run)`.
 template <typename Work> double BestSecondsOf(int runs, Work&& work) {
     return BestOf(runs, [&](int run) { return SecondsFor([&] { work(run); }); });
-}
-
-// The resident memory of this process in bytes.
-inline std::int64_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t pages = 0;
-    std::int64_t resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
 }

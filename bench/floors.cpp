@@ -2,6 +2,9 @@
 
 #include "bench_clock.h"
 
+#include "mainwindow/cell_text.h"
+#include "mainwindow/stock_columns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,26 +12,28 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
-LoadedTexts LoadTextsFloor(const std::string& dbPath) {
+LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
     std::vector<std::string> texts;
     std::int64_t bytes = 0;
     const double seconds = SecondsFor([&] {
         sqlite3* connection = nullptr;
         sqlite3_stmt* select = nullptr;
+        const std::string sql = std::string("SELECT ID, SerialNo, MaterialNo, Technology, Module, "
+                                            "LocalDescr, DOPDescr, Notes, IsActive, PrintFlag, "
+                                            "Quantity FROM Stock") +
+                                (activeOnly ? " WHERE IsActive=?" : "");
         if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) !=
                 SQLITE_OK ||
-            sqlite3_prepare_v2(connection,
-                               "SELECT ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
-                               "DOPDescr, Notes, IsActive, PrintFlag, Quantity FROM Stock "
-                               "WHERE IsActive=?",
-                               -1, &select, nullptr) != SQLITE_OK) {
+            sqlite3_prepare_v2(connection, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(connection));
         }
-        sqlite3_bind_int64(select, 1, 1);
+        if (activeOnly) {
+            sqlite3_bind_int64(select, 1, 1);
+        }
         while (sqlite3_step(select) == SQLITE_ROW) {
             for (int column = 1; column <= 7; ++column) {
                 const auto* text =
@@ -73,33 +78,148 @@ double FilterFloor(const TOrmStockList& records, const std::string& text) {
         all += record.SearchText();
         all += '\n';
     }
-    std::size_t matches = 0;
+    // Slices end after a record's line end; the text holds none, so no match crosses a slice.
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t slice = 1; slice < threads; ++slice) {
+        const std::size_t end =
+            all.find('\n', std::max(bounds.back(), all.size() * slice / threads));
+        bounds.push_back(end == std::string::npos ? all.size() : end + 1);
+    }
+    bounds.push_back(all.size());
+    std::vector<std::size_t> matches(threads, 0);
+    const auto search = [&](std::size_t slice) {
+        const char* position = all.data() + bounds[slice];
+        const char* const end = all.data() + bounds[slice + 1];
+        std::size_t found = 0;
+        while (const void* at = memmem(position, static_cast<std::size_t>(end - position),
+                                       text.data(), text.size())) {
+            ++found;
+            position = static_cast<const char*>(at) + 1;
+        }
+        matches[slice] = found;
+    };
     const double seconds = BestSecondsOf(kQuickRuns, [&](int) {
-        const char* position = all.data();
-        const char* const end = all.data() + all.size();
-        while (const void* found = memmem(position, static_cast<std::size_t>(end - position),
-                                          text.data(), text.size())) {
-            ++matches;
-            position = static_cast<const char*>(found) + 1;
+        std::vector<std::thread> others;
+        for (std::size_t slice = 1; slice < threads; ++slice) {
+            others.emplace_back(search, slice);
+        }
+        search(0);
+        for (auto& other : others) {
+            other.join();
         }
     });
-    if (matches == 0) {
+    if (std::accumulate(matches.begin(), matches.end(), std::size_t{0}) == 0) {
         throw std::runtime_error("the filter text matches nothing");
     }
     return seconds;
 }
 
-double SortFloor(const TOrmStockList& records) {
-    std::vector<std::pair<std::string_view, std::string_view>> keys;
-    keys.reserve(records.size());
-    for (const auto& record : records) {
-        keys.emplace_back(record.SerialNo(), record.Technology());
+namespace {
+
+// One column's sort keys, made before the clock starts.
+struct SortKeys {
+    bool IsText;
+    std::vector<std::string> Texts;
+    std::vector<std::uint64_t> Values;
+
+    // Eight key bytes from `offset`, big-endian and padded with zeros, or the value.
+    std::uint64_t Piece(std::uint32_t row, std::size_t offset) const {
+        if (!IsText) {
+            return Values[row];
+        }
+        std::uint64_t piece = 0;
+        const std::string& text = Texts[row];
+        for (std::size_t byte = offset; byte < offset + 8; ++byte) {
+            piece =
+                (piece << 8) | (byte < text.size() ? static_cast<unsigned char>(text[byte]) : 0u);
+        }
+        return piece;
     }
-    std::vector<std::uint32_t> rows(records.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    return SecondsFor([&] {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    // How many key bytes are left from `offset`, up to nine (more than a piece).
+    std::uint32_t Left(std::uint32_t row, std::size_t offset) const {
+        const std::size_t size = IsText ? Texts[row].size() : 0;
+        return static_cast<std::uint32_t>(
+            std::min<std::size_t>(size > offset ? size - offset : 0, 9));
+    }
+};
+
+SortKeys SortKeysOf(const TOrmStockList& records, int column) {
+    constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+    SortKeys keys{IsStoredTextColumn(column) || column == colNotes, {}, {}};
+    for (const auto& record : records) {
+        if (keys.IsText) {
+            keys.Texts.emplace_back(column == colNotes ? FlattenNotes(record.Notes())
+                                                       : std::string(StoredText(record, column)));
+        } else if (column == colID) {
+            keys.Values.push_back(static_cast<std::uint64_t>(record.ID) ^ SignBit);
+        } else if (column == colQuantity) {
+            keys.Values.push_back(static_cast<std::uint64_t>(record.Quantity) ^ SignBit);
+        } else {
+            keys.Values.push_back(record.IsActive ? 1 : 0);
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) {
+    std::vector<SortKeys> keys;
+    for (const int column : columns) {
+        keys.push_back(SortKeysOf(records, column));
+    }
+    // Entries compare as numbers: eight key bytes, how many bytes were left for them (so that
+    // a longer key is told apart), then the row.
+    struct Entry {
+        std::uint64_t Piece;
+        std::uint32_t Left;
+        std::uint32_t Row;
+        bool operator<(const Entry& other) const {
+            return Piece != other.Piece ? Piece < other.Piece
+                   : Left != other.Left ? Left < other.Left
+                                        : Row < other.Row;
+        }
+    };
+    // A run of entries tied so far, to be sorted by one criterion's bytes from an offset.
+    struct Run {
+        std::size_t First;
+        std::size_t Last;
+        std::size_t Criterion;
+        std::size_t Offset;
+    };
+    return BestSecondsOf(kQuickRuns, [&](int) {
+        std::vector<Entry> entries(records.size());
+        for (std::uint32_t row = 0; row < entries.size(); ++row) {
+            entries[row].Row = row;
+        }
+        std::vector<Run> runs{{0, entries.size(), 0, 0}};
+        while (!runs.empty()) {
+            const Run run = runs.back();
+            runs.pop_back();
+            const SortKeys& key = keys[run.Criterion];
+            for (std::size_t at = run.First; at < run.Last; ++at) {
+                entries[at].Piece = key.Piece(entries[at].Row, run.Offset);
+                entries[at].Left = key.Left(entries[at].Row, run.Offset);
+            }
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(run.First),
+                      entries.begin() + static_cast<std::ptrdiff_t>(run.Last));
+            for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
+                last = first + 1;
+                while (last < run.Last && entries[last].Piece == entries[first].Piece &&
+                       entries[last].Left == entries[first].Left) {
+                    ++last;
+                }
+                if (last - first < 2) {
+                    continue;
+                }
+                if (entries[first].Left > 8) {
+                    runs.push_back({first, last, run.Criterion, run.Offset + 8});
+                } else if (run.Criterion + 1 < keys.size()) {
+                    runs.push_back({first, last, run.Criterion + 1, 0});
+                }
+            }
+        }
     });
 }
 
@@ -168,7 +288,9 @@ double ExportFloor(const std::string& bytes, const std::string& path) {
         const std::string file = path + "." + std::to_string(run);
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         const bool complete =
-            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            fd >= 0 &&
+            write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            fsync(fd) == 0;
         written = fd >= 0 && close(fd) == 0 && complete && written;
     });
     if (!written) {

@@ -20,11 +20,11 @@ struct PlacedText {
     QFont Font;
 };
 
-// One page as the floor paints it: its paper, and every bar and text at its place in page
-// pixels.
+// One page as the floor paints it: its paper, the bars of each barcode and every text at their
+// places in page pixels.
 struct PaintedPage {
     QPageLayout Layout;
-    std::vector<QRectF> Bars;
+    std::vector<std::vector<QRectF>> Barcodes;
     std::vector<PlacedText> Texts;
 };
 
@@ -40,10 +40,11 @@ std::vector<PaintedPage> PagesOf(const LabelReport& report) {
                  DeviceFont(text.Font, kPdfDpi)});
         }
         for (const LabelBarcode& barcode : page.Barcodes) {
+            std::vector<QRectF>& bars = painted.Barcodes.emplace_back();
             for (const Code39Bar& bar : barcode.Symbol().Bars) {
-                painted.Bars.emplace_back(origin.x() + barcode.Left + bar.Start * barcode.Zoom,
-                                          origin.y() + barcode.Top, bar.Width * barcode.Zoom,
-                                          barcode.Height * 0.75);
+                bars.emplace_back(origin.x() + barcode.Left + bar.Start * barcode.Zoom,
+                                  origin.y() + barcode.Top, bar.Width * barcode.Zoom,
+                                  barcode.Height * 0.75);
             }
             painted.Texts.push_back({origin + QPointF(barcode.Left, barcode.Top + barcode.Height),
                                      barcode.Text(), DeviceFont(barcode.Font, kPdfDpi)});
@@ -72,9 +73,12 @@ double LabelsFloor(const LabelReport& report, const std::string& pdfPath) {
             }
             painter.resetTransform();
             painter.scale(kPdfDpi / kPageDpi, kPdfDpi / kPageDpi);
-            for (const QRectF& bar : pages[index].Bars) {
-                painter.fillRect(bar, Qt::black);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            for (const std::vector<QRectF>& bars : pages[index].Barcodes) {
+                painter.drawRects(bars.data(), static_cast<int>(bars.size()));
             }
+            painter.setPen(Qt::black);
             for (const PlacedText& text : pages[index].Texts) {
                 painter.setFont(text.Font);
                 painter.drawText(text.Position, text.Text);

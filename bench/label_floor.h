@@ -6,5 +6,5 @@ class LabelReport;
 
 // The report's bars and texts, taken out of it beforehand, painted straight onto a
 // QPdfWriter that writes the file `pdfPath` plus a run number: one page per label at its paper
-// size. The best of three runs.
+// size, the bars of each barcode in one drawRects. The best of three runs.
 double LabelsFloor(const LabelReport& report, const std::string& pdfPath);

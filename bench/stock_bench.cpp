@@ -1,33 +1,37 @@
 // stock-bench: times the operations a user waits for on a store of N synthetic records, each
 // beside a floor measured in the same run on the same data: the least the machine needs for
-// that work. Filter, export, labels and grid, ours and floors, count the best of three runs,
-// import the better of two. Prints one row per operation and writes them to a JSON file when asked.
+// that work. Quick operations, ours and floors, count the best of three runs, imports the
+// better of two. Prints one row per operation with its target ratio and writes them to a JSON
+// file when asked.
 
 #include "bench_clock.h"
 #include "floors.h"
-#include "grid_bench.h"
 #include "label_floor.h"
+#include "memory_probe.h"
 #include "server_bench.h"
 #include "synthetic_stock.h"
+#include "window_bench.h"
 
 #include "common/atomic_file.h"
+#include "common/memory_return.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "labels/add_label_page.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
 #include "mainwindow/header_click.h"
+#include "mainwindow/stock_columns.h"
+#include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
 
 #include <QApplication>
-#include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +43,8 @@ struct Measurement {
     double Ours;
     double Floor;
     std::string Unit;
+    // The ratio this operation should stay within at a million records.
+    double Target;
     double Ratio() const { return Floor > 0 ? Ours / Floor : 0; }
 };
 
@@ -69,8 +75,8 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 void Print(const Measurement& m) {
-    std::printf("%-8s %12.4f %12.4f %8.2f  (%s)\n", m.Operation.c_str(), m.Ours, m.Floor, m.Ratio(),
-                m.Unit.c_str());
+    std::printf("%-28s %12.4f %12.4f %8.2f %8.2f  (%s)\n", m.Operation.c_str(), m.Ours, m.Floor,
+                m.Ratio(), m.Target, m.Unit.c_str());
     std::fflush(stdout);
 }
 
@@ -80,8 +86,9 @@ void WriteJson(const std::string& path, int records, const std::vector<Measureme
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& m = rows[i];
         out << "    {\"operation\": \"" << m.Operation << "\", \"ours\": " << m.Ours
-            << ", \"floor\": " << m.Floor << ", \"ratio\": " << m.Ratio() << ", \"unit\": \""
-            << m.Unit << "\"}" << (i + 1 < rows.size() ? "," : "") << "\n";
+            << ", \"floor\": " << m.Floor << ", \"ratio\": " << m.Ratio()
+            << ", \"target\": " << m.Target << ", \"unit\": \"" << m.Unit << "\"}"
+            << (i + 1 < rows.size() ? "," : "") << "\n";
     }
     out << "  ]\n}\n";
 }
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
         return RunServerBench(argv[2], counted ? std::stoi(argv[4]) : Options().Records);
     }
     const Options options = ParseOptions(argc, argv);
+    ReturnLargeBlocksWhenFreed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -105,16 +113,35 @@ int main(int argc, char** argv) {
     std::cerr << "making " << options.Records << " records in " << dbPath << "\n";
     FillSyntheticStore(dbPath, options.Records);
 
+    // The window first, while the process holds nothing else: started, showing inactive
+    // records, sorted by Notes, as its user meets it. A window over a few records is shown
+    // once before, untimed, so that nothing pays for the first painting of the program; its
+    // showing is the paint that the grid rows count beside the load.
+    const auto gridFloorFolder = folder / "grid-floor";
+    std::filesystem::create_directories(gridFloorFolder);
+    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
+    ShowGridSeconds(gridFloorFolder);
+    const double gridFloor =
+        BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
+    WindowSession best{std::numeric_limits<double>::infinity(), 0,
+                       std::numeric_limits<double>::infinity(), 0, 0};
+    for (int run = 0; run < kQuickRuns; ++run) {
+        const WindowSession session = RunWindowSession(folder);
+        best.StartSeconds = std::min(best.StartSeconds, session.StartSeconds);
+        best.StartBytes = std::max(best.StartBytes, session.StartBytes);
+        best.ShowInactiveSeconds = std::min(best.ShowInactiveSeconds, session.ShowInactiveSeconds);
+        best.PeakBytes = std::max(best.PeakBytes, session.PeakBytes);
+        best.KeptAfterNotesSort = std::max(best.KeptAfterNotesSort, session.KeptAfterNotesSort);
+    }
+
     std::vector<Measurement> rows;
     const auto record = [&rows](Measurement m) {
         Print(m);
         rows.push_back(std::move(m));
     };
-    std::printf("%-8s %12s %12s %8s\n", "op", "ours", "floor", "ratio");
+    std::printf("%-28s %12s %12s %8s %8s\n", "op", "ours", "floor", "ratio", "target");
 
-    // load, and the memory it adds
-    malloc_trim(0);
-    const std::int64_t residentBefore = ResidentBytes();
+    // load
     TSortList sortList;
     StockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
@@ -122,11 +149,19 @@ int main(int argc, char** argv) {
         TDataMan store(dbPath);
         LoadStockList(store, false, stockList, model);
     });
-    const std::int64_t residentAdded = ResidentBytes() - residentBefore;
-    const LoadedTexts floorTexts = LoadTextsFloor(dbPath);
-    record({"load", loadOurs, floorTexts.Seconds, "s"});
+    const LoadedTexts activeTexts = LoadTextsFloor(dbPath, true);
+    const LoadedTexts allTexts = LoadTextsFloor(dbPath, false);
+    record({"load", loadOurs, activeTexts.Seconds, "s", 1.2});
+    record({"grid start", best.StartSeconds, activeTexts.Seconds + gridFloor, "s", 1.2});
+    record({"show inactive (F4)", best.ShowInactiveSeconds, allTexts.Seconds, "s", 1.2});
+    record({"memory", static_cast<double>(best.StartBytes) / 1e6,
+            static_cast<double>(activeTexts.Bytes) / 1e6, "MB", 2});
+    record({"memory peak", static_cast<double>(best.PeakBytes) / 1e6,
+            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 2});
+    record({"memory kept after sort", static_cast<double>(best.KeptAfterNotesSort) / 1e6,
+            static_cast<double>(allTexts.Bytes) / 1e6, "MB", 0.05});
 
-    QTableView view;
+    StockGrid view;
     view.setModel(&model);
     view.resize(1175, 643);
     view.show();
@@ -142,15 +177,35 @@ int main(int argc, char** argv) {
         model.ApplyFilter(std::string_view());
         return seconds;
     });
-    record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s"});
+    record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s", 1.5});
 
-    // sort: a plain click on Serial No., then a Ctrl+click on Technology
-    const double sortOurs = SecondsFor([&] {
-        HeaderClick(model, 1, Qt::LeftButton, Qt::NoModifier);
-        HeaderClick(model, 3, Qt::LeftButton, Qt::ControlModifier);
-        QApplication::processEvents();
-    });
-    record({"sort", sortOurs, SortFloor(*stockList), "s"});
+    // sort: every column alone from the store's order by a plain click, then a Ctrl+click on
+    // Technology after a plain click on Serial No.
+    // The clock runs for the last click only.
+    const auto sortSeconds = [&](const std::vector<int>& columns) {
+        return BestOf(kQuickRuns, [&](int) {
+            sortList.Items.clear();
+            model.SetRecords(stockList.get());
+            const auto click = [&](std::size_t index) {
+                HeaderClick(model, columns[index], Qt::LeftButton,
+                            index == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            };
+            for (std::size_t index = 0; index + 1 < columns.size(); ++index) {
+                click(index);
+            }
+            return SecondsFor([&] {
+                click(columns.size() - 1);
+                QApplication::processEvents();
+            });
+        });
+    };
+    for (int column = 0; column < kStockColumnCount; ++column) {
+        record({std::string("sort ") + StockColumnCaption(column), sortSeconds({column}),
+                SortFloor(*stockList, {column}), "s", 2});
+    }
+    const std::vector<int> serialThenTechnology{colSerialNo, colTechnology};
+    record({"sort Serial No.+Technology", sortSeconds(serialThenTechnology),
+            SortFloor(*stockList, serialThenTechnology), "s", 2});
 
     std::vector<const TOrmStock*> listRecords;
     listRecords.reserve(static_cast<std::size_t>(model.VisibleCount()));
@@ -166,16 +221,19 @@ int main(int argc, char** argv) {
         kQuickRuns, [&](int run) { ExportStockCsv(listRecords, '.', exportPath(run), nullptr); });
     const std::string csvPath = exportPath(0);
     record({"export", exportOurs,
-            ExportFloor(ReadWholeFile(csvPath), (folder / "export-floor.csv").string()), "s"});
+            ExportFloor(ReadWholeFile(csvPath), (folder / "export-floor.csv").string()), "s", 1.2});
 
-    // import: that file into an empty store, beside the same values inserted directly. Each
+    // import: that file into an empty store, beside the same values inserted directly, and
+    // the window's Import command into its empty store, which reloads the list after. Each
     // runs twice, every time into a new store, and the better run counts: how long a store's
     // flush to disk takes varies widely from run to run.
     double importOurs = std::numeric_limits<double>::infinity();
     double importFloor = std::numeric_limits<double>::infinity();
+    double importAndReload = std::numeric_limits<double>::infinity();
     for (int run = 0; run < kImportRuns; ++run) {
         const auto importPath = folder / ("import-" + std::to_string(run) + ".db");
         const auto importFloorPath = folder / ("import-floor-" + std::to_string(run) + ".db");
+        const auto windowFolder = folder / ("import-window-" + std::to_string(run));
         TDataMan{importFloorPath.string()};
         {
             TDataMan importStore(importPath.string());
@@ -196,8 +254,13 @@ int main(int argc, char** argv) {
         importFloor = std::min(importFloor, ImportFloor(listRecords, importFloorPath.string()));
         std::filesystem::remove(importPath);
         std::filesystem::remove(importFloorPath);
+        std::filesystem::create_directories(windowFolder);
+        sync();
+        importAndReload = std::min(importAndReload, ImportAndReloadSeconds(windowFolder, csvPath));
+        std::filesystem::remove_all(windowFolder);
     }
-    record({"import", importOurs, importFloor, "s"});
+    record({"import", importOurs, importFloor, "s", 1.5});
+    record({"import + reload", importAndReload, importFloor + activeTexts.Seconds, "s", 1.5});
 
     // labels: the first rows of the list as 12 mm labels written to PDF
     const std::vector<const TOrmStock*> labelRecords(
@@ -213,33 +276,24 @@ int main(int argc, char** argv) {
         ExportLabelReportPdf(report,
                              (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
     });
-    record(
-        {"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s"});
+    record({"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s",
+            1.5});
 
-    record({"memory", static_cast<double>(residentAdded) / 1e6,
-            static_cast<double>(floorTexts.Bytes) / 1e6, "MB"});
-
-    // grid: the main window's first screen with every row, beside the same with a few; one
-    // untimed showing first, so neither pays for the first painting of the program
-    const auto gridFloorFolder = folder / "grid-floor";
-    std::filesystem::create_directories(gridFloorFolder);
-    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
-    ShowGridSeconds(gridFloorFolder);
-    const double gridFloor =
-        BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
-    record(
-        {"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor, "s"});
+    // grid: the main window's first screen with every row, beside the same with a few
+    record({"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor,
+            "s", 1.5});
 
     const Measurement* worst = nullptr;
     for (const auto& m : rows) {
-        if (!worst || m.Ratio() > worst->Ratio()) {
+        if (!worst || m.Ratio() / m.Target > worst->Ratio() / worst->Target) {
             worst = &m;
         }
     }
     if (!options.JsonFile.empty()) {
         WriteJson(options.JsonFile, options.Records, rows);
     }
-    std::printf("worst ratio: %.2f (%s)\n", worst->Ratio(), worst->Operation.c_str());
+    std::printf("nearest its target: %s, %.2f against %.2f\n", worst->Operation.c_str(),
+                worst->Ratio(), worst->Target);
     std::filesystem::remove_all(folder);
     return 0;
 }

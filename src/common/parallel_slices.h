@@ -12,6 +12,11 @@
 // belongs to its slice. An exception from any slice is passed on once all have ended.
 template <typename Work>
 void ForEachSliceInParallel(std::size_t count, std::size_t minimumSlice, const Work& work) {
+    // Too short for two slices: no need to ask for the processors, which reads a system file.
+    if (count < 2 * std::max<std::size_t>(minimumSlice, 1)) {
+        work(std::size_t{0}, count);
+        return;
+    }
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t slices =
         std::clamp<std::size_t>(count / std::max<std::size_t>(minimumSlice, 1), 1, processors);

@@ -4,40 +4,32 @@
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/uSortObj.h"
 
+#include <cstring>
+
 namespace {
 
-// Reads a text as FlattenNotes would produce it, one byte at a time. One scan from the left
-// that turns CR LF, a lone CR and a lone LF each into ", " gives the same text as the three
-// replacement passes, since no pass can create what a later one would match.
-class FlattenedReader {
-public:
-    explicit FlattenedReader(std::string_view text) : FText(text) {}
+constexpr std::uint64_t EveryByte(unsigned char byte) {
+    return 0x0101010101010101ull * byte;
+}
 
-    bool AtEnd() const { return !FSpacePending && FPos >= FText.size(); }
-
-    unsigned char Next() {
-        if (FSpacePending) {
-            FSpacePending = false;
-            return ' ';
-        }
-        const char byte = FText[FPos++];
-        if (byte != '\r' && byte != '\n') {
-            return static_cast<unsigned char>(byte);
-        }
-        if (byte == '\r' && FPos < FText.size() && FText[FPos] == '\n') {
-            ++FPos;
-        }
-        FSpacePending = true;
-        return ',';
-    }
-
-private:
-    std::string_view FText;
-    std::size_t FPos = 0;
-    bool FSpacePending = false;
-};
+// Whether one of the eight bytes of `word` is zero.
+constexpr bool HasZeroByte(std::uint64_t word) {
+    return ((word - EveryByte(1)) & ~word & EveryByte(0x80)) != 0;
+}
 
 } // namespace
+
+const char* FlattenedReader::PlainEightWithMore() const {
+    if (FPlace.SpacePending || FText.size() < 9 || FPlace.Pos > FText.size() - 9) {
+        return nullptr;
+    }
+    const char* bytes = FText.data() + FPlace.Pos;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const bool lineBreak =
+        HasZeroByte(word ^ EveryByte('\r')) || HasZeroByte(word ^ EveryByte('\n'));
+    return lineBreak ? nullptr : bytes;
+}
 
 std::string FlattenNotes(std::string_view notes) {
     std::string flat;

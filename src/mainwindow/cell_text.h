@@ -2,11 +2,54 @@
 
 #include "store/ustock_model.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The notes on one line: every CR LF, then every lone CR, then every lone LF becomes ", ".
 std::string FlattenNotes(std::string_view notes);
+
+// Reads FlattenNotes(text) from the left, one byte at a time, without building it. One scan
+// that turns CR LF, a lone CR and a lone LF each into ", " gives the same text as the three
+// replacement passes, since no pass can create what a later one would match. Where a reading
+// stands is small enough to keep per row and go on from later.
+class FlattenedReader {
+public:
+    struct TPlace {
+        std::uint32_t Pos = 0;
+        bool SpacePending = false;
+    };
+
+    explicit FlattenedReader(std::string_view text) : FText(text) {}
+    FlattenedReader(std::string_view text, TPlace place) : FText(text), FPlace(place) {}
+
+    TPlace Place() const { return FPlace; }
+    bool AtEnd() const { return !FPlace.SpacePending && FPlace.Pos >= FText.size(); }
+    unsigned char Next() {
+        if (FPlace.SpacePending) {
+            FPlace.SpacePending = false;
+            return ' ';
+        }
+        const char byte = FText[FPlace.Pos++];
+        if (byte != '\r' && byte != '\n') {
+            return static_cast<unsigned char>(byte);
+        }
+        if (byte == '\r' && FPlace.Pos < FText.size() && FText[FPlace.Pos] == '\n') {
+            ++FPlace.Pos;
+        }
+        FPlace.SpacePending = true;
+        return ',';
+    }
+
+    // The next eight bytes read when they are the text's own, holding no line break, and at
+    // least one more byte follows them; null otherwise. SkipEight() then passes them.
+    const char* PlainEightWithMore() const;
+    void SkipEight() { FPlace.Pos += 8; }
+
+private:
+    std::string_view FText;
+    TPlace FPlace;
+};
 
 // Compares FlattenNotes(a) with FlattenNotes(b) byte by byte (unsigned) without building
 // either text, so a sort on the Notes column allocates nothing per comparison.

@@ -1,16 +1,21 @@
 #include "mainwindow/row_sort.h"
 
+#include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
-#include <deque>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 // How many key bytes are left at a piece's offset: 0..8, or kContinues for more than eight.
 constexpr std::uint8_t kContinues = 9;
+// Below this many entries a run's pieces are quicker taken on one thread than the others
+// take to start.
+constexpr std::size_t kPiecesSliceEntries = 32768;
 
 struct SortEntry {
     std::uint64_t Piece;
@@ -31,9 +36,21 @@ bool IsTextColumn(int column) {
     return IsStoredTextColumn(column) || column == colNotes;
 }
 
-// Eight key bytes from `offset`, big-endian and padded with zeros, so that comparing pieces
-// as numbers compares the bytes in order.
+// Eight bytes as a big-endian number, so that comparing numbers compares the bytes in order.
+std::uint64_t BigEndianPiece(const char* bytes) {
+    std::uint64_t piece;
+    std::memcpy(&piece, bytes, sizeof piece);
+    if constexpr (std::endian::native == std::endian::little) {
+        piece = __builtin_bswap64(piece);
+    }
+    return piece;
+}
+
+// Eight key bytes from `offset`, big-endian and padded with zeros.
 std::uint64_t PieceAt(std::string_view key, std::size_t offset) {
+    if (key.size() >= 8 && offset <= key.size() - 8) {
+        return BigEndianPiece(key.data() + offset);
+    }
     std::uint64_t piece = 0;
     for (std::size_t byte = 0; byte < 8; ++byte) {
         const std::size_t at = offset + byte;
@@ -47,30 +64,46 @@ std::uint8_t TailAt(std::string_view key, std::size_t offset) {
     return left > 8 ? kContinues : static_cast<std::uint8_t>(left);
 }
 
-// The sort keys of the rows: fields of the records, and for a Notes criterion the flattened
-// notes, made once per sort and only for notes that hold line breaks.
+// The sort keys of the rows: fields of the records. The key of a Notes criterion is the
+// flattened notes, read eight bytes at a time from where the row's previous piece ended, so
+// no flattened copy is made and each note is read once however long the ties last.
 class SortKeys {
 public:
     SortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
-        : FRecords(records) {
-        const bool byNotes =
-            std::any_of(sortList.Items.begin(), sortList.Items.end(),
-                        [](const TSortObj& item) { return item.Column() == colNotes; });
-        if (!byNotes) {
-            return;
-        }
-        FNotes.reserve(records.size());
-        for (const TOrmStock* record : records) {
-            if (record->Notes().find_first_of("\r\n") == std::string::npos) {
-                FNotes.emplace_back(record->Notes());
-            } else {
-                FNotes.emplace_back(FFlattened.emplace_back(FlattenNotes(record->Notes())));
+        : FRecords(records), FNotesPlaces(sortList.Items.size()) {
+        for (std::size_t criterion = 0; criterion < sortList.Items.size(); ++criterion) {
+            if (sortList.Items[criterion].Column() == colNotes) {
+                FNotesPlaces[criterion].resize(records.size());
             }
         }
     }
 
     std::string_view Text(int column, std::uint32_t row) const {
-        return column == colNotes ? FNotes[row] : StoredText(*FRecords[row], column);
+        return StoredText(*FRecords[row], column);
+    }
+
+    // The next eight bytes of the row's flattened notes for the Notes criterion with that
+    // index, and how many are left from where they start.
+    void NextNotesPiece(std::size_t criterion, std::uint32_t row, std::uint64_t& piece,
+                        std::uint8_t& tail) {
+        FlattenedReader::TPlace& place = FNotesPlaces[criterion][row];
+        FlattenedReader reader(FRecords[row]->Notes(), place);
+        if (const char* plain = reader.PlainEightWithMore()) {
+            piece = BigEndianPiece(plain);
+            tail = kContinues;
+            reader.SkipEight();
+        } else {
+            piece = 0;
+            std::uint8_t taken = 0;
+            for (; taken < 8 && !reader.AtEnd(); ++taken) {
+                piece = (piece << 8) | reader.Next();
+            }
+            if (taken > 0) {
+                piece <<= 8 * (8 - taken);
+            }
+            tail = taken < 8 ? taken : (reader.AtEnd() ? 8 : kContinues);
+        }
+        place = reader.Place();
     }
 
     // The key of a non-text column as an unsigned number in the same order.
@@ -91,30 +124,39 @@ public:
 
 private:
     const std::vector<const TOrmStock*>& FRecords;
-    // Stable addresses for the views in FNotes.
-    std::deque<std::string> FFlattened;
-    std::vector<std::string_view> FNotes;
+    // Per criterion on Notes, where each row's reading of its flattened notes stands.
+    std::vector<std::vector<FlattenedReader::TPlace>> FNotesPlaces;
 };
 
+// Takes each entry's piece of the run's criterion at the run's offset. A row's Notes pieces
+// are taken in order of offset, since a run at one offset is made of rows that were tied at
+// the offset before.
 void TakePieces(std::vector<SortEntry>& entries, const SortRun& run, const TSortObj& criterion,
-                const SortKeys& keys) {
-    const bool text = IsTextColumn(criterion.Column());
+                SortKeys& keys) {
+    const int column = criterion.Column();
     const bool descending = criterion.State() == TSortState::soDescending;
-    for (std::size_t at = run.First; at < run.Last; ++at) {
-        SortEntry& entry = entries[at];
-        if (text) {
-            const std::string_view key = keys.Text(criterion.Column(), entry.Row);
-            entry.Piece = PieceAt(key, run.Offset);
-            entry.Tail = TailAt(key, run.Offset);
-        } else {
-            entry.Piece = keys.Value(criterion.Column(), entry.Row);
-            entry.Tail = 0;
-        }
-        if (descending) {
-            entry.Piece = ~entry.Piece;
-            entry.Tail = static_cast<std::uint8_t>(kContinues - entry.Tail);
-        }
-    }
+    // Each entry's piece is its own, so a long run takes them on all processors.
+    ForEachSliceInParallel(
+        run.Last - run.First, kPiecesSliceEntries,
+        [&](std::size_t sliceFirst, std::size_t sliceEnd) {
+            for (std::size_t at = run.First + sliceFirst; at < run.First + sliceEnd; ++at) {
+                SortEntry& entry = entries[at];
+                if (column == colNotes) {
+                    keys.NextNotesPiece(run.Criterion, entry.Row, entry.Piece, entry.Tail);
+                } else if (IsStoredTextColumn(column)) {
+                    const std::string_view key = keys.Text(column, entry.Row);
+                    entry.Piece = PieceAt(key, run.Offset);
+                    entry.Tail = TailAt(key, run.Offset);
+                } else {
+                    entry.Piece = keys.Value(column, entry.Row);
+                    entry.Tail = 0;
+                }
+                if (descending) {
+                    entry.Piece = ~entry.Piece;
+                    entry.Tail = static_cast<std::uint8_t>(kContinues - entry.Tail);
+                }
+            }
+        });
 }
 
 bool SamePiece(const SortEntry& a, const SortEntry& b) {
@@ -129,7 +171,7 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
     for (std::size_t row = 0; row < records.size(); ++row) {
         entries[row].Row = static_cast<std::uint32_t>(row);
     }
-    const SortKeys keys(records, sortList);
+    SortKeys keys(records, sortList);
     std::vector<SortRun> pending;
     if (!sortList.Items.empty() && records.size() > 1) {
         pending.push_back({0, records.size(), 0, 0});
@@ -139,11 +181,15 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
         pending.pop_back();
         const TSortObj& criterion = sortList.Items[run.Criterion];
         TakePieces(entries, run, criterion, keys);
-        std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(run.First),
-                         entries.begin() + static_cast<std::ptrdiff_t>(run.Last),
-                         [](const SortEntry& a, const SortEntry& b) {
-                             return a.Piece != b.Piece ? a.Piece < b.Piece : a.Tail < b.Tail;
-                         });
+        const auto runBegin = entries.begin() + static_cast<std::ptrdiff_t>(run.First);
+        const auto runEnd = entries.begin() + static_cast<std::ptrdiff_t>(run.Last);
+        const auto before = [](const SortEntry& a, const SortEntry& b) {
+            return a.Piece != b.Piece ? a.Piece < b.Piece : a.Tail < b.Tail;
+        };
+        // Rows often stand in key order already (the store's order is the ID's).
+        if (!std::is_sorted(runBegin, runEnd, before)) {
+            std::stable_sort(runBegin, runEnd, before);
+        }
         const std::uint8_t continues =
             criterion.State() == TSortState::soDescending ? 0 : kContinues;
         for (std::size_t first = run.First, last = first; first < run.Last; first = last) {

@@ -1,5 +1,6 @@
 #include "mainwindow/stock_list_loader.h"
 
+#include "common/memory_return.h"
 #include "mainwindow/stock_list_model.h"
 
 ListLoad LoadStockList(TDataMan& store, bool showInactive,
@@ -7,6 +8,7 @@ ListLoad LoadStockList(TDataMan& store, bool showInactive,
     // The old rows and list go first, so two lists are never held at once.
     model.SetRecords(nullptr);
     stockList.reset();
+    ReturnFreedMemory();
     stockList = showInactive ? store.RetrieveRecords()
                              : store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
     if (!stockList) {

@@ -6,6 +6,7 @@
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -119,15 +120,34 @@ std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
 
 void StockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] {
-        // Rows are tested apart from one another, so a long list is tested on all processors.
+        // Rows are tested apart from one another, so a long list is tested on all processors;
+        // each slice keeps its visible rows, and the slices' rows are joined in order.
+        std::mutex sliceLock;
+        std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
         ForEachSliceInParallel(
-            FRows.size(), kFilterSliceRows, [this, utf8Text](std::size_t first, std::size_t end) {
+            FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+                std::vector<std::uint32_t> visible;
                 for (std::size_t row = first; row < end; ++row) {
                     FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
+                    if (!FRows[row].Filtered) {
+                        visible.push_back(static_cast<std::uint32_t>(row));
+                    }
                 }
+                const std::lock_guard<std::mutex> lock(sliceLock);
+                slices.emplace_back(first, std::move(visible));
             });
+        std::sort(slices.begin(), slices.end());
+        std::size_t count = 0;
+        for (const auto& slice : slices) {
+            count += slice.second.size();
+        }
+        std::vector<std::uint32_t> visible;
+        visible.reserve(count);
+        for (const auto& slice : slices) {
+            visible.insert(visible.end(), slice.second.begin(), slice.second.end());
+        }
+        FVisible.swap(visible);
         FFilterActive = !utf8Text.empty();
-        RebuildVisible();
     });
 }
 
@@ -201,9 +221,14 @@ void StockListModel::SortRows() {
     std::vector<const TOrmStock*> records(FRows.size());
     std::transform(FRows.begin(), FRows.end(), records.begin(),
                    [](const ListRow& row) { return row.Record; });
+    const std::vector<std::uint32_t> order = StableSortOrder(records, FSortList);
+    // Rows already in order (a sort by ID in the store's order) keep their vector.
+    if (std::is_sorted(order.begin(), order.end())) {
+        return;
+    }
     std::vector<ListRow> sorted;
     sorted.reserve(FRows.size());
-    for (const std::uint32_t row : StableSortOrder(records, FSortList)) {
+    for (const std::uint32_t row : order) {
         sorted.push_back(FRows[row]);
     }
     FRows.swap(sorted);

@@ -83,6 +83,10 @@ int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(FStatement);
 }
 
+int SqliteStatement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(FStatement);
+}
+
 std::string_view SqliteStatement::TextView(int column) const {
     const auto* bytes = sqlite3_column_text(FStatement, column);
     if (bytes == nullptr) {
@@ -130,4 +134,11 @@ void SqliteStatement::ReadRecord(TOrmStock& record) const {
         }
     }
     record.AssignTexts(texts);
+}
+
+bool SqliteStatement::ReadRecords(TOrmStockList& records) {
+    while (Step()) {
+        ReadRecord(records.emplace_back());
+    }
+    return Done();
 }

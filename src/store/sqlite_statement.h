@@ -34,6 +34,7 @@ public:
     bool Done() const;
 
     int ColumnCount() const;
+    int ParameterCount() const;
 
     std::string Text(int column) const { return std::string(TextView(column)); }
     // The column's text, valid until the next step.
@@ -45,6 +46,9 @@ public:
 
     // A record from the current row of a statement that selects ReadColumnList().
     void ReadRecord(TOrmStock& record) const;
+    // Every row of a statement that selects ReadColumnList(), appended to `records`; false
+    // when a step fails.
+    bool ReadRecords(TOrmStockList& records);
 
 private:
     sqlite3_stmt* FStatement = nullptr;

@@ -299,6 +299,24 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
 std::unique_ptr<TOrmStockList>
 SqliteStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
     ClearError();
+    if (auto records = RetrieveInIdRanges(where, values)) {
+        return records;
+    }
+    return RetrieveOnOneConnection(where, values);
+}
+
+TOrmStock SqliteStockStore::RetrieveRecord(std::int64_t id) {
+    ClearError();
+    auto records = RetrieveOnOneConnection("ID=?", {id});
+    if (!records || records->empty()) {
+        return {};
+    }
+    return std::move(records->front());
+}
+
+std::unique_ptr<TOrmStockList>
+SqliteStockStore::RetrieveOnOneConnection(const std::string& where,
+                                          const std::vector<BoundValue>& values) {
     std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
     if (!where.empty()) {
         sql += " WHERE " + where;
@@ -315,10 +333,7 @@ SqliteStockStore::RetrieveRecords(const std::string& where, const std::vector<Bo
         }
     }
     auto records = std::make_unique<TOrmStockList>();
-    while (select.Step()) {
-        select.ReadRecord(records->emplace_back());
-    }
-    if (!select.Done()) {
+    if (!select.ReadRecords(*records)) {
         Fail();
         return nullptr;
     }

@@ -25,6 +25,7 @@ public:
     bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
                                                    const std::vector<BoundValue>& values) override;
+    TOrmStock RetrieveRecord(std::int64_t id) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
@@ -59,6 +60,16 @@ private:
     class CachedUse;
 
     void CreateMissingTables();
+    // RetrieveRecords on this connection alone.
+    std::unique_ptr<TOrmStockList> RetrieveOnOneConnection(const std::string& where,
+                                                           const std::vector<BoundValue>& values);
+    // The rows of a long table that satisfy `where`, read in ID ranges on several connections
+    // at once while this connection's read keeps every one of them on the same state of the
+    // file. Null when the table is short, the store lives in memory or in WAL mode, a
+    // transaction is open, or another connection cannot read; the caller then reads the plain
+    // way.
+    std::unique_ptr<TOrmStockList> RetrieveInIdRanges(const std::string& where,
+                                                      const std::vector<BoundValue>& values);
     bool Execute(const std::string& sql);
     // Steps a statement that is prepared once and kept, for the statements an import repeats
     // for every row.

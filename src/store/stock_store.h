@@ -44,6 +44,9 @@ public:
     // value, in ascending ID. Null when the statement fails.
     virtual std::unique_ptr<TOrmStockList>
     RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) = 0;
+    // The record with that ID (1 and up), or an empty record whose ID is 0 when there is none
+    // or the read fails.
+    virtual TOrmStock RetrieveRecord(std::int64_t id) = 0;
     // Inserts the record's fields; the store picks the ID. The new ID, or 0 on failure.
     virtual std::int64_t AddRecord(const TOrmStock& record) = 0;
     // Inserts many records, each getting its new ID, or 0 when the store refused that row; the

@@ -112,11 +112,7 @@ TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
         Refuse({});
         return {};
     }
-    auto records = FStore->RetrieveRecords("ID=?", {id});
-    if (!records || records->empty()) {
-        return {};
-    }
-    return std::move(records->front());
+    return FStore->RetrieveRecord(id);
 }
 
 std::int64_t TDataMan::AddRecord(TOrmStock& record) {

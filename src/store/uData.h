@@ -36,7 +36,8 @@ public:
                     std::vector<std::string>* target);
 
     // Every row that satisfies `where` (every row when empty), each `?` bound to the next
-    // value, in the store's order. Null when the statement fails.
+    // value, in the store's order. Null when the statement fails. A long table is read in ID
+    // ranges on several connections at once (the SQLite file).
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where = {},
                                                    const std::vector<BoundValue>& values = {});
     // The record with that ID, or an empty record whose ID is 0 when there is none.

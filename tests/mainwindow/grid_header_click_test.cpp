@@ -23,12 +23,6 @@ struct Click {
     Qt::MouseButton Button = Qt::LeftButton;
 };
 
-struct Criterion {
-    int Column;
-    TSortState State;
-    bool operator==(const Criterion&) const = default;
-};
-
 std::vector<Criterion> CriteriaOf(const TSortList& list) {
     std::vector<Criterion> criteria;
     for (const auto& item : list.Items) {

@@ -163,6 +163,13 @@ TEST(StockListModel, FiltersALongListInItsOrder) {
         }
     }
     EXPECT_EQ(VisibleIds(model), expected);
+
+    model.ApplyFilter(std::string_view());
+    std::vector<std::int64_t> every;
+    for (int i = static_cast<int>(fields.size()) - 1; i >= 0; --i) {
+        every.push_back(1000000 + i);
+    }
+    EXPECT_EQ(VisibleIds(model), every);
 }
 
 class SelectionSyncTest : public ::testing::Test {

@@ -144,3 +144,100 @@ TEST(RowSort, OrdersExactlyAsAStableSortByTheRowComparison) {
         ASSERT_EQ(StableSortOrder(rows, sortList), expected);
     }
 }
+
+TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedComparison) {
+    // Every note shares a long beginning and differs near or after a multiple of eight bytes,
+    // by a line break of each kind (which the flattened text lengthens by one for a lone CR or
+    // LF), by letter case, or by its length; many notes are equal to others.
+    const std::string breaks[] = {"\r\n", "\r", "\n", ", ", "\r\r\n", "\n\r"};
+    const std::string ends[] = {"", "a", "A", "b", ",", " ", std::string(1, '\0'), "a\r"};
+    TOrmStockList records;
+    for (std::size_t common = 0; common <= 18; common += 3) {
+        for (const std::string& lineBreak : breaks) {
+            for (const std::string& end : ends) {
+                for (const std::string& serial : {end, lineBreak}) {
+                    TOrmStock& record = records.emplace_back();
+                    record.ID = static_cast<std::int64_t>(records.size());
+                    record.SetNotes(std::string(common, 'x') + lineBreak + end);
+                    record.SetSerialNo(serial);
+                }
+            }
+        }
+    }
+    std::mt19937 random(5);
+    std::shuffle(records.begin(), records.end(), random);
+    std::vector<const TOrmStock*> rows;
+    for (const auto& record : records) {
+        rows.push_back(&record);
+    }
+    const std::vector<std::vector<Criterion>> sorts = {
+        {{colNotes, soAscending}},
+        {{colNotes, soDescending}},
+        {{colNotes, soAscending}, {colSerialNo, soDescending}},
+        {{colSerialNo, soAscending}, {colNotes, soDescending}},
+        {{colNotes, soDescending}, {colNotes, soAscending}, {colSerialNo, soAscending}},
+    };
+    for (const auto& criteria : sorts) {
+        TSortList sortList;
+        for (const auto& criterion : criteria) {
+            sortList.Items.emplace_back(criterion.Column, criterion.State);
+        }
+        SCOPED_TRACE(testing::Message()
+                     << sortList.Items.size() << " criteria, first " << criteria.front().Column);
+        std::vector<std::uint32_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
+        });
+        EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+        // Rows that stand in order already stay where they are.
+        std::vector<const TOrmStock*> sorted;
+        for (const std::uint32_t row : expected) {
+            sorted.push_back(rows[row]);
+        }
+        std::vector<std::uint32_t> unchanged(rows.size());
+        std::iota(unchanged.begin(), unchanged.end(), 0u);
+        EXPECT_EQ(StableSortOrder(sorted, sortList), unchanged);
+    }
+}
+
+TEST(RowSort, ALongListWhosePiecesAreTakenOnAllProcessorsOrdersAsTheRowComparison) {
+    // Long enough that runs are taken in slices: the whole list, and by Module two runs of
+    // about 75,000 rows that share their first eight bytes ("Module 1", "Module 2") and go on.
+    const std::string notes[] = {"same start\r\nthen a",
+                                 "same start\nthen b",
+                                 "same start, then a",
+                                 "same start\rthen a",
+                                 "same",
+                                 ""};
+    std::mt19937 random(3);
+    TOrmStockList records(150000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].ID = static_cast<std::int64_t>(i + 1);
+        records[i].SetModule("Module " + std::to_string(1 + random() % 2) +
+                             std::to_string(random() % 10));
+        records[i].SetNotes(notes[random() % std::size(notes)]);
+        records[i].Quantity = static_cast<std::int64_t>(random() % 5);
+    }
+    std::vector<const TOrmStock*> rows;
+    for (const auto& record : records) {
+        rows.push_back(&record);
+    }
+    const std::vector<std::vector<Criterion>> sorts = {
+        {{colModule, soAscending}, {colNotes, soDescending}},
+        {{colNotes, soAscending}, {colQuantity, soDescending}},
+    };
+    for (const auto& criteria : sorts) {
+        TSortList sortList;
+        for (const auto& criterion : criteria) {
+            sortList.Items.emplace_back(criterion.Column, criterion.State);
+        }
+        SCOPED_TRACE(criteria.front().Column);
+        std::vector<std::uint32_t> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
+        });
+        EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+    }
+}

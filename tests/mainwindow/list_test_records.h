@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/stock_list_model.h"
+#include "mainwindow/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <cstdint>
@@ -16,6 +17,13 @@ struct RecordFields {
     std::string Notes = {};
     bool IsActive = true;
     std::int64_t Quantity = 0;
+};
+
+// One sort criterion as a test writes it.
+struct Criterion {
+    int Column;
+    TSortState State;
+    bool operator==(const Criterion&) const = default;
 };
 
 TOrmStock MakeStock(const RecordFields& fields);

@@ -309,6 +309,20 @@ bool ServerStockStore::ReadRows(const std::string& query, const ServerParameters
     return Execute("CLOSE stock_rows");
 }
 
+TOrmStock ServerStockStore::RetrieveRecord(std::int64_t id) {
+    ClearError();
+    ServerParameters parameters;
+    parameters.Integer(id);
+    const Result row = Run("SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName +
+                               " WHERE ID=$1",
+                           parameters, PGRES_TUPLES_OK);
+    TOrmStockList records;
+    if (row) {
+        AppendRecords(row.get(), records);
+    }
+    return records.empty() ? TOrmStock() : std::move(records.front());
+}
+
 std::int64_t ServerStockStore::AddRecord(const TOrmStock& record) {
     ClearError();
     TOrmStock added = record;

@@ -36,6 +36,8 @@ public:
     // The rows come from the server in batches through a cursor, so they are never held twice.
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
                                                    const std::vector<BoundValue>& values) override;
+    // One row by its ID, in one statement without a cursor.
+    TOrmStock RetrieveRecord(std::int64_t id) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     // Sends each column's values as one binary array, many rows a statement; a batch with a
     // refused row is undone and its rows go one by one.

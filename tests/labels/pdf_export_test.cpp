@@ -1,0 +1,91 @@
+// The label PDF goes to its file as it is made; what reaches the file is the whole document or
+// nothing.
+
+#include "common/layer_error.h"
+#include "labels/add_label_page.h"
+#include "labels/pdf_export.h"
+#include "labels/text_measure.h"
+#include "pdf_pages.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <QFile>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Enough labels that the document is written to its file in several pieces.
+LabelReport ManyLabels(int count) {
+    const FontMetricsMeasurer measurer;
+    LabelReport report;
+    for (int label = 0; label < count; ++label) {
+        TOrmStock stock;
+        stock.SetSerialNo("SN-" + std::to_string(100000 + label));
+        stock.SetMaterialNo("MAT-" + std::to_string(label));
+        stock.SetLocalDescr("Hydraulics: Pump unit");
+        AddStockLabel(LabelTape::Tape12mm, report, stock, LabelOptions(), measurer);
+    }
+    return report;
+}
+
+QByteArray FileBytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PdfExport, ALongReportReachesItsFileWholeWithEveryPage) {
+    const LabelReport report = ManyLabels(1500);
+    const TempDir folder;
+    const std::string path = folder.File("labels.pdf");
+    ExportLabelReportPdf(report, path);
+    const QByteArray written = FileBytes(path);
+    ASSERT_GT(written.size(), 1 << 20);
+    EXPECT_TRUE(written.startsWith("%PDF-"));
+    EXPECT_TRUE(written.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(PdfPageSizes(written).size(), static_cast<std::size_t>(report.PageCount()));
+    EXPECT_EQ(PdfPageSizes(written), PdfPageSizes(LabelReportPdf(report)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(PdfExport, ADiskThatFillsUpMidwayLeavesNoFileAndSaysWhy) {
+    const LabelReport report = ManyLabels(300);
+    const TempDir dir;
+    const std::string folder = dir.File("out");
+    std::filesystem::create_directory(folder);
+    chmod(dir.Path().c_str(), 0755);
+    chmod(folder.c_str(), 0777);
+    // A file size limit makes write() fail with EFBIG once the file holds 64 KiB, as a full
+    // disk does with ENOSPC; the signal that would end the process instead is ignored.
+    EXPECT_EQ(RunUnprivileged([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64 * 1024, 64 * 1024};
+                  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                      return 3;
+                  }
+                  try {
+                      ExportLabelReportPdf(report, folder + "/labels.pdf");
+                      std::cerr << "child: the labels were written\n";
+                      return 1;
+                  } catch (const LayerError& error) {
+                      const std::string message = error.what();
+                      if (message.find("File too large") == std::string::npos ||
+                          message.find("labels.pdf") == std::string::npos) {
+                          std::cerr << "child: " << message << "\n";
+                          return 2;
+                      }
+                      return 0;
+                  }
+              }),
+              0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    chmod(dir.Path().c_str(), 0700);
+}
