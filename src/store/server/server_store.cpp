@@ -313,9 +313,9 @@ TOrmStock ServerStockStore::RetrieveRecord(std::int64_t id) {
     ClearError();
     ServerParameters parameters;
     parameters.Integer(id);
-    const Result row = Run("SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName +
-                               " WHERE ID=$1",
-                           parameters, PGRES_TUPLES_OK);
+    const Result row =
+        Run("SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName + " WHERE ID=$1",
+            parameters, PGRES_TUPLES_OK);
     TOrmStockList records;
     if (row) {
         AppendRecords(row.get(), records);
