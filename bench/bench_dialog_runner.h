@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QDialog>
 

@@ -225,7 +225,7 @@ double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) 
 
 double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath) {
     struct RowTexts {
-        std::string Texts[TOrmStock::TextCount];
+        std::string Texts[TOrmStock::kTextCount];
     };
     std::vector<RowTexts> rows;
     rows.reserve(records.size());
@@ -238,8 +238,8 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
                                record->DOPDescr(),
                                {}});
         RowTexts& row = rows.emplace_back();
-        for (std::size_t text = 0; text < TOrmStock::TextCount; ++text) {
-            row.Texts[text] = imported.Text(static_cast<TOrmStock::TText>(text));
+        for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
+            row.Texts[text] = imported.Text(static_cast<TOrmStock::TextField>(text));
         }
     }
     sqlite3* connection = nullptr;
@@ -259,7 +259,7 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
     const double seconds = SecondsFor([&] {
         sqlite3_exec(connection, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr);
         for (const RowTexts& row : rows) {
-            for (std::size_t column = 0; column < TOrmStock::TextCount; ++column) {
+            for (std::size_t column = 0; column < TOrmStock::kTextCount; ++column) {
                 const std::string& text = row.Texts[column];
                 sqlite3_bind_text64(insert, static_cast<int>(column) + 1, text.data(), text.size(),
                                     SQLITE_STATIC, SQLITE_UTF8);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kPdfDpi = 1200;
-constexpr double kPageDpi = 96.0;
 
 struct PlacedText {
     QPointF Position;

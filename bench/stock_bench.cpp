@@ -18,6 +18,7 @@
 #include "labels/add_label_page.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
+#include "mainwindow/header_click.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
 
     // load
     TSortList sortList;
-    TStockListModel model(sortList);
+    StockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
     const double loadOurs = SecondsFor([&] {
         TDataMan store(dbPath);
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     record({"memory kept after sort", static_cast<double>(best.KeptAfterNotesSort) / 1e6,
             static_cast<double>(allTexts.Bytes) / 1e6, "MB", 0.05});
 
-    TStockGrid view;
+    StockGrid view;
     view.setModel(&model);
     view.resize(1175, 643);
     view.show();
@@ -179,8 +180,8 @@ int main(int argc, char** argv) {
             sortList.Items.clear();
             model.SetRecords(stockList.get());
             const auto click = [&](std::size_t index) {
-                model.LVSTHeaderClick(columns[index], Qt::LeftButton,
-                                      index == 0 ? Qt::NoModifier : Qt::ControlModifier);
+                HeaderClick(model, columns[index], Qt::LeftButton,
+                            index == 0 ? Qt::NoModifier : Qt::ControlModifier);
             };
             for (std::size_t index = 0; index + 1 < columns.size(); ++index) {
                 click(index);
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
             });
         });
     };
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         record({std::string("sort ") + StockColumnCaption(column), sortSeconds({column}),
                 SortFloor(*stockList, {column}), "s", 2});
     }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "store/stock_store.h"
+
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-// What every command of stock-cli gets: the store's path and the words after the command.
+// What every command of stock-cli gets: the store's path, how long it waits for another
+// program's lock on it, and the words after the command.
 struct CliContext {
     std::string DbPath;
     std::vector<std::string> Args;
     std::ostream& Out;
     std::ostream& Err;
+    std::chrono::milliseconds BusyTimeout = StockStore::kDefaultBusyTimeout;
 };
 
 // Exit codes of stock-cli.

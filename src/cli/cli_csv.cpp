@@ -22,7 +22,7 @@ const std::string& OnlyFile(const std::vector<std::string>& words, const char* c
 // Refused rows make it fail, after the others are stored, and the last line says how many.
 int RunImportCommand(const CliContext& context) {
     const std::string& file = OnlyFile(context.Args, "import");
-    TDataMan store(context.DbPath);
+    TDataMan store(context.DbPath, context.BusyTimeout);
     const auto result =
         ImportStockCsv(store, file, nullptr, [&context](const std::string& message) {
             context.Err << "stock-cli: " << message << "\n";
@@ -38,11 +38,11 @@ int RunImportCommand(const CliContext& context) {
 // decimal separator.
 int RunExportCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions options = TakeListOptions(words);
+    const ListOptions options = TakeListOptions(words);
     const std::string& file = OnlyFile(words, "export");
-    TDataMan store(context.DbPath);
-    const TListedStock listed(store, options);
-    if (listed.Outcome() == TLoadOutcome::NoList) {
+    TDataMan store(context.DbPath, context.BusyTimeout);
+    const ListedStock listed(store, options);
+    if (listed.Outcome() == LoadOutcome::NoList) {
         return ReportReadFailure(context.DbPath, listed.StoreError(), context.Err);
     }
     const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);

@@ -97,7 +97,7 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
     return request;
 }
 
-bool ChoosesRows(const TListOptions& options) {
+bool ChoosesRows(const ListOptions& options) {
     return options.ShowInactive || !options.Filter.empty() || !options.Sort.empty();
 }
 
@@ -122,16 +122,16 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
 // else the rows the list options select in the grid's order.
 int RunLabelsCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions listOptions = TakeListOptions(words);
+    const ListOptions listOptions = TakeListOptions(words);
     const LabelsRequest request = TakeLabelsRequest(words);
     if (request.IdList && ChoosesRows(listOptions)) {
         throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
     }
     const auto application = StartGuiApplication();
-    TDataMan store(context.DbPath);
+    TDataMan store(context.DbPath, context.BusyTimeout);
 
     std::unique_ptr<TOrmStockList> printList;
-    std::optional<TListedStock> listed;
+    std::optional<ListedStock> listed;
     std::vector<const TOrmStock*> records;
     if (request.IdList) {
         printList = RetrievePrintList(store, *request.IdList);
@@ -143,7 +143,7 @@ int RunLabelsCommand(const CliContext& context) {
         }
     } else {
         listed.emplace(store, listOptions);
-        if (listed->Outcome() == TLoadOutcome::NoList) {
+        if (listed->Outcome() == LoadOutcome::NoList) {
             return ReportReadFailure(context.DbPath, listed->StoreError(), context.Err);
         }
         records = listed->VisibleRecords();

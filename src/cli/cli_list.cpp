@@ -36,7 +36,7 @@ void PrintCell(std::ostream& out, std::string_view text) {
 
 // Prints one line of the ten columns' texts in index order, tab-separated.
 template <typename Text> void PrintColumns(std::ostream& out, Text text) {
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         out << (column > 0 ? "\t" : "");
         PrintCell(out, text(column));
     }
@@ -49,12 +49,12 @@ template <typename Text> void PrintColumns(std::ostream& out, Text text) {
 // with the cells' texts, tab-separated; the status text ends standard error.
 int RunListCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
-    const TListOptions options = TakeListOptions(words);
+    const ListOptions options = TakeListOptions(words);
     if (!words.empty()) {
         throw CliUsageError{"unknown option \"" + words.front() + "\" for list"};
     }
-    TDataMan store(context.DbPath);
-    const TListedStock listed(store, options);
+    TDataMan store(context.DbPath, context.BusyTimeout);
+    const ListedStock listed(store, options);
     if (const auto exitCode = ReportEmptyLoad(listed, context.DbPath, context.Err)) {
         return *exitCode;
     }

@@ -1,6 +1,7 @@
 #include "cli/list_options.h"
 
 #include "cli/cli_commands.h"
+#include "mainwindow/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int LastColumn = 9;
+constexpr int kLastColumn = kStockColumnCount - 1;
 
 CliUsageError BadSort(const std::string& value) {
     return CliUsageError{"bad --sort value \"" + value +
@@ -16,7 +17,7 @@ CliUsageError BadSort(const std::string& value) {
                          "optional \"-\" for descending"};
 }
 
-TSortKey ParseSortKey(std::string_view item, const std::string& value) {
+SortKey ParseSortKey(std::string_view item, const std::string& value) {
     const bool descending = !item.empty() && item.front() == '-';
     if (descending) {
         item.remove_prefix(1);
@@ -24,21 +25,21 @@ TSortKey ParseSortKey(std::string_view item, const std::string& value) {
     int column = -1;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
     if (item.empty() || error != std::errc() || end != item.data() + item.size() || column < 0 ||
-        column > LastColumn) {
+        column > kLastColumn) {
         throw BadSort(value);
     }
     return {column, descending};
 }
 
 // A column named twice would be clicked twice and end up sorted in a way nobody asked for.
-std::vector<TSortKey> ParseSortKeys(const std::string& value) {
-    std::vector<TSortKey> keys;
+std::vector<SortKey> ParseSortKeys(const std::string& value) {
+    std::vector<SortKey> keys;
     std::string_view rest = value;
     for (;;) {
         const auto comma = rest.find(',');
-        const TSortKey key = ParseSortKey(rest.substr(0, comma), value);
+        const SortKey key = ParseSortKey(rest.substr(0, comma), value);
         if (std::any_of(keys.begin(), keys.end(),
-                        [&key](const TSortKey& named) { return named.Column == key.Column; })) {
+                        [&key](const SortKey& named) { return named.Column == key.Column; })) {
             throw CliUsageError{"bad --sort value \"" + value + "\": column " +
                                 std::to_string(key.Column) + " is named twice"};
         }
@@ -50,22 +51,21 @@ std::vector<TSortKey> ParseSortKeys(const std::string& value) {
     }
 }
 
-// Clicks the headers as a user would to build the criteria: a plain click on the primary
-// column, Ctrl+clicks on the others, and one more click of the same kind for a descending one.
-void ClickHeaders(TStockListModel& model, const std::vector<TSortKey>& keys) {
-    for (std::size_t key = 0; key < keys.size(); ++key) {
-        const auto modifiers = key == 0 ? Qt::NoModifier : Qt::ControlModifier;
-        const int clicks = keys[key].Descending ? 2 : 1;
-        for (int click = 0; click < clicks; ++click) {
-            model.LVSTHeaderClick(keys[key].Column, Qt::LeftButton, modifiers);
-        }
+// The criteria of the keys, the primary first: what header clicks would build (a plain click
+// on the primary column, Ctrl+clicks on the others, one more click for a descending one).
+std::vector<TSortObj> SortCriteria(const std::vector<SortKey>& keys) {
+    std::vector<TSortObj> criteria;
+    for (const auto& key : keys) {
+        criteria.emplace_back(key.Column,
+                              key.Descending ? TSortState::soDescending : TSortState::soAscending);
     }
+    return criteria;
 }
 
 } // namespace
 
-TListOptions TakeListOptions(std::vector<std::string>& words) {
-    TListOptions options;
+ListOptions TakeListOptions(std::vector<std::string>& words) {
+    ListOptions options;
     std::vector<std::string> rest;
     for (std::size_t word = 0; word < words.size(); ++word) {
         const std::string& option = words[word];
@@ -89,14 +89,14 @@ TListOptions TakeListOptions(std::vector<std::string>& words) {
     return options;
 }
 
-TListedStock::TListedStock(TDataMan& store, const TListOptions& options)
+ListedStock::ListedStock(TDataMan& store, const ListOptions& options)
     : FModel(FSortList, QLocale::c()) {
     FLoad = LoadStockList(store, options.ShowInactive, FStockList, FModel);
-    ClickHeaders(FModel, options.Sort);
+    FModel.SortBy(SortCriteria(options.Sort));
     FModel.ApplyFilter(std::string_view(options.Filter));
 }
 
-std::vector<const TOrmStock*> TListedStock::VisibleRecords() const {
+std::vector<const TOrmStock*> ListedStock::VisibleRecords() const {
     std::vector<const TOrmStock*> records;
     records.reserve(static_cast<std::size_t>(FModel.VisibleCount()));
     for (int row = 0; row < FModel.VisibleCount(); ++row) {
@@ -110,15 +110,15 @@ int ReportReadFailure(const std::string& dbPath, const std::string& reason, std:
     return kExitFailure;
 }
 
-std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
+std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string& dbPath,
                                    std::ostream& err) {
     switch (listed.Outcome()) {
-    case TLoadOutcome::NoList:
+    case LoadOutcome::NoList:
         return ReportReadFailure(dbPath, listed.StoreError(), err);
-    case TLoadOutcome::Empty:
+    case LoadOutcome::Empty:
         err << "No records\n";
         return kExitOk;
-    case TLoadOutcome::Records:
+    case LoadOutcome::Records:
         break;
     }
     return std::nullopt;

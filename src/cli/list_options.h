@@ -11,51 +11,51 @@
 #include <vector>
 
 // One entry of --sort: a column index 0..9, descending when written with a leading "-".
-struct TSortKey {
+struct SortKey {
     int Column;
     bool Descending;
 };
 
 // The options that choose and order the rows the way the grid shows them:
 // --inactive, --filter TEXT, --sort COLUMNS (e.g. "1,-3", the primary first).
-struct TListOptions {
+struct ListOptions {
     bool ShowInactive = false;
     std::string Filter;
-    std::vector<TSortKey> Sort;
+    std::vector<SortKey> Sort;
 };
 
 // Takes --inactive, --filter TEXT and --sort COLUMNS out of `words`, wherever they stand, and
 // leaves the command's own words in their order. Throws CliUsageError for a missing or bad
 // value.
-TListOptions TakeListOptions(std::vector<std::string>& words);
+ListOptions TakeListOptions(std::vector<std::string>& words);
 
 // The stock list as the grid would hold it for the options: loaded from the store, sorted as
 // the header clicks would sort it (a plain click on the first key, Ctrl+clicks on the rest,
 // one more click for a "-"), and filtered.
-class TListedStock {
+class ListedStock {
 public:
-    TListedStock(TDataMan& store, const TListOptions& options);
-    TListedStock(const TListedStock&) = delete;
-    TListedStock& operator=(const TListedStock&) = delete;
+    ListedStock(TDataMan& store, const ListOptions& options);
+    ListedStock(const ListedStock&) = delete;
+    ListedStock& operator=(const ListedStock&) = delete;
 
-    TLoadOutcome Outcome() const { return FLoad.Outcome; }
+    LoadOutcome Outcome() const { return FLoad.Outcome; }
     // The store's reason when the read failed.
     const std::string& StoreError() const { return FLoad.Error; }
     // The records of the visible rows, in display order.
     std::vector<const TOrmStock*> VisibleRecords() const;
-    const TStockListModel& Model() const { return FModel; }
+    const StockListModel& Model() const { return FModel; }
 
 private:
     TSortList FSortList;
     std::unique_ptr<TOrmStockList> FStockList;
-    TStockListModel FModel;
-    TListLoad FLoad;
+    StockListModel FModel;
+    ListLoad FLoad;
 };
 
 // For a load that gave no rows, reports it as stock-cli does and returns the exit code: "No
 // records" on `err` and 0 for an empty list, the store's reason and 1 for a failed read.
 // Nothing (no value) for a load with records.
-std::optional<int> ReportEmptyLoad(const TListedStock& listed, const std::string& dbPath,
+std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string& dbPath,
                                    std::ostream& err);
 
 // Reports a failed read of the store with the store's reason; returns the exit code for it.

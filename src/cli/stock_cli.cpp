@@ -3,14 +3,18 @@
 #include "cli/cli_commands.h"
 #include "store/uData.h"
 
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "       stock-cli --help | -h | --version\n"
+                           "  --wait MS: how long to wait for another program's lock on the\n"
+                           "         store before giving up (5000 unless given)\n"
                            "commands:\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "         (a cell's tabs, LFs, CRs and backslashes are written as\n"
@@ -35,6 +39,18 @@ const std::map<std::string, Command>& Commands() {
     return commands;
 }
 
+// A --wait value: whole milliseconds from 0 to a day.
+std::optional<std::chrono::milliseconds> WaitMilliseconds(const std::string& text) {
+    constexpr int kLongestWait = 24 * 60 * 60 * 1000;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value > kLongestWait) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(value);
+}
+
 int Usage(const std::string& problem) {
     if (!problem.empty()) {
         std::cerr << "stock-cli: " << problem << "\n";
@@ -51,13 +67,21 @@ int main(int argc, char** argv) {
         std::cout << "stock-cli " << STOCK_VERSION << "\n";
         return kExitOk;
     }
-    std::string dbPath = TDataMan::DefaultFileName;
+    std::string dbPath = TDataMan::kDefaultFileName;
+    std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout;
     std::size_t next = 0;
-    if (next < words.size() && words[next] == "--db") {
+    while (next < words.size() && (words[next] == "--db" || words[next] == "--wait")) {
         if (next + 1 >= words.size()) {
-            return Usage("--db needs a path");
+            return Usage(words[next] +
+                         (words[next] == "--db" ? " needs a path" : " needs a value"));
         }
-        dbPath = words[next + 1];
+        if (words[next] == "--db") {
+            dbPath = words[next + 1];
+        } else if (const auto wait = WaitMilliseconds(words[next + 1])) {
+            busyTimeout = *wait;
+        } else {
+            return Usage("bad --wait value \"" + words[next + 1] + "\"");
+        }
         next += 2;
     }
     if (next >= words.size()) {
@@ -75,7 +99,8 @@ int main(int argc, char** argv) {
     CliContext context{dbPath,
                        {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()},
                        std::cout,
-                       std::cerr};
+                       std::cerr,
+                       busyTimeout};
     try {
         return command->second(context);
     } catch (const CliUsageError& error) {

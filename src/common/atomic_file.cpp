@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
 std::string SystemReason(int error) {
     return std::strerror(error);
 }

@@ -1,6 +1,7 @@
 #include "csv/csv_export.h"
 
 #include "common/atomic_file.h"
+#include "common/layer_error.h"
 #include "common/progress_sink.h"
 #include "common/quantity_format.h"
 #include "csv/csv_writer.h"
@@ -51,7 +52,7 @@ std::string RowsText(std::span<const TOrmStock* const> records, char decimalSepa
 
 std::string HeaderText() {
     CsvWriter writer;
-    for (const auto name : StockCsvColumn::All) {
+    for (const auto name : StockCsvColumn::kAll) {
         writer.AddCell(name);
     }
     writer.EndRow();
@@ -64,7 +65,7 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
                                const std::string& path, ProgressSink* progress) {
     CsvExportResult result;
     if (PathExists(path)) {
-        result.Message = "\"" + path + "\" already exists";
+        result.Message = Quoted(path) + " already exists";
         return result;
     }
     AtomicFileWriter file(path, ExistingFile::Refuse);

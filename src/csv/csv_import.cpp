@@ -33,8 +33,8 @@ constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
 // Positions of the columns the import takes, in the order the record is filled.
 enum UsedColumn { SerialNumber, MatNumber, Technology, Module, DOPDescription, UsedColumnCount };
 constexpr std::array<std::string_view, UsedColumnCount> kUsedColumnNames = {
-    StockCsvColumn::SerialNumber, StockCsvColumn::MatNumber, StockCsvColumn::Technology,
-    StockCsvColumn::Module, StockCsvColumn::DOPDescription};
+    StockCsvColumn::kSerialNumber, StockCsvColumn::kMatNumber, StockCsvColumn::kTechnology,
+    StockCsvColumn::kModule, StockCsvColumn::kDOPDescription};
 using ColumnPositions = std::array<std::size_t, UsedColumnCount>;
 
 LayerError LoadError(const std::string& path, const std::string& reason) {

@@ -42,10 +42,10 @@ using CsvByteSource = std::function<std::size_t(char* into, std::size_t size)>;
 class CsvRowReader {
 public:
     // How many bytes a reader asks its source for at a time, unless told otherwise.
-    static constexpr std::size_t DefaultPieceSize = std::size_t{1} << 20;
+    static constexpr std::size_t kDefaultPieceSize = std::size_t{1} << 20;
 
     explicit CsvRowReader(std::string_view bytes);
-    explicit CsvRowReader(CsvByteSource source, std::size_t pieceSize = DefaultPieceSize);
+    explicit CsvRowReader(CsvByteSource source, std::size_t pieceSize = kDefaultPieceSize);
 
     // Reads the next row into `row`, replacing what it held; false when no row is left.
     bool ReadRow(CsvRow& row);
@@ -64,7 +64,7 @@ private:
     void SkipByteOrderMark();
 
     CsvByteSource FSource;
-    std::size_t FPieceSize = DefaultPieceSize;
+    std::size_t FPieceSize = kDefaultPieceSize;
     // The pieces taken from the source: FBytes is its first FFill bytes.
     std::string FBuffer;
     std::size_t FFill = 0;

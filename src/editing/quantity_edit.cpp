@@ -181,21 +181,21 @@ std::optional<std::int64_t> ParseQuantityText(const QString& text, const QLocale
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
-TQuantityEdit::TQuantityEdit(QWidget* parent) : QLineEdit(parent) {
+QuantityEdit::QuantityEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QuantityValidator(this));
     // Leaving the edit shows the typed value in the display form, as it will be stored.
     connect(this, &QLineEdit::editingFinished, this, [this] { SetQuantity(Quantity()); });
 }
 
-void TQuantityEdit::SetQuantity(std::int64_t tenThousandths) {
+void QuantityEdit::SetQuantity(std::int64_t tenThousandths) {
     setText(FormatQuantityText(tenThousandths, locale()));
 }
 
-std::int64_t TQuantityEdit::Quantity() const {
+std::int64_t QuantityEdit::Quantity() const {
     return ParseQuantityText(text(), locale()).value_or(0);
 }
 
-bool TQuantityEdit::IsReadable() const {
+bool QuantityEdit::IsReadable() const {
     return text().trimmed().isEmpty() || ParseQuantityText(text(), locale()).has_value();
 }

@@ -19,10 +19,10 @@ std::optional<std::int64_t> ParseQuantityText(const QString& text, const QLocale
 
 // The numeric edit of a quantity: it shows the quantity it was given exactly and gives back
 // the value typed, so a quantity that is not touched comes back unchanged.
-class TQuantityEdit : public QLineEdit {
+class QuantityEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TQuantityEdit(QWidget* parent = nullptr);
+    explicit QuantityEdit(QWidget* parent = nullptr);
 
     void SetQuantity(std::int64_t tenThousandths);
     // The typed value in ten-thousandths; 0 while the text is empty or cannot be read.

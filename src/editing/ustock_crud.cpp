@@ -1,8 +1,8 @@
 #include "editing/ustock_crud.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "editing/quantity_edit.h"
-#include "mainwindow/dialog_runner.h"
 #include "store/uData.h"
 
 #include <QCheckBox>
@@ -140,6 +140,23 @@ void ShowLookupValue(QComboBox* box, const QString& value) {
     box->setEditText(value);
 }
 
+// Reads the record an entry acts on. Null, with the entry's result in `result`, for ID 0
+// (Ignore: nothing selected) and for a record that is not there (the message, then Abort).
+std::unique_ptr<TOrmStock> RecordToActOn(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                                         const QString& notFound, int& result) {
+    if (id == 0) {
+        result = mrIgnore;
+        return nullptr;
+    }
+    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
+    if (stock->ID == 0) {
+        runner.ShowMessage(parent, notFound);
+        result = mrAbort;
+        return nullptr;
+    }
+    return stock;
+}
+
 } // namespace
 
 TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock)
@@ -154,9 +171,13 @@ TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<
 }
 
 void TStock_CRUD::BuildControls() {
-    const QStringList captions = {tr("Serial No"), tr("Material No"),     tr("Technology"),
-                                  tr("Module"),    tr("DOP Description"), tr("Quantity"),
-                                  tr("Notes")};
+    const QStringList captions = {QStringLiteral("Serial No"),
+                                  QStringLiteral("Material No"),
+                                  QStringLiteral("Technology"),
+                                  QStringLiteral("Module"),
+                                  QStringLiteral("DOP Description"),
+                                  QStringLiteral("Quantity"),
+                                  QStringLiteral("Notes")};
     // The labels keep the dialog's font; where it is too wide for the room the layout leaves,
     // the controls move right and the dialog grows by as much.
     const int shift = LabelShift(fontMetrics(), captions);
@@ -167,7 +188,7 @@ void TStock_CRUD::BuildControls() {
     cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect, shift);
     cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect, shift);
     lbledt_DOPDescr = PlaceTextEdit(this, "lbledt_DOPDescr", kDOPDescrRect, shift);
-    jfedt_Quantity = Place<TQuantityEdit>(this, "jfedt_Quantity", kQuantityRect, shift);
+    jfedt_Quantity = Place<QuantityEdit>(this, "jfedt_Quantity", kQuantityRect, shift);
     mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect, shift);
     mmo_Notes->setTabChangesFocus(true);
 
@@ -178,14 +199,14 @@ void TStock_CRUD::BuildControls() {
     }
 
     lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
-    lbl_QuantityHint->setText(
-        tr("Type a number like %1").arg(FormatQuantityText(kQuantityHintExample, locale())));
+    lbl_QuantityHint->setText(QStringLiteral("Type a number like %1")
+                                  .arg(FormatQuantityText(kQuantityHintExample, locale())));
     lbl_QuantityHint->hide();
     connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
 
     // The caption stands left of the box; the box itself ends where the declared area ends,
     // and a caption wider than the area grows to the left rather than being cut.
-    chbx_IsActive = new QCheckBox(tr("Active"), this);
+    chbx_IsActive = new QCheckBox(QStringLiteral("Active"), this);
     chbx_IsActive->setObjectName(QStringLiteral("chbx_IsActive"));
     chbx_IsActive->setLayoutDirection(Qt::RightToLeft);
     QRect activeRect = kIsActiveRect.translated(shift, 0);
@@ -195,7 +216,7 @@ void TStock_CRUD::BuildControls() {
 
     sbtn_Ok = Place<QPushButton>(this, "sbtn_Ok", kOkRect, shift);
     sbtn_Cancel = Place<QPushButton>(this, "sbtn_Cancel", kCancelRect, shift);
-    sbtn_Cancel->setText(tr("Cancel"));
+    sbtn_Cancel->setText(QStringLiteral("Cancel"));
     // Enter presses the mode's button (Add, Update or Delete) wherever the focus is, as long
     // as the control does not take Enter itself (the notes take it as a line break); Escape
     // cancels.
@@ -245,14 +266,14 @@ void TStock_CRUD::sbtn_CancelClick() {
 // which the store tells by its last error.
 void TStock_CRUD::LoadLookups() {
     std::vector<std::string> values;
-    if (!DataMan->LoadLookup(TOrmStock::TableName, "Technology", &values) &&
+    if (!DataMan->LoadLookup(TOrmStock::kTableName, "Technology", &values) &&
         !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), tr(kTechnologyLookupFailed));
+        FRunner.ShowMessage(parentWidget(), QString::fromUtf8(kTechnologyLookupFailed));
     }
     FillLookupBox(cbobx_Technology, values);
-    if (!DataMan->LoadLookup(TOrmStock::TableName, "Module", &values) &&
+    if (!DataMan->LoadLookup(TOrmStock::kTableName, "Module", &values) &&
         !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), tr(kModuleLookupFailed));
+        FRunner.ShowMessage(parentWidget(), QString::fromUtf8(kModuleLookupFailed));
     }
     FillLookupBox(cbobx_Module, values);
 }
@@ -280,32 +301,32 @@ void TStock_CRUD::RecordToControls() {
     jfedt_Quantity->SetQuantity(stock.Quantity);
     // A text that is not valid UTF-8 shows with U+FFFD in place of its bytes, and notes show
     // their line ends as lines: only what the user changes is taken from the controls.
-    FShown = TShownTexts{lbledt_SerialNo->text(),         lbledt_MaterialNo->text(),
-                         cbobx_Technology->currentText(), cbobx_Module->currentText(),
-                         lbledt_DOPDescr->text(),         MemoText(*mmo_Notes)};
+    FShown = ShownTexts{lbledt_SerialNo->text(),         lbledt_MaterialNo->text(),
+                        cbobx_Technology->currentText(), cbobx_Module->currentText(),
+                        lbledt_DOPDescr->text(),         MemoText(*mmo_Notes)};
 }
 
 // A new record takes every control; a stored one only the texts the user changed, so the
 // others are written back byte for byte as they were read.
 void TStock_CRUD::ControlsToRecord() {
     TOrmStock& stock = *CurrentStock;
-    const auto changed = [this](const QString& now, QString TShownTexts::*shown) {
+    const auto changed = [this](const QString& now, QString ShownTexts::*shown) {
         return !FShown || now != (*FShown).*shown;
     };
-    if (const QString text = lbledt_SerialNo->text(); changed(text, &TShownTexts::SerialNo)) {
+    if (const QString text = lbledt_SerialNo->text(); changed(text, &ShownTexts::SerialNo)) {
         stock.SetSerialNo(ToUtf8(text));
     }
-    if (const QString text = lbledt_MaterialNo->text(); changed(text, &TShownTexts::MaterialNo)) {
+    if (const QString text = lbledt_MaterialNo->text(); changed(text, &ShownTexts::MaterialNo)) {
         stock.SetMaterialNo(ToUtf8(text));
     }
     if (const QString text = cbobx_Technology->currentText();
-        changed(text, &TShownTexts::Technology)) {
+        changed(text, &ShownTexts::Technology)) {
         stock.SetTechnology(ToUtf8(text));
     }
-    if (const QString text = cbobx_Module->currentText(); changed(text, &TShownTexts::Module)) {
+    if (const QString text = cbobx_Module->currentText(); changed(text, &ShownTexts::Module)) {
         stock.SetModule(ToUtf8(text));
     }
-    if (const QString text = lbledt_DOPDescr->text(); changed(text, &TShownTexts::DOPDescr)) {
+    if (const QString text = lbledt_DOPDescr->text(); changed(text, &ShownTexts::DOPDescr)) {
         stock.SetDOPDescr(ToUtf8(text));
     }
     if (const std::string notes = MemoText(*mmo_Notes); !FShown || notes != FShown->Notes) {
@@ -327,7 +348,7 @@ void TStock_CRUD::DisableDataControls() {
 
 int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
     TStock_CRUD dialog(runner, parent, std::make_unique<TOrmStock>());
-    dialog.SetCaptions(tr("New Stock"), tr("Add"));
+    dialog.SetCaptions(QStringLiteral("New Stock"), QStringLiteral("Add"));
     dialog.LoadLookups();
     dialog.RecordToControls();
     dialog.lbledt_SerialNo->setFocus();
@@ -335,23 +356,20 @@ int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
     if (result == mrOk) {
         dialog.ControlsToRecord();
         if (DataMan->AddRecord(*dialog.CurrentStock) == 0) {
-            runner.ShowMessage(parent, tr(kRecordNotAdded));
+            runner.ShowMessage(parent, QString::fromUtf8(kRecordNotAdded));
         }
     }
     return result;
 }
 
 int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
-    }
-    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
-    if (stock->ID == 0) {
-        runner.ShowMessage(parent, tr(kEditNotFound));
-        return mrAbort;
+    int found = mrNone;
+    auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kEditNotFound), found);
+    if (!stock) {
+        return found;
     }
     TStock_CRUD dialog(runner, parent, std::move(stock));
-    dialog.SetCaptions(tr("Edit Stock"), tr("Update"));
+    dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
     dialog.RecordToControls();
     dialog.lbledt_SerialNo->setFocus();
@@ -359,7 +377,7 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     if (result == mrOk) {
         dialog.ControlsToRecord();
         if (!DataMan->UpdateRecord(*dialog.CurrentStock)) {
-            runner.ShowMessage(parent, tr(kEditNotUpdated));
+            runner.ShowMessage(parent, QString::fromUtf8(kEditNotUpdated));
             result = mrAbort;
         }
     }
@@ -367,38 +385,32 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
 }
 
 int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
-    }
-    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
-    if (stock->ID == 0) {
-        runner.ShowMessage(parent, tr(kDeleteNotFound));
-        return mrAbort;
+    int found = mrNone;
+    auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kDeleteNotFound), found);
+    if (!stock) {
+        return found;
     }
     TStock_CRUD dialog(runner, parent, std::move(stock));
-    dialog.SetCaptions(tr("Delete Stock"), tr("Delete"));
+    dialog.SetCaptions(QStringLiteral("Delete Stock"), QStringLiteral("Delete"));
     dialog.DisableDataControls();
     dialog.RecordToControls();
     int result = runner.RunModal(dialog);
     if (result == mrOk && !DataMan->DeleteRecord(dialog.CurrentStock->ID)) {
-        runner.ShowMessage(parent, tr(kDeleteNotDone));
+        runner.ShowMessage(parent, QString::fromUtf8(kDeleteNotDone));
         result = mrAbort;
     }
     return result;
 }
 
 int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id) {
-    if (id == 0) {
-        return mrIgnore;
+    int found = mrNone;
+    const auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kToggleNotFound), found);
+    if (!stock) {
+        return found;
     }
-    TOrmStock stock = DataMan->RetrieveRecord(id);
-    if (stock.ID == 0) {
-        runner.ShowMessage(parent, tr(kToggleNotFound));
-        return mrAbort;
-    }
-    stock.IsActive = !stock.IsActive;
-    if (!DataMan->UpdateRecord(stock, {"IsActive"})) {
-        runner.ShowMessage(parent, tr(kToggleNotUpdated));
+    stock->IsActive = !stock->IsActive;
+    if (!DataMan->UpdateRecord(*stock, {"IsActive"})) {
+        runner.ShowMessage(parent, QString::fromUtf8(kToggleNotUpdated));
         return mrAbort;
     }
     return mrOk;

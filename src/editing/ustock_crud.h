@@ -15,11 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TQuantityEdit;
+class QuantityEdit;
 
 // The modal dialog through which single stock records are added, edited and deleted, and the
 // switch of a record's active flag. The class-level entries create the dialog, run it through
-// the runner, act on the result through DataMan and return a TModalResult.
+// the runner, act on the result through DataMan and return a ModalResult.
 class TStock_CRUD : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
 
 private:
     // What the text controls read right after a stored record was copied into them.
-    struct TShownTexts {
+    struct ShownTexts {
         QString SerialNo, MaterialNo, Technology, Module, DOPDescr;
         std::string Notes;
     };
@@ -59,14 +59,14 @@ private:
     std::unique_ptr<TOrmStock> CurrentStock;
     // Set for a stored record: a control that still reads the same was not changed, and its
     // field keeps the bytes it was read with.
-    std::optional<TShownTexts> FShown;
+    std::optional<ShownTexts> FShown;
 
     QLineEdit* lbledt_SerialNo = nullptr;
     QLineEdit* lbledt_MaterialNo = nullptr;
     QComboBox* cbobx_Technology = nullptr;
     QComboBox* cbobx_Module = nullptr;
     QLineEdit* lbledt_DOPDescr = nullptr;
-    TQuantityEdit* jfedt_Quantity = nullptr;
+    QuantityEdit* jfedt_Quantity = nullptr;
     QPlainTextEdit* mmo_Notes = nullptr;
     QCheckBox* chbx_IsActive = nullptr;
     QPushButton* sbtn_Ok = nullptr;

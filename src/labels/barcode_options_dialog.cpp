@@ -1,12 +1,12 @@
 #include "labels/barcode_options_dialog.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "labels/label_font.h"
 #include "labels/numeric_edits.h"
 #include "labels/print_list.h"
 #include "labels/report_preview.h"
 #include "labels/text_measure.h"
-#include "mainwindow/dialog_runner.h"
 #include "store/uData.h"
 
 #include <QCheckBox>
@@ -73,19 +73,19 @@ QPushButton* AddButton(const char* name, const QString& caption, const QRect& ge
 
 } // namespace
 
-TBarcodeOptionsDialog::TBarcodeOptionsDialog(LabelTape tape, const QString& idList,
-                                             LabelReport& report, DialogRunner& runner,
-                                             QWidget* parent)
+BarcodeOptionsDialog::BarcodeOptionsDialog(LabelTape tape, const QString& idList,
+                                           LabelReport& report, DialogRunner& runner,
+                                           QWidget* parent)
     : QDialog(parent), FTape(tape), FReport(report), FRunner(runner), IDList(idList) {
     BuildControls();
     FormCreate();
 }
 
-TBarcodeOptionsDialog::~TBarcodeOptionsDialog() {
+BarcodeOptionsDialog::~BarcodeOptionsDialog() {
     FormDestroy();
 }
 
-void TBarcodeOptionsDialog::BuildControls() {
+void BarcodeOptionsDialog::BuildControls() {
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
 
@@ -110,11 +110,11 @@ void TBarcodeOptionsDialog::BuildControls() {
 
     sbtn_Ok = AddButton("sbtn_Ok", QStringLiteral("Ok"), {58, 328, 103, 28}, this);
     sbtn_Cancel = AddButton("sbtn_Cancel", QStringLiteral("Cancel"), {203, 328, 103, 28}, this);
-    connect(sbtn_Ok, &QPushButton::clicked, this, &TBarcodeOptionsDialog::sbtn_OkClick);
-    connect(sbtn_Cancel, &QPushButton::clicked, this, &TBarcodeOptionsDialog::sbtn_CancelClick);
+    connect(sbtn_Ok, &QPushButton::clicked, this, &BarcodeOptionsDialog::sbtn_OkClick);
+    connect(sbtn_Cancel, &QPushButton::clicked, this, &BarcodeOptionsDialog::sbtn_CancelClick);
 }
 
-void TBarcodeOptionsDialog::FormCreate() {
+void BarcodeOptionsDialog::FormCreate() {
     const QStringList families = LabelFontFamilies();
     const QString family = DefaultLabelFontFamily();
     for (QComboBox* box : {ComboBox1, ComboBox2}) {
@@ -125,11 +125,11 @@ void TBarcodeOptionsDialog::FormCreate() {
     }
 }
 
-void TBarcodeOptionsDialog::FormDestroy() {
+void BarcodeOptionsDialog::FormDestroy() {
     PrintList.reset();
 }
 
-LabelOptions TBarcodeOptionsDialog::Options() const {
+LabelOptions BarcodeOptionsDialog::Options() const {
     LabelOptions options;
     options.TextFontName = ComboBox1->currentText();
     options.TextFontSize = JLabeledIntegerEdit1->Value();
@@ -140,7 +140,7 @@ LabelOptions TBarcodeOptionsDialog::Options() const {
     return options;
 }
 
-int TBarcodeOptionsDialog::LoadPrintList() {
+int BarcodeOptionsDialog::LoadPrintList() {
     PrintList.reset();
     if (DataMan) {
         PrintList = RetrievePrintList(*DataMan, IDList.toStdString());
@@ -148,7 +148,7 @@ int TBarcodeOptionsDialog::LoadPrintList() {
     return PrintList ? static_cast<int>(PrintList->size()) : -1;
 }
 
-bool TBarcodeOptionsDialog::PrintLabels() {
+bool BarcodeOptionsDialog::PrintLabels() {
     FReport.Clear();
     if (LoadPrintList() < 1) {
         return false;
@@ -164,7 +164,7 @@ bool TBarcodeOptionsDialog::PrintLabels() {
 
 // PrintLabels reads the records itself, so they are read once; finding none is the one way it
 // fails.
-void TBarcodeOptionsDialog::sbtn_OkClick() {
+void BarcodeOptionsDialog::sbtn_OkClick() {
     if (!PrintLabels()) {
         FRunner.ShowMessage(this, QStringLiteral("Nothing to print"));
         done(mrAbort);
@@ -173,10 +173,10 @@ void TBarcodeOptionsDialog::sbtn_OkClick() {
     done(mrOk);
 }
 
-void TBarcodeOptionsDialog::sbtn_CancelClick() {
+void BarcodeOptionsDialog::sbtn_CancelClick() {
     done(mrCancel);
 }
 
-void TBarcodeOptionsDialog::reject() {
+void BarcodeOptionsDialog::reject() {
     done(mrCancel);
 }

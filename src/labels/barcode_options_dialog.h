@@ -17,10 +17,10 @@ class TJLabeledIntegerEdit;
 // reads the records of the ID list from DataMan, fills the report with one label page each and
 // shows it; the dialog's result is OK after the preview closed, Abort when there was nothing to
 // print, Cancel otherwise. The 12 mm and 9 mm dialogs derive from it.
-class TBarcodeOptionsDialog : public QDialog {
+class BarcodeOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    ~TBarcodeOptionsDialog() override;
+    ~BarcodeOptionsDialog() override;
 
     // The six label options as the controls hold them now, numbers typed but not yet left
     // included.
@@ -36,8 +36,8 @@ public:
     void reject() override;
 
 protected:
-    TBarcodeOptionsDialog(LabelTape tape, const QString& idList, LabelReport& report,
-                          DialogRunner& runner, QWidget* parent);
+    BarcodeOptionsDialog(LabelTape tape, const QString& idList, LabelReport& report,
+                         DialogRunner& runner, QWidget* parent);
 
 private:
     void BuildControls();

@@ -1,6 +1,7 @@
 #include "labels/dot_grid.h"
 
 #include "labels/label_report.h"
+#include "labels/page_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kPageDpi = 96.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr double kMmPerInch = 25.4;
 constexpr double kPageNarrowUnit = 1.1;

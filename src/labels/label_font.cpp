@@ -1,12 +1,13 @@
 #include "labels/label_font.h"
 
+#include "labels/page_units.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRegularExpression>
 
 namespace {
 
-constexpr double kPageDpi = 96.0;
 const QString kPreferredFamily = QStringLiteral("Arial");
 
 } // namespace

@@ -27,10 +27,6 @@ struct DestDeleter {
 };
 using DestPointer = std::unique_ptr<cups_dest_t, DestDeleter>;
 
-std::string Quoted(const QString& text) {
-    return "\"" + text.toStdString() + "\"";
-}
-
 std::string LastCupsError() {
     return cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error";
 }
@@ -47,7 +43,7 @@ DestPointer FindQueue(const QString& queue) {
     httpClose(http);
     DestPointer dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr));
     if (!dest) {
-        throw LayerError("There is no printer queue " + Quoted(queue));
+        throw LayerError("There is no printer queue " + Quoted(queue.toStdString()));
     }
     return dest;
 }
@@ -103,8 +99,8 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name, title.constData(), count, options);
     cupsFreeOptions(count, options);
     const auto refused = [&] {
-        return LayerError("The printer queue " + Quoted(QString::fromUtf8(dest.name)) +
-                          " refused label " + std::to_string(index + 1) + ": " + LastCupsError());
+        return LayerError("The printer queue " + Quoted(dest.name) + " refused label " +
+                          std::to_string(index + 1) + ": " + LastCupsError());
     };
     if (job == 0) {
         throw refused();

@@ -3,6 +3,7 @@
 #include "labels/code39.h"
 #include "labels/label_content.h"
 #include "labels/label_font.h"
+#include "labels/page_units.h"
 
 #include <QRectF>
 #include <QString>
@@ -10,9 +11,6 @@
 #include <vector>
 
 class TextMeasurer;
-
-// Page pixels: object positions and sizes are in pixels at 96 dpi.
-constexpr double kPixelsPerMm = 3.77953;
 
 // A text object: one or more lines, left-aligned and vertically centred in its box, cut off
 // at the box's edges, never wrapped.

@@ -1,6 +1,6 @@
 #include "labels/numeric_edits.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kLabelSpacing = 6;
-constexpr int kDecimals = 1;
+constexpr int kShownDecimals = 1;
 
 // Digits, an optional leading minus sign and, for decimals, the locale's separators: the
 // characters a number can hold. Whether they form one is decided when the focus leaves.
@@ -30,19 +30,17 @@ QLocale Grouped(QLocale locale) {
     return locale;
 }
 
-double RoundToOneDecimal(double number) {
-    return std::round(number * 10) / 10;
-}
-
 } // namespace
 
-TNumericEdit::TNumericEdit(DialogRunner& runner, const QString& caption, QWidget* parent)
+NumericEdit::NumericEdit(DialogRunner& runner, const QString& caption, bool decimals,
+                         QWidget* parent)
     : QLineEdit(parent), FRunner(runner), FLabel(new QLabel(caption, parent)) {
+    setValidator(NumberCharacters(locale(), decimals, this));
     FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FLabel->setBuddy(this);
 }
 
-void TNumericEdit::focusOutEvent(QFocusEvent* event) {
+void NumericEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Only a move to another control leaves the edit; a context menu or a switch to another
     // window does not.
@@ -57,69 +55,41 @@ void TNumericEdit::focusOutEvent(QFocusEvent* event) {
     setFocus();
 }
 
-void TNumericEdit::moveEvent(QMoveEvent* event) {
+void NumericEdit::moveEvent(QMoveEvent* event) {
     QLineEdit::moveEvent(event);
     PlaceLabel();
 }
 
-void TNumericEdit::resizeEvent(QResizeEvent* event) {
+void NumericEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     PlaceLabel();
 }
 
-void TNumericEdit::PlaceLabel() {
+void NumericEdit::PlaceLabel() {
     const int width = FLabel->sizeHint().width();
     FLabel->setGeometry(x() - kLabelSpacing - width, y(), width, height());
 }
 
-TJLabeledIntegerEdit::TJLabeledIntegerEdit(DialogRunner& runner, const QString& caption,
-                                           QWidget* parent)
-    : TNumericEdit(runner, caption, parent) {
-    setValidator(NumberCharacters(locale(), false, this));
-}
-
-void TJLabeledIntegerEdit::SetValue(int value) {
-    Accept(value);
-}
-
-int TJLabeledIntegerEdit::Value() const {
-    const auto typed = TypedNumber();
-    return typed ? static_cast<int>(*typed) : FValue;
-}
-
-std::optional<double> TJLabeledIntegerEdit::Parse(const QString& text) const {
+std::optional<double> IntegerEditRules::Parse(const QLocale& locale, const QString& text) {
     bool ok = false;
-    const int number = locale().toInt(text, &ok);
+    const int number = locale.toInt(text, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-void TJLabeledIntegerEdit::Accept(double number) {
-    FValue = static_cast<int>(number);
-    setText(QString::number(FValue));
+QString IntegerEditRules::Shown(const QLocale&, int value) {
+    return QString::number(value);
 }
 
-TJLabeledFloatEdit::TJLabeledFloatEdit(DialogRunner& runner, const QString& caption,
-                                       QWidget* parent)
-    : TNumericEdit(runner, caption, parent) {
-    setValidator(NumberCharacters(locale(), true, this));
-}
-
-void TJLabeledFloatEdit::SetValue(double value) {
-    Accept(value);
-}
-
-double TJLabeledFloatEdit::Value() const {
-    const auto typed = TypedNumber();
-    return typed ? RoundToOneDecimal(*typed) : FValue;
-}
-
-std::optional<double> TJLabeledFloatEdit::Parse(const QString& text) const {
+std::optional<double> FloatEditRules::Parse(const QLocale& locale, const QString& text) {
     bool ok = false;
-    const double number = locale().toDouble(text, &ok);
+    const double number = locale.toDouble(text, &ok);
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-void TJLabeledFloatEdit::Accept(double number) {
-    FValue = RoundToOneDecimal(number);
-    setText(Grouped(locale()).toString(FValue, 'f', kDecimals));
+double FloatEditRules::Rounded(double number) {
+    return std::round(number * 10) / 10;
+}
+
+QString FloatEditRules::Shown(const QLocale& locale, double value) {
+    return Grouped(locale).toString(value, 'f', kShownDecimals);
 }

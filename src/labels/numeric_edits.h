@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QLocale>
+#include <QString>
 #include <optional>
 
 class DialogRunner;
@@ -10,11 +12,12 @@ class QLabel;
 // number can be typed. When the focus leaves with a text that is not a number, a message says
 // so, the focus goes back and the value stays what it was; a valid text becomes the value and
 // is shown in the edit's format.
-class TNumericEdit : public QLineEdit {
+class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // The caption's label is placed in the parent beside the edit.
-    TNumericEdit(DialogRunner& runner, const QString& caption, QWidget* parent);
+    // The caption's label is placed in the parent beside the edit; `decimals` lets the
+    // locale's separators be typed.
+    NumericEdit(DialogRunner& runner, const QString& caption, bool decimals, QWidget* parent);
 
     QLabel* EditLabel() const { return FLabel; }
 
@@ -38,37 +41,60 @@ private:
 };
 
 // Whole numbers, shown with the format "0".
-class TJLabeledIntegerEdit : public TNumericEdit {
-    Q_OBJECT
-public:
-    TJLabeledIntegerEdit(DialogRunner& runner, const QString& caption, QWidget* parent);
-
-    void SetValue(int value);
-    // The typed number when the text is one (also before the focus has left), else the value.
-    int Value() const;
-
-protected:
-    std::optional<double> Parse(const QString& text) const override;
-    void Accept(double number) override;
-
-private:
-    int FValue = 0;
+struct IntegerEditRules {
+    using Number = int;
+    static constexpr bool kHasDecimals = false;
+    static std::optional<double> Parse(const QLocale& locale, const QString& text);
+    static int Rounded(double number) { return static_cast<int>(number); }
+    static QString Shown(const QLocale& locale, int value);
 };
 
 // Decimal numbers rounded to one decimal, shown with the format "#,0.0".
-class TJLabeledFloatEdit : public TNumericEdit {
-    Q_OBJECT
-public:
-    TJLabeledFloatEdit(DialogRunner& runner, const QString& caption, QWidget* parent);
+struct FloatEditRules {
+    using Number = double;
+    static constexpr bool kHasDecimals = true;
+    static std::optional<double> Parse(const QLocale& locale, const QString& text);
+    static double Rounded(double number);
+    static QString Shown(const QLocale& locale, double value);
+};
 
-    void SetValue(double value);
-    // The typed number rounded to one decimal when the text is one, else the value.
-    double Value() const;
+// A numeric edit that holds its value as the rules' number.
+template <typename Rules> class LabeledNumberEdit : public NumericEdit {
+public:
+    using Number = typename Rules::Number;
+
+    LabeledNumberEdit(DialogRunner& runner, const QString& caption, QWidget* parent)
+        : NumericEdit(runner, caption, Rules::kHasDecimals, parent) {}
+
+    void SetValue(Number value) { Accept(value); }
+    // The typed number, rounded by the rules, when the text is one (also before the focus has
+    // left), else the value.
+    Number Value() const {
+        const auto typed = TypedNumber();
+        return typed ? Rules::Rounded(*typed) : FValue;
+    }
 
 protected:
-    std::optional<double> Parse(const QString& text) const override;
-    void Accept(double number) override;
+    std::optional<double> Parse(const QString& text) const override {
+        return Rules::Parse(locale(), text);
+    }
+    void Accept(double number) override {
+        FValue = Rules::Rounded(number);
+        setText(Rules::Shown(locale(), FValue));
+    }
 
 private:
-    double FValue = 0;
+    Number FValue = 0;
+};
+
+class TJLabeledIntegerEdit : public LabeledNumberEdit<IntegerEditRules> {
+    Q_OBJECT
+public:
+    using LabeledNumberEdit::LabeledNumberEdit;
+};
+
+class TJLabeledFloatEdit : public LabeledNumberEdit<FloatEditRules> {
+    Q_OBJECT
+public:
+    using LabeledNumberEdit::LabeledNumberEdit;
 };

@@ -2,15 +2,10 @@
 
 #include "labels/label_report.h"
 #include "labels/page_renderer.h"
+#include "labels/page_units.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-
-namespace {
-
-constexpr double kPageDpi = 96.0;
-
-} // namespace
 
 bool PaintReportPages(const LabelReport& report, QPagedPaintDevice& device, int first, int last) {
     if (first < 0 || last >= report.PageCount() || first > last) {

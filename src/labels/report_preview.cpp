@@ -1,6 +1,7 @@
 #include "labels/report_preview.h"
 
 #include "common/layer_error.h"
+#include "dialogs/dialog_runner.h"
 #include "labels/add_label_page.h"
 #include "labels/label_page_view.h"
 #include "labels/label_print_jobs.h"
@@ -9,7 +10,6 @@
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
-#include "mainwindow/dialog_runner.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -35,7 +35,8 @@ constexpr double kLargestZoom = 16.0;
 
 } // namespace
 
-TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, QWidget* parent)
+ReportPreviewDialog::ReportPreviewDialog(const LabelReport& report, DialogRunner& runner,
+                                         QWidget* parent)
     : QDialog(parent), FReport(report), FRunner(runner) {
     setWindowTitle(QStringLiteral("Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -49,7 +50,7 @@ TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildToolBar();
-    FPageView = new TLabelPageView;
+    FPageView = new LabelPageView;
     FScrollArea = new QScrollArea;
     FScrollArea->setBackgroundRole(QPalette::Dark);
     FScrollArea->setAlignment(Qt::AlignCenter);
@@ -62,7 +63,7 @@ TReportPreview::TReportPreview(const LabelReport& report, DialogRunner& runner, 
     Refresh();
 }
 
-void TReportPreview::BuildToolBar() {
+void ReportPreviewDialog::BuildToolBar() {
     auto* toolBar = new QToolBar(this);
     layout()->addWidget(toolBar);
     const auto addAction = [this, toolBar](const char* name, const QString& text,
@@ -73,18 +74,19 @@ void TReportPreview::BuildToolBar() {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    addAction("act_Print", QStringLiteral("Print..."), QKeySequence::Print, &TReportPreview::Print);
+    addAction("act_Print", QStringLiteral("Print..."), QKeySequence::Print,
+              &ReportPreviewDialog::Print);
     addAction("act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
-              &TReportPreview::ExportPdf);
+              &ReportPreviewDialog::ExportPdf);
     toolBar->addSeparator();
     addAction("act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
-              &TReportPreview::ZoomIn);
+              &ReportPreviewDialog::ZoomIn);
     addAction("act_ZoomOut", QStringLiteral("Zoom Out"), QKeySequence::ZoomOut,
-              &TReportPreview::ZoomOut);
+              &ReportPreviewDialog::ZoomOut);
     addAction("act_FitWidth", QStringLiteral("Page Width"), QKeySequence(),
-              &TReportPreview::FitWidth);
+              &ReportPreviewDialog::FitWidth);
     addAction("act_WholePage", QStringLiteral("Whole Page"), QKeySequence(),
-              &TReportPreview::WholePage);
+              &ReportPreviewDialog::WholePage);
     FZoomText = new QLabel(toolBar);
     FZoomText->setObjectName(QStringLiteral("lbl_Zoom"));
     FZoomText->setMinimumWidth(
@@ -109,54 +111,54 @@ void TReportPreview::BuildToolBar() {
     addAction("act_LastPage", QStringLiteral("Last"), QKeySequence::MoveToEndOfDocument,
               [this] { ShowPage(PageCount() - 1); });
     toolBar->addSeparator();
-    addAction("act_Close", QStringLiteral("Close"), QKeySequence(), &TReportPreview::accept);
+    addAction("act_Close", QStringLiteral("Close"), QKeySequence(), &ReportPreviewDialog::accept);
 }
 
-int TReportPreview::PageCount() const {
+int ReportPreviewDialog::PageCount() const {
     return FReport.PageCount();
 }
 
-void TReportPreview::ShowPage(int index) {
+void ReportPreviewDialog::ShowPage(int index) {
     FCurrentPage = std::clamp(index, 0, std::max(0, PageCount() - 1));
     Refresh();
 }
 
-void TReportPreview::SetZoom(double zoom) {
+void ReportPreviewDialog::SetZoom(double zoom) {
     FZoom = std::clamp(zoom, kSmallestZoom, kLargestZoom);
     Refresh();
 }
 
-void TReportPreview::ZoomIn() {
+void ReportPreviewDialog::ZoomIn() {
     const auto next = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), FZoom + 1e-9);
     SetZoom(next != kZoomSteps.end() ? *next : kLargestZoom);
 }
 
-void TReportPreview::ZoomOut() {
+void ReportPreviewDialog::ZoomOut() {
     const auto next = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), FZoom - 1e-9);
     SetZoom(next != kZoomSteps.begin() ? *(next - 1) : kSmallestZoom);
 }
 
-QSizeF TReportPreview::PaperSize() const {
+QSizeF ReportPreviewDialog::PaperSize() const {
     return PageCount() > 0 ? PaperSizeInPixels(FReport.Page(FCurrentPage)) : QSizeF(1, 1);
 }
 
-QSizeF TReportPreview::ViewSize() const {
+QSizeF ReportPreviewDialog::ViewSize() const {
     const QSize viewport = FScrollArea->maximumViewportSize();
     const int frame =
-        2 * TLabelPageView::Surround + FScrollArea->verticalScrollBar()->sizeHint().width();
+        2 * LabelPageView::kSurround + FScrollArea->verticalScrollBar()->sizeHint().width();
     return QSizeF(std::max(1, viewport.width() - frame), std::max(1, viewport.height() - frame));
 }
 
-void TReportPreview::FitWidth() {
+void ReportPreviewDialog::FitWidth() {
     SetZoom(ViewSize().width() / PaperSize().width());
 }
 
-void TReportPreview::WholePage() {
+void ReportPreviewDialog::WholePage() {
     SetZoom(std::min(ViewSize().width() / PaperSize().width(),
                      ViewSize().height() / PaperSize().height()));
 }
 
-void TReportPreview::Refresh() {
+void ReportPreviewDialog::Refresh() {
     FPageView->SetPage(PageCount() > 0 ? &FReport.Page(FCurrentPage) : nullptr, FZoom);
     const QSignalBlocker blocker(FPageNumber);
     FPageNumber->setValue(FCurrentPage + 1);
@@ -164,7 +166,7 @@ void TReportPreview::Refresh() {
     FStatusText->setText(StatusText());
 }
 
-QString TReportPreview::StatusText() const {
+QString ReportPreviewDialog::StatusText() const {
     if (PageCount() == 0) {
         return QString();
     }
@@ -187,7 +189,7 @@ QString TReportPreview::StatusText() const {
     return text;
 }
 
-void TReportPreview::Print() {
+void ReportPreviewDialog::Print() {
     if (PageCount() == 0) {
         return;
     }
@@ -229,7 +231,7 @@ void TReportPreview::Print() {
     }
 }
 
-void TReportPreview::ExportPdf() {
+void ReportPreviewDialog::ExportPdf() {
     const QString fileName = FRunner.ChooseSaveFileName(this);
     if (!fileName.isEmpty()) {
         ExportLabelReportPdf(FReport, fileName.toStdString());
@@ -237,6 +239,6 @@ void TReportPreview::ExportPdf() {
 }
 
 int ShowReport(const LabelReport& report, DialogRunner& runner, QWidget* parent) {
-    TReportPreview preview(report, runner, parent);
+    ReportPreviewDialog preview(report, runner, parent);
     return runner.RunModal(preview);
 }

@@ -7,14 +7,14 @@ class LabelReport;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
-class TLabelPageView;
+class LabelPageView;
 
 // The preview of the label report: one page at a time with page navigation and zoom, from
 // which the labels are printed or written to a PDF file. It opens maximized at 100 %.
-class TReportPreview : public QDialog {
+class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    TReportPreview(const LabelReport& report, DialogRunner& runner, QWidget* parent);
+    ReportPreviewDialog(const LabelReport& report, DialogRunner& runner, QWidget* parent);
 
     int PageCount() const;
     // The index of the page shown, from 0.
@@ -50,7 +50,7 @@ private:
     int FCurrentPage = 0;
     double FZoom = 1;
     QScrollArea* FScrollArea = nullptr;
-    TLabelPageView* FPageView = nullptr;
+    LabelPageView* FPageView = nullptr;
     QSpinBox* FPageNumber = nullptr;
     QLabel* FZoomText = nullptr;
     QLabel* FStatusText = nullptr;

@@ -1,17 +1,13 @@
 #include "labels/text_measure.h"
 
+#include "labels/page_units.h"
+
 #include <QFontMetricsF>
 #include <algorithm>
 
-namespace {
-
-constexpr int kDotsPerMeterAt96Dpi = 3780;
-
-} // namespace
-
 FontMetricsMeasurer::FontMetricsMeasurer() : FDevice(1, 1, QImage::Format_RGB32) {
-    FDevice.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
-    FDevice.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+    FDevice.setDotsPerMeterX(kPageDotsPerMeter);
+    FDevice.setDotsPerMeterY(kPageDotsPerMeter);
 }
 
 double FontMetricsMeasurer::WidestLine(const QString& text, const LabelFont& font) const {

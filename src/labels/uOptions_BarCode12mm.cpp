@@ -1,10 +1,10 @@
 #include "labels/uOptions_BarCode12mm.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 TOptions_BarCode12mm::TOptions_BarCode12mm(const QString& idList, LabelReport& report,
                                            DialogRunner& runner, QWidget* parent)
-    : TBarcodeOptionsDialog(LabelTape::Tape12mm, idList, report, runner, parent) {}
+    : BarcodeOptionsDialog(LabelTape::Tape12mm, idList, report, runner, parent) {}
 
 int TOptions_BarCode12mm::Execute(const QString& idList, LabelReport& report, DialogRunner& runner,
                                   QWidget* parent) {

@@ -3,7 +3,7 @@
 #include "labels/barcode_options_dialog.h"
 
 // The label options dialog for 12 mm tape.
-class TOptions_BarCode12mm : public TBarcodeOptionsDialog {
+class TOptions_BarCode12mm : public BarcodeOptionsDialog {
     Q_OBJECT
 public:
     // Opens the dialog for the records of `idList` ("12,15,27"), filling `report` when OK is

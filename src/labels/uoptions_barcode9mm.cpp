@@ -1,10 +1,10 @@
 #include "labels/uoptions_barcode9mm.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 TOptions_BarCode9mm::TOptions_BarCode9mm(const QString& idList, LabelReport& report,
                                          DialogRunner& runner, QWidget* parent)
-    : TBarcodeOptionsDialog(LabelTape::Tape9mm, idList, report, runner, parent) {}
+    : BarcodeOptionsDialog(LabelTape::Tape9mm, idList, report, runner, parent) {}
 
 int TOptions_BarCode9mm::Execute(const QString& idList, LabelReport& report, DialogRunner& runner,
                                  QWidget* parent) {

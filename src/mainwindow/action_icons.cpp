@@ -208,9 +208,9 @@ void PaintPicture(QPainter& p, int imageIndex) {
 }
 
 // Draws the picture afresh for every size and pixel ratio asked for.
-class TActionIconEngine : public QIconEngine {
+class ActionIconEngine : public QIconEngine {
 public:
-    explicit TActionIconEngine(int imageIndex) : FImageIndex(imageIndex) {}
+    explicit ActionIconEngine(int imageIndex) : FImageIndex(imageIndex) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         painter->save();
@@ -239,8 +239,8 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new TActionIconEngine(FImageIndex); }
-    QString key() const override { return QStringLiteral("TActionIconEngine"); }
+    QIconEngine* clone() const override { return new ActionIconEngine(FImageIndex); }
+    QString key() const override { return QStringLiteral("ActionIconEngine"); }
 
 private:
     int FImageIndex;
@@ -252,5 +252,5 @@ QIcon ActionIcon(int imageIndex) {
     if (!HasPicture(imageIndex)) {
         return {};
     }
-    return QIcon(new TActionIconEngine(imageIndex));
+    return QIcon(new ActionIconEngine(imageIndex));
 }

@@ -19,7 +19,7 @@ constexpr bool HasZeroByte(std::uint64_t word) {
 
 } // namespace
 
-const char* TFlattenedReader::PlainEightWithMore() const {
+const char* FlattenedReader::PlainEightWithMore() const {
     if (FPlace.SpacePending || FText.size() < 9 || FPlace.Pos > FText.size() - 9) {
         return nullptr;
     }
@@ -34,7 +34,7 @@ const char* TFlattenedReader::PlainEightWithMore() const {
 std::string FlattenNotes(std::string_view notes) {
     std::string flat;
     flat.reserve(notes.size());
-    TFlattenedReader reader(notes);
+    FlattenedReader reader(notes);
     while (!reader.AtEnd()) {
         flat += static_cast<char>(reader.Next());
     }
@@ -42,8 +42,8 @@ std::string FlattenNotes(std::string_view notes) {
 }
 
 int CompareFlattenedNotes(std::string_view a, std::string_view b) {
-    TFlattenedReader left(a);
-    TFlattenedReader right(b);
+    FlattenedReader left(a);
+    FlattenedReader right(b);
     while (!left.AtEnd() && !right.AtEnd()) {
         const unsigned char l = left.Next();
         const unsigned char r = right.Next();

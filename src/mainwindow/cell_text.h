@@ -13,15 +13,15 @@ std::string FlattenNotes(std::string_view notes);
 // that turns CR LF, a lone CR and a lone LF each into ", " gives the same text as the three
 // replacement passes, since no pass can create what a later one would match. Where a reading
 // stands is small enough to keep per row and go on from later.
-class TFlattenedReader {
+class FlattenedReader {
 public:
     struct TPlace {
         std::uint32_t Pos = 0;
         bool SpacePending = false;
     };
 
-    explicit TFlattenedReader(std::string_view text) : FText(text) {}
-    TFlattenedReader(std::string_view text, TPlace place) : FText(text), FPlace(place) {}
+    explicit FlattenedReader(std::string_view text) : FText(text) {}
+    FlattenedReader(std::string_view text, TPlace place) : FText(text), FPlace(place) {}
 
     TPlace Place() const { return FPlace; }
     bool AtEnd() const { return !FPlace.SpacePending && FPlace.Pos >= FText.size(); }

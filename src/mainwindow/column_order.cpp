@@ -1,6 +1,7 @@
 #include "mainwindow/column_order.h"
 
 #include "mainwindow/ini_file.h"
+#include "mainwindow/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int LastPosition = 9;
+constexpr int kLastPosition = kStockColumnCount - 1;
 
 // A decimal integer with an optional sign that fits 32 bits, and nothing else.
 std::optional<int> ParseInteger(std::string_view text) {
@@ -29,21 +30,22 @@ int TargetPosition(const std::optional<std::string>& saved, int column) {
     if (!value) {
         return column;
     }
-    return *value < 0 || *value > LastPosition ? LastPosition : *value;
+    return *value < 0 || *value > kLastPosition ? kLastPosition : *value;
 }
 
 } // namespace
 
-TColumnArrangement DeclaredColumnArrangement() {
+ColumnArrangement DeclaredColumnArrangement() {
     return {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
 }
 
-TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int, 10>& targets) {
-    std::array<int, 10> order{};
+ColumnArrangement ArrangeColumns(ColumnArrangement start,
+                                 const std::array<int, kStockColumnCount>& targets) {
+    std::array<int, kStockColumnCount> order{};
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&targets](int a, int b) { return targets[a] < targets[b]; });
-    TColumnArrangement arrangement = start;
+    ColumnArrangement arrangement = start;
     for (const int column : order) {
         const auto from = std::find(arrangement.begin(), arrangement.end(), column);
         const auto to = arrangement.begin() + targets[column];
@@ -58,23 +60,23 @@ TColumnArrangement ArrangeColumns(TColumnArrangement start, const std::array<int
     return arrangement;
 }
 
-TColumnArrangement LoadColumnOrder(const std::string& fileName, const TColumnArrangement& start) {
-    const TIniFile file = TIniFile::Load(fileName);
-    std::array<int, 10> targets{};
-    for (int column = 0; column < 10; ++column) {
+ColumnArrangement LoadColumnOrder(const std::string& fileName, const ColumnArrangement& start) {
+    const IniFile file = IniFile::Load(fileName);
+    std::array<int, kStockColumnCount> targets{};
+    for (int column = 0; column < kStockColumnCount; ++column) {
         targets[column] =
             TargetPosition(file.ReadString(ColumnOrderSection, std::to_string(column)), column);
     }
     return ArrangeColumns(start, targets);
 }
 
-void SaveColumnOrder(const std::string& fileName, const TColumnArrangement& arrangement) {
-    TIniFile file = TIniFile::Load(fileName);
-    std::array<int, 10> positions{};
-    for (int position = 0; position < 10; ++position) {
+void SaveColumnOrder(const std::string& fileName, const ColumnArrangement& arrangement) {
+    IniFile file = IniFile::Load(fileName);
+    std::array<int, kStockColumnCount> positions{};
+    for (int position = 0; position < kStockColumnCount; ++position) {
         positions[arrangement[position]] = position;
     }
-    for (int column = 0; column < 10; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         file.WriteString(ColumnOrderSection, std::to_string(column),
                          std::to_string(positions[column]));
     }

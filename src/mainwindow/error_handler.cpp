@@ -1,6 +1,6 @@
 #include "mainwindow/error_handler.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "mainwindow/ini_file.h"
 
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/layer_error.h"
 
@@ -9,8 +10,8 @@
 namespace {
 
 // A settings file is a few lines; anything larger is refused rather than read into memory.
-constexpr std::uintmax_t MaxFileSize = 4 * 1024 * 1024;
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::uintmax_t kMaxFileSize = 4 * 1024 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -19,13 +20,6 @@ std::string_view Trimmed(std::string_view text) {
     }
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The name of a section header line "[name]", or none for any other line.
@@ -41,13 +35,13 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trimmed(text.substr(1, close - 1));
 }
 
-struct TEntry {
+struct IniEntry {
     std::string_view Key;
     std::string_view Value;
 };
 
 // The key and value of a "key=value" line; none for comments, headers and other lines.
-std::optional<TEntry> EntryOf(std::string_view line) {
+std::optional<IniEntry> EntryOf(std::string_view line) {
     const auto text = Trimmed(line);
     if (text.empty() || text.front() == ';' || text.front() == '#' || text.front() == '[') {
         return std::nullopt;
@@ -56,16 +50,12 @@ std::optional<TEntry> EntryOf(std::string_view line) {
     if (equals == std::string_view::npos) {
         return std::nullopt;
     }
-    return TEntry{Trimmed(text.substr(0, equals)), Trimmed(text.substr(equals + 1))};
-}
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
+    return IniEntry{Trimmed(text.substr(0, equals)), Trimmed(text.substr(equals + 1))};
 }
 
 } // namespace
 
-TIniFile TIniFile::Load(const std::string& fileName) {
+IniFile IniFile::Load(const std::string& fileName) {
     namespace fs = std::filesystem;
     std::error_code error;
     const auto status = fs::status(fileName, error);
@@ -74,7 +64,7 @@ TIniFile TIniFile::Load(const std::string& fileName) {
     }
     if (status.type() == fs::file_type::regular) {
         const auto size = fs::file_size(fileName, error);
-        if (!error && size > MaxFileSize) {
+        if (!error && size > kMaxFileSize) {
             throw LayerError("Cannot read " + Quoted(fileName) +
                              ": the file is too large for a settings file");
         }
@@ -84,11 +74,11 @@ TIniFile TIniFile::Load(const std::string& fileName) {
     return Parse(ReadWholeFile(fileName));
 }
 
-TIniFile TIniFile::Parse(std::string_view text) {
-    TIniFile file;
-    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+IniFile IniFile::Parse(std::string_view text) {
+    IniFile file;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         file.FByteOrderMark = true;
-        text.remove_prefix(ByteOrderMark.size());
+        text.remove_prefix(kByteOrderMark.size());
     }
     // A line ends at CR LF, at a lone LF or at a lone CR (as an old Mac editor writes them).
     while (!text.empty()) {
@@ -103,8 +93,8 @@ TIniFile TIniFile::Parse(std::string_view text) {
     return file;
 }
 
-std::optional<std::string> TIniFile::ReadString(std::string_view section,
-                                                std::string_view key) const {
+std::optional<std::string> IniFile::ReadString(std::string_view section,
+                                               std::string_view key) const {
     const auto header = FindSection(section);
     if (!header) {
         return std::nullopt;
@@ -116,7 +106,7 @@ std::optional<std::string> TIniFile::ReadString(std::string_view section,
     return std::string(EntryOf(FLines[*line])->Value);
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::string entry = std::string(key) + "=" + std::string(value);
     const auto header = FindSection(section);
     if (!header) {
@@ -132,8 +122,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                   std::move(entry));
 }
 
-std::string TIniFile::Text() const {
-    std::string text = FByteOrderMark ? std::string(ByteOrderMark) : std::string();
+std::string IniFile::Text() const {
+    std::string text = FByteOrderMark ? std::string(kByteOrderMark) : std::string();
     for (const auto& line : FLines) {
         text += line;
         text += "\r\n";
@@ -141,32 +131,32 @@ std::string TIniFile::Text() const {
     return text;
 }
 
-void TIniFile::Save(const std::string& fileName) const {
+void IniFile::Save(const std::string& fileName) const {
     WriteFileAtomically(fileName, Text());
 }
 
-std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const {
+std::optional<std::size_t> IniFile::FindSection(std::string_view section) const {
     for (std::size_t line = 0; line < FLines.size(); ++line) {
         const auto name = SectionName(FLines[line]);
-        if (name && SameName(*name, section)) {
+        if (name && EqualIgnoringAsciiCase(*name, section)) {
             return line;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> TIniFile::FindKey(std::size_t header, std::string_view key) const {
+std::optional<std::size_t> IniFile::FindKey(std::size_t header, std::string_view key) const {
     for (std::size_t line = header + 1; line < FLines.size() && !SectionName(FLines[line]);
          ++line) {
         const auto entry = EntryOf(FLines[line]);
-        if (entry && SameName(entry->Key, key)) {
+        if (entry && EqualIgnoringAsciiCase(entry->Key, key)) {
             return line;
         }
     }
     return std::nullopt;
 }
 
-std::size_t TIniFile::EndOfSection(std::size_t header) const {
+std::size_t IniFile::EndOfSection(std::size_t header) const {
     std::size_t end = header + 1;
     for (std::size_t line = header + 1; line < FLines.size() && !SectionName(FLines[line]);
          ++line) {

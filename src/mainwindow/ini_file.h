@@ -9,12 +9,12 @@
 // other sections, other keys, comments, blank lines and the order of existing keys stay as
 // they are. Section and key names match ASCII case-insensitively; the first section of a name
 // and the first key of a name in it count. Written lines end in CR LF.
-class TIniFile {
+class IniFile {
 public:
     // The file's content; a missing file gives an empty one. Throws LayerError when the file
     // exists but cannot be read, or is too large to be a settings file.
-    static TIniFile Load(const std::string& fileName);
-    static TIniFile Parse(std::string_view text);
+    static IniFile Load(const std::string& fileName);
+    static IniFile Parse(std::string_view text);
 
     // The value of the key, trimmed of blanks and tabs; none when the section or key is missing.
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;

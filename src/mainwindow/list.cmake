@@ -7,7 +7,6 @@ add_library(stock_list STATIC
     row_comparison.cpp
     row_sort.cpp
     selection_sync.cpp
-    sort_marks.cpp
     stock_columns.cpp
     stock_list_loader.cpp
     stock_list_model.cpp

@@ -11,13 +11,13 @@
 
 namespace {
 
-// How many key bytes are left at a piece's offset: 0..8, or Continues for more than eight.
-constexpr std::uint8_t Continues = 9;
+// How many key bytes are left at a piece's offset: 0..8, or kContinues for more than eight.
+constexpr std::uint8_t kContinues = 9;
 // Below this many entries a run's pieces are quicker taken on one thread than the others
 // take to start.
 constexpr std::size_t kPiecesSliceEntries = 32768;
 
-struct TEntry {
+struct SortEntry {
     std::uint64_t Piece;
     std::uint32_t Row;
     std::uint8_t Tail;
@@ -25,7 +25,7 @@ struct TEntry {
 
 // A range of entries that is equal so far and is sorted next by one criterion's key bytes
 // from `Offset` on.
-struct TRun {
+struct SortRun {
     std::size_t First;
     std::size_t Last;
     std::size_t Criterion;
@@ -61,15 +61,15 @@ std::uint64_t PieceAt(std::string_view key, std::size_t offset) {
 
 std::uint8_t TailAt(std::string_view key, std::size_t offset) {
     const std::size_t left = key.size() > offset ? key.size() - offset : 0;
-    return left > 8 ? Continues : static_cast<std::uint8_t>(left);
+    return left > 8 ? kContinues : static_cast<std::uint8_t>(left);
 }
 
 // The sort keys of the rows: fields of the records. The key of a Notes criterion is the
 // flattened notes, read eight bytes at a time from where the row's previous piece ended, so
 // no flattened copy is made and each note is read once however long the ties last.
-class TSortKeys {
+class SortKeys {
 public:
-    TSortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
+    SortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
         : FRecords(records), FNotesPlaces(sortList.Items.size()) {
         for (std::size_t criterion = 0; criterion < sortList.Items.size(); ++criterion) {
             if (sortList.Items[criterion].Column() == colNotes) {
@@ -86,11 +86,11 @@ public:
     // index, and how many are left from where they start.
     void NextNotesPiece(std::size_t criterion, std::uint32_t row, std::uint64_t& piece,
                         std::uint8_t& tail) {
-        TFlattenedReader::TPlace& place = FNotesPlaces[criterion][row];
-        TFlattenedReader reader(FRecords[row]->Notes(), place);
+        FlattenedReader::TPlace& place = FNotesPlaces[criterion][row];
+        FlattenedReader reader(FRecords[row]->Notes(), place);
         if (const char* plain = reader.PlainEightWithMore()) {
             piece = BigEndianPiece(plain);
-            tail = Continues;
+            tail = kContinues;
             reader.SkipEight();
         } else {
             piece = 0;
@@ -101,7 +101,7 @@ public:
             if (taken > 0) {
                 piece <<= 8 * (8 - taken);
             }
-            tail = taken < 8 ? taken : (reader.AtEnd() ? 8 : Continues);
+            tail = taken < 8 ? taken : (reader.AtEnd() ? 8 : kContinues);
         }
         place = reader.Place();
     }
@@ -109,12 +109,12 @@ public:
     // The key of a non-text column as an unsigned number in the same order.
     std::uint64_t Value(int column, std::uint32_t row) const {
         const TOrmStock& record = *FRecords[row];
-        constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+        constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
         switch (column) {
         case colID:
-            return static_cast<std::uint64_t>(record.ID) ^ SignBit;
+            return static_cast<std::uint64_t>(record.ID) ^ kSignBit;
         case colQuantity:
-            return static_cast<std::uint64_t>(record.Quantity) ^ SignBit;
+            return static_cast<std::uint64_t>(record.Quantity) ^ kSignBit;
         case colActive:
             return static_cast<unsigned char>(BoolToYN(record.IsActive).front());
         default:
@@ -125,14 +125,14 @@ public:
 private:
     const std::vector<const TOrmStock*>& FRecords;
     // Per criterion on Notes, where each row's reading of its flattened notes stands.
-    std::vector<std::vector<TFlattenedReader::TPlace>> FNotesPlaces;
+    std::vector<std::vector<FlattenedReader::TPlace>> FNotesPlaces;
 };
 
 // Takes each entry's piece of the run's criterion at the run's offset. A row's Notes pieces
 // are taken in order of offset, since a run at one offset is made of rows that were tied at
 // the offset before.
-void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& criterion,
-                TSortKeys& keys) {
+void TakePieces(std::vector<SortEntry>& entries, const SortRun& run, const TSortObj& criterion,
+                SortKeys& keys) {
     const int column = criterion.Column();
     const bool descending = criterion.State() == TSortState::soDescending;
     // Each entry's piece is its own, so a long run takes them on all processors.
@@ -140,7 +140,7 @@ void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& c
         run.Last - run.First, kPiecesSliceEntries,
         [&](std::size_t sliceFirst, std::size_t sliceEnd) {
             for (std::size_t at = run.First + sliceFirst; at < run.First + sliceEnd; ++at) {
-                TEntry& entry = entries[at];
+                SortEntry& entry = entries[at];
                 if (column == colNotes) {
                     keys.NextNotesPiece(run.Criterion, entry.Row, entry.Piece, entry.Tail);
                 } else if (IsStoredTextColumn(column)) {
@@ -153,13 +153,13 @@ void TakePieces(std::vector<TEntry>& entries, const TRun& run, const TSortObj& c
                 }
                 if (descending) {
                     entry.Piece = ~entry.Piece;
-                    entry.Tail = static_cast<std::uint8_t>(Continues - entry.Tail);
+                    entry.Tail = static_cast<std::uint8_t>(kContinues - entry.Tail);
                 }
             }
         });
 }
 
-bool SamePiece(const TEntry& a, const TEntry& b) {
+bool SamePiece(const SortEntry& a, const SortEntry& b) {
     return a.Piece == b.Piece && a.Tail == b.Tail;
 }
 
@@ -167,23 +167,23 @@ bool SamePiece(const TEntry& a, const TEntry& b) {
 
 std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& records,
                                            const TSortList& sortList) {
-    std::vector<TEntry> entries(records.size());
+    std::vector<SortEntry> entries(records.size());
     for (std::size_t row = 0; row < records.size(); ++row) {
         entries[row].Row = static_cast<std::uint32_t>(row);
     }
-    TSortKeys keys(records, sortList);
-    std::vector<TRun> pending;
+    SortKeys keys(records, sortList);
+    std::vector<SortRun> pending;
     if (!sortList.Items.empty() && records.size() > 1) {
         pending.push_back({0, records.size(), 0, 0});
     }
     while (!pending.empty()) {
-        const TRun run = pending.back();
+        const SortRun run = pending.back();
         pending.pop_back();
         const TSortObj& criterion = sortList.Items[run.Criterion];
         TakePieces(entries, run, criterion, keys);
         const auto runBegin = entries.begin() + static_cast<std::ptrdiff_t>(run.First);
         const auto runEnd = entries.begin() + static_cast<std::ptrdiff_t>(run.Last);
-        const auto before = [](const TEntry& a, const TEntry& b) {
+        const auto before = [](const SortEntry& a, const SortEntry& b) {
             return a.Piece != b.Piece ? a.Piece < b.Piece : a.Tail < b.Tail;
         };
         // Rows often stand in key order already (the store's order is the ID's).
@@ -191,7 +191,7 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
             std::stable_sort(runBegin, runEnd, before);
         }
         const std::uint8_t continues =
-            criterion.State() == TSortState::soDescending ? 0 : Continues;
+            criterion.State() == TSortState::soDescending ? 0 : kContinues;
         for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
             last = first + 1;
             while (last < run.Last && SamePiece(entries[first], entries[last])) {
@@ -209,6 +209,6 @@ std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& 
     }
     std::vector<std::uint32_t> order(entries.size());
     std::transform(entries.begin(), entries.end(), order.begin(),
-                   [](const TEntry& entry) { return entry.Row; });
+                   [](const SortEntry& entry) { return entry.Row; });
     return order;
 }

@@ -1,6 +1,6 @@
 #include "mainwindow/run_program.h"
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "mainwindow/ustock_main.h"
 #include "store/uData.h"
 
@@ -12,7 +12,7 @@ namespace {
 constexpr int kExitCannotStart = 1;
 
 QString CannotStartMessage(const std::exception& error) {
-    return QObject::tr("%1\n\nFolder: %2\n\nThe program ends.")
+    return QStringLiteral("%1\n\nFolder: %2\n\nThe program ends.")
         .arg(QString::fromUtf8(error.what()), QDir::toNativeSeparators(QDir::currentPath()));
 }
 

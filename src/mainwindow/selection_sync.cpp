@@ -2,19 +2,19 @@
 
 #include "mainwindow/stock_list_model.h"
 
-TSelectionSync::TSelectionSync(TStockListModel& model, QObject* parent)
+SelectionSync::SelectionSync(StockListModel& model, QObject* parent)
     : QItemSelectionModel(&model, parent), FModel(model) {
-    connect(this, &QItemSelectionModel::selectionChanged, this, &TSelectionSync::MirrorSelection);
+    connect(this, &QItemSelectionModel::selectionChanged, this, &SelectionSync::MirrorSelection);
     // The selection model clears itself when the model resets, which the flags outlive; this
     // runs after that, being connected later.
     connect(&FModel, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { FModelResetting = true; });
     connect(&FModel, &QAbstractItemModel::modelReset, this, [this] { FModelResetting = false; });
-    connect(&FModel, &TStockListModel::RowsRearranged, this, &TSelectionSync::RestoreSelection);
+    connect(&FModel, &StockListModel::RowsRearranged, this, &SelectionSync::RestoreSelection);
 }
 
-void TSelectionSync::select(const QItemSelection& selection,
-                            QItemSelectionModel::SelectionFlags command) {
+void SelectionSync::select(const QItemSelection& selection,
+                           QItemSelectionModel::SelectionFlags command) {
     const bool replaces =
         !FRestoring && !FModelResetting && command.testFlag(QItemSelectionModel::Clear);
     QItemSelectionModel::select(selection, command);
@@ -28,8 +28,8 @@ void TSelectionSync::select(const QItemSelection& selection,
     }
 }
 
-void TSelectionSync::MirrorSelection(const QItemSelection& selected,
-                                     const QItemSelection& deselected) {
+void SelectionSync::MirrorSelection(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
     if (FRestoring) {
         return;
     }
@@ -41,7 +41,7 @@ void TSelectionSync::MirrorSelection(const QItemSelection& selected,
     }
 }
 
-void TSelectionSync::RestoreSelection() {
+void SelectionSync::RestoreSelection() {
     QItemSelection selection;
     const int lastColumn = FModel.columnCount() - 1;
     for (const auto& [first, last] : FModel.SelectedRuns()) {

@@ -2,7 +2,7 @@
 
 #include <QItemSelectionModel>
 
-class TStockListModel;
+class StockListModel;
 
 // The grid's selection model, kept in step with the model's selected flags. Selection changes
 // in the view are written into the flags of the visible rows; a selection that replaces the
@@ -11,11 +11,11 @@ class TStockListModel;
 // every reset of the rows (load, sort, filter) the flags are put back as ranges of consecutive
 // rows, so a row hidden by the filter while selected shows selected again when it comes back.
 // The view selects whole rows.
-class TSelectionSync : public QItemSelectionModel {
+class SelectionSync : public QItemSelectionModel {
     Q_OBJECT
 
 public:
-    explicit TSelectionSync(TStockListModel& model, QObject* parent = nullptr);
+    explicit SelectionSync(StockListModel& model, QObject* parent = nullptr);
 
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection,
@@ -25,7 +25,7 @@ private:
     void MirrorSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void RestoreSelection();
 
-    TStockListModel& FModel;
+    StockListModel& FModel;
     bool FRestoring = false;
     bool FModelResetting = false;
 };

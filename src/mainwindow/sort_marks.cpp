@@ -13,9 +13,9 @@ namespace {
 
 // Paints the triangle outline at whatever size and pixel ratio the header asks for, so the
 // mark is never a scaled bitmap.
-class TSortMarkEngine : public QIconEngine {
+class SortMarkEngine : public QIconEngine {
 public:
-    explicit TSortMarkEngine(bool pointsUp) : FPointsUp(pointsUp) {}
+    explicit SortMarkEngine(bool pointsUp) : FPointsUp(pointsUp) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal side = std::min(rect.width(), rect.height());
@@ -53,7 +53,7 @@ public:
         return image;
     }
 
-    QIconEngine* clone() const override { return new TSortMarkEngine(FPointsUp); }
+    QIconEngine* clone() const override { return new SortMarkEngine(FPointsUp); }
 
 private:
     bool FPointsUp;
@@ -65,5 +65,5 @@ QIcon SortMarkImage(int headerImage) {
     if (headerImage != 0 && headerImage != 1) {
         return {};
     }
-    return QIcon(new TSortMarkEngine(headerImage == 0));
+    return QIcon(new SortMarkEngine(headerImage == 0));
 }

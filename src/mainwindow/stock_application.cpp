@@ -3,12 +3,12 @@
 #include "mainwindow/desktop_identity.h"
 #include "mainwindow/error_handler.h"
 
-TStockApplication::TStockApplication(int& argc, char** argv) : QApplication(argc, argv) {
+StockApplication::StockApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Stock"));
     ApplyDesktopIdentity(*this);
 }
 
-bool TStockApplication::notify(QObject* receiver, QEvent* event) {
+bool StockApplication::notify(QObject* receiver, QEvent* event) {
     if (FRunner == nullptr) {
         return QApplication::notify(receiver, event);
     }

@@ -2,29 +2,29 @@
 
 namespace {
 
-struct TColumnInfo {
+struct ColumnInfo {
     const char* Caption;
     int Width;
 };
 
-constexpr TColumnInfo Columns[StockColumnCount] = {
+constexpr ColumnInfo kColumns[kStockColumnCount] = {
     {"ID", 50},      {"Serial No.", 150},        {"Material No.", 150},    {"Technology", 100},
     {"Module", 150}, {"Local Description", 200}, {"DOP Description", 200}, {"Active", 50},
     {"Notes", 250},  {"Quantity", 90},
 };
 
 bool IsColumn(int column) {
-    return column >= 0 && column < StockColumnCount;
+    return column >= 0 && column < kStockColumnCount;
 }
 
 } // namespace
 
 const char* StockColumnCaption(int column) {
-    return IsColumn(column) ? Columns[column].Caption : "";
+    return IsColumn(column) ? kColumns[column].Caption : "";
 }
 
 int StockColumnWidth(int column) {
-    return IsColumn(column) ? Columns[column].Width : 0;
+    return IsColumn(column) ? kColumns[column].Width : 0;
 }
 
 bool IsStockColumnCentred(int column) {
@@ -37,5 +37,6 @@ std::string_view StoredText(const TOrmStock& record, int column) {
     if (!IsStoredTextColumn(column)) {
         return {};
     }
-    return record.Text(static_cast<TOrmStock::TText>(TOrmStock::txSerialNo + column - colSerialNo));
+    return record.Text(
+        static_cast<TOrmStock::TextField>(TOrmStock::txSerialNo + column - colSerialNo));
 }

@@ -6,7 +6,7 @@
 
 // The ten columns of the stock grid, by index. The index decides the cell text and the sort
 // key; where a column stands on screen is its position (see column_order.h).
-enum TStockColumn : int {
+enum StockColumn : int {
     colID = 0,
     colSerialNo = 1,
     colMaterialNo = 2,
@@ -19,7 +19,7 @@ enum TStockColumn : int {
     colQuantity = 9,
 };
 
-constexpr int StockColumnCount = 10;
+constexpr int kStockColumnCount = 10;
 
 // The header caption of a column ("ID", "Serial No.", ...).
 const char* StockColumnCaption(int column);

@@ -14,7 +14,7 @@ constexpr int kMinimumRowHeight = 18;
 constexpr int kRowPadding = 4;
 
 // Draws the grid lines in the button-shadow colour of the palette.
-class TGridLineStyle : public QProxyStyle {
+class GridLineStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
@@ -28,8 +28,8 @@ public:
 
 } // namespace
 
-TStockGrid::TStockGrid(QWidget* parent) : QTableView(parent) {
-    auto* gridStyle = new TGridLineStyle;
+StockGrid::StockGrid(QWidget* parent) : QTableView(parent) {
+    auto* gridStyle = new GridLineStyle;
     gridStyle->setParent(this);
     setStyle(gridStyle);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,7 +54,7 @@ TStockGrid::TStockGrid(QWidget* parent) : QTableView(parent) {
     columns->setSortIndicatorShown(false);
 }
 
-void TStockGrid::keyboardSearch(const QString& search) {
+void StockGrid::keyboardSearch(const QString& search) {
     if (model() == nullptr || search.isEmpty()) {
         return;
     }
@@ -76,7 +76,7 @@ void TStockGrid::keyboardSearch(const QString& search) {
     scrollTo(found.first());
 }
 
-int TStockGrid::CaptionAndMarkWidth(int column) const {
+int StockGrid::CaptionAndMarkWidth(int column) const {
     const QHeaderView* header = horizontalHeader();
     QStyleOptionHeader option;
     option.initFrom(header);

@@ -6,10 +6,10 @@
 // The grid of the stock list: whole rows are selected, nothing is edited in place, rows have
 // one fixed height and the columns keep their widths, so a view of a million rows lays out at
 // once. Typing runs an incremental search that always starts again from the first row.
-class TStockGrid : public QTableView {
+class StockGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TStockGrid(QWidget* parent = nullptr);
+    explicit StockGrid(QWidget* parent = nullptr);
 
     // Extends the search text while keys follow each other quickly, then selects the first
     // row whose text in the current column (the ID column when none is current) begins

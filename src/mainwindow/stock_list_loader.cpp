@@ -3,8 +3,8 @@
 #include "common/memory_return.h"
 #include "mainwindow/stock_list_model.h"
 
-TListLoad LoadStockList(TDataMan& store, bool showInactive,
-                        std::unique_ptr<TOrmStockList>& stockList, TStockListModel& model) {
+ListLoad LoadStockList(TDataMan& store, bool showInactive,
+                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model) {
     // The old rows and list go first, so two lists are never held at once.
     model.SetRecords(nullptr);
     stockList.reset();
@@ -12,11 +12,11 @@ TListLoad LoadStockList(TDataMan& store, bool showInactive,
     stockList = showInactive ? store.RetrieveRecords()
                              : store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
     if (!stockList) {
-        return {TLoadOutcome::NoList, store.LastError()};
+        return {LoadOutcome::NoList, store.LastError()};
     }
     if (stockList->empty()) {
-        return {TLoadOutcome::Empty, {}};
+        return {LoadOutcome::Empty, {}};
     }
     model.SetRecords(stockList.get());
-    return {TLoadOutcome::Records, {}};
+    return {LoadOutcome::Records, {}};
 }

@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-class TStockListModel;
+class StockListModel;
 
 // What a load of the stock list found.
-enum class TLoadOutcome {
-    NoList,  // the read failed; the store's reason is in TListLoad::Error
+enum class LoadOutcome {
+    NoList,  // the read failed; the store's reason is in ListLoad::Error
     Empty,   // the read gave no records ("No records")
     Records, // the rows stand in the model, in sort order
 };
 
-struct TListLoad {
-    TLoadOutcome Outcome = TLoadOutcome::NoList;
+struct ListLoad {
+    LoadOutcome Outcome = LoadOutcome::NoList;
     std::string Error;
 };
 
@@ -23,5 +23,5 @@ struct TListLoad {
 // hands the new list to the model (rows in the order of the current criteria, all visible,
 // none selected) and then replaces `stockList` with it, so the model never points into a
 // freed list. After a failed read both are empty.
-TListLoad LoadStockList(TDataMan& store, bool showInactive,
-                        std::unique_ptr<TOrmStockList>& stockList, TStockListModel& model);
+ListLoad LoadStockList(TDataMan& store, bool showInactive,
+                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model);

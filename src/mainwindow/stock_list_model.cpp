@@ -3,7 +3,6 @@
 #include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/row_sort.h"
-#include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
@@ -16,20 +15,19 @@ constexpr std::size_t kFilterSliceRows = 32768;
 
 } // namespace
 
-TStockListModel::TStockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
+StockListModel::StockListModel(TSortList& sortList, const QLocale& locale, QObject* parent)
     : QAbstractTableModel(parent), FSortList(sortList),
-      FDecimalSeparator(locale.decimalPoint().toStdString()), FSortMarks{SortMarkImage(0),
-                                                                         SortMarkImage(1)} {}
+      FDecimalSeparator(locale.decimalPoint().toStdString()) {}
 
-int TStockListModel::rowCount(const QModelIndex& parent) const {
+int StockListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : VisibleCount();
 }
 
-int TStockListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : StockColumnCount;
+int StockListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kStockColumnCount;
 }
 
-QVariant TStockListModel::data(const QModelIndex& index, int role) const {
+QVariant StockListModel::data(const QModelIndex& index, int role) const {
     const TOrmStock* record = index.isValid() ? GetNodeRecord(index.row()) : nullptr;
     if (record == nullptr) {
         return {};
@@ -45,8 +43,8 @@ QVariant TStockListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TStockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= StockColumnCount) {
+QVariant StockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kStockColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     switch (role) {
@@ -67,27 +65,27 @@ QVariant TStockListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-template <typename Change> void TStockListModel::ResetRows(Change change) {
+template <typename Change> void StockListModel::ResetRows(Change change) {
     {
         // The reset ends even when the change fails, so the view never stays detached.
-        struct TEndReset {
-            TStockListModel& Model;
-            ~TEndReset() { Model.endResetModel(); }
+        struct EndReset {
+            StockListModel& Model;
+            ~EndReset() { Model.endResetModel(); }
         };
         beginResetModel();
-        TEndReset endReset{*this};
+        EndReset endReset{*this};
         change();
     }
     emit RowsRearranged();
 }
 
-void TStockListModel::SetRecords(const TOrmStockList* records) {
+void StockListModel::SetRecords(const TOrmStockList* records) {
     ResetRows([this, records] {
-        std::vector<TRow> rows;
+        std::vector<ListRow> rows;
         if (records != nullptr) {
             rows.reserve(records->size());
             for (const auto& record : *records) {
-                rows.push_back(TRow{&record});
+                rows.push_back(ListRow{&record});
             }
         }
         FRows.swap(rows);
@@ -97,20 +95,20 @@ void TStockListModel::SetRecords(const TOrmStockList* records) {
     });
 }
 
-const TOrmStock* TStockListModel::GetNodeRecord(int row) const {
+const TOrmStock* StockListModel::GetNodeRecord(int row) const {
     if (row < 0 || row >= VisibleCount()) {
         return nullptr;
     }
     return FRows[FVisible[static_cast<std::size_t>(row)]].Record;
 }
 
-std::int64_t TStockListModel::GetSelectedID() const {
+std::int64_t StockListModel::GetSelectedID() const {
     const auto first = std::find_if(FVisible.begin(), FVisible.end(),
                                     [this](std::uint32_t row) { return FRows[row].Selected; });
     return first == FVisible.end() ? 0 : FRows[*first].Record->ID;
 }
 
-std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
+std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
     std::vector<const TOrmStock*> records;
     for (const auto& row : FRows) {
         if (row.Selected) {
@@ -120,7 +118,7 @@ std::vector<const TOrmStock*> TStockListModel::GetSelectedRecords() const {
     return records;
 }
 
-void TStockListModel::ApplyFilter(std::string_view utf8Text) {
+void StockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] {
         // Rows are tested apart from one another, so a long list is tested on all processors;
         // each slice keeps its visible rows, and the slices' rows are joined in order.
@@ -153,39 +151,41 @@ void TStockListModel::ApplyFilter(std::string_view utf8Text) {
     });
 }
 
-void TStockListModel::ApplyFilter(const QString& text) {
+void StockListModel::ApplyFilter(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     ApplyFilter(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QString TStockListModel::StatusText() const {
+QString StockListModel::StatusText() const {
     const QString count = QStringLiteral("Record Count = %1").arg(VisibleCount());
     return FFilterActive ? count + QStringLiteral(" (Filtered)") : count;
 }
 
-void TStockListModel::LVSTHeaderClick(int column, Qt::MouseButton button,
-                                      Qt::KeyboardModifiers modifiers) {
-    if (column < 0 || column >= StockColumnCount || button != Qt::LeftButton) {
-        return;
-    }
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        FSortList.CycleColumn(column);
-    } else {
-        FSortList.SortByColumn(column);
-    }
+const std::vector<TSortObj>& StockListModel::SortCriteria() const {
+    return FSortList.Items;
+}
+
+void StockListModel::SetSortMarks(const QIcon& ascending, const QIcon& descending) {
+    FSortMarks[0] = ascending;
+    FSortMarks[1] = descending;
+    emit headerDataChanged(Qt::Horizontal, 0, kStockColumnCount - 1);
+}
+
+void StockListModel::SortBy(const std::vector<TSortObj>& criteria) {
+    FSortList.Items = criteria;
     ResetRows([this] {
         SortRows();
         RebuildVisible();
     });
-    emit headerDataChanged(Qt::Horizontal, 0, StockColumnCount - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, kStockColumnCount - 1);
 }
 
-bool TStockListModel::IsRowSelected(int row) const {
+bool StockListModel::IsRowSelected(int row) const {
     return row >= 0 && row < VisibleCount() &&
            FRows[FVisible[static_cast<std::size_t>(row)]].Selected;
 }
 
-void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) {
+void StockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) {
     const int first = std::max(firstRow, 0);
     const int last = std::min(lastRow, VisibleCount() - 1);
     for (int row = first; row <= last; ++row) {
@@ -193,13 +193,13 @@ void TStockListModel::SetRowsSelected(int firstRow, int lastRow, bool selected) 
     }
 }
 
-void TStockListModel::DeselectAllRows() {
-    for (TRow& row : FRows) {
+void StockListModel::DeselectAllRows() {
+    for (ListRow& row : FRows) {
         row.Selected = false;
     }
 }
 
-std::vector<std::pair<int, int>> TStockListModel::SelectedRuns() const {
+std::vector<std::pair<int, int>> StockListModel::SelectedRuns() const {
     std::vector<std::pair<int, int>> runs;
     for (int row = 0; row < VisibleCount(); ++row) {
         if (!IsRowSelected(row)) {
@@ -214,19 +214,19 @@ std::vector<std::pair<int, int>> TStockListModel::SelectedRuns() const {
     return runs;
 }
 
-void TStockListModel::SortRows() {
+void StockListModel::SortRows() {
     if (FSortList.Items.empty()) {
         return;
     }
     std::vector<const TOrmStock*> records(FRows.size());
     std::transform(FRows.begin(), FRows.end(), records.begin(),
-                   [](const TRow& row) { return row.Record; });
+                   [](const ListRow& row) { return row.Record; });
     const std::vector<std::uint32_t> order = StableSortOrder(records, FSortList);
     // Rows already in order (a sort by ID in the store's order) keep their vector.
     if (std::is_sorted(order.begin(), order.end())) {
         return;
     }
-    std::vector<TRow> sorted;
+    std::vector<ListRow> sorted;
     sorted.reserve(FRows.size());
     for (const std::uint32_t row : order) {
         sorted.push_back(FRows[row]);
@@ -234,7 +234,7 @@ void TStockListModel::SortRows() {
     FRows.swap(sorted);
 }
 
-void TStockListModel::RebuildVisible() {
+void StockListModel::RebuildVisible() {
     std::vector<std::uint32_t> visible;
     visible.reserve(FRows.size());
     for (std::size_t row = 0; row < FRows.size(); ++row) {

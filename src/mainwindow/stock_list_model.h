@@ -17,20 +17,20 @@
 // are computed when asked for. The model's rows are the visible (unfiltered) rows in the
 // current order. Every change of the row set or order (load, sort, filter) is one model reset
 // followed by RowsRearranged(), so a view does one relayout however many rows change.
-class TStockListModel : public QAbstractTableModel {
+class StockListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     // `sortList` (the window's sort criteria) must outlive the model. `locale` gives the
     // decimal separator of the Quantity column.
-    explicit TStockListModel(TSortList& sortList, const QLocale& locale = QLocale(),
-                             QObject* parent = nullptr);
+    explicit StockListModel(TSortList& sortList, const QLocale& locale = QLocale(),
+                            QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal: the caption, the alignment, and as decoration the sort mark of every
-    // column that sorts.
+    // column that sorts (none until the view gives the marks).
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -55,12 +55,16 @@ public:
     // "Record Count = %d", with " (Filtered)" while a filter text is in force.
     QString StatusText() const;
 
-    // A header click: ignored beside the columns (-1) and for any but the left button; with
-    // Ctrl the column is cycled, otherwise it becomes the only criterion. All rows, hidden ones
-    // included, are then stably sorted and the header marks follow the criteria.
-    void LVSTHeaderClick(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The criteria in force, the primary first.
+    const std::vector<TSortObj>& SortCriteria() const;
+    // Makes `criteria` (the primary first, at most one per column) the criteria in force; all
+    // rows, hidden ones included, are then stably sorted by them and the header marks follow.
+    void SortBy(const std::vector<TSortObj>& criteria);
+    // The pictures the header shows for an ascending and a descending criterion; the view
+    // draws them, the list only says which column shows which.
+    void SetSortMarks(const QIcon& ascending, const QIcon& descending);
 
-    // Selected flags of visible rows, as mirrored from the view (see TSelectionSync).
+    // Selected flags of visible rows, as mirrored from the view (see SelectionSync).
     bool IsRowSelected(int row) const;
     void SetRowsSelected(int firstRow, int lastRow, bool selected);
     // Clears the selected flag of every row, hidden ones included.
@@ -73,7 +77,7 @@ signals:
     void RowsRearranged();
 
 private:
-    struct TRow {
+    struct ListRow {
         const TOrmStock* Record;
         bool Selected = false;
         bool Filtered = false;
@@ -88,7 +92,7 @@ private:
     std::string FDecimalSeparator;
     QIcon FSortMarks[2];
     // Every row in the current order, hidden ones included.
-    std::vector<TRow> FRows;
+    std::vector<ListRow> FRows;
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
     bool FFilterActive = false;

@@ -2,15 +2,17 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "editing/modal_result.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/modal_result.h"
 #include "editing/ustock_crud.h"
 #include "labels/uOptions_BarCode12mm.h"
 #include "labels/uoptions_barcode9mm.h"
 #include "mainwindow/action_icons.h"
 #include "mainwindow/column_order.h"
-#include "mainwindow/dialog_runner.h"
 #include "mainwindow/error_handler.h"
+#include "mainwindow/header_click.h"
 #include "mainwindow/selection_sync.h"
+#include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
@@ -50,14 +52,14 @@ const QRect kClearRect(304, 13, 75, 22);
 
 constexpr int kFindCloseImage = 9;
 
-struct TActionInfo {
+struct ActionInfo {
     const char* Name;
     const char* Caption;
     const char* Hint;
     int ImageIndex;
 };
 
-void Describe(QAction* action, const TActionInfo& info) {
+void Describe(QAction* action, const ActionInfo& info) {
     action->setObjectName(QLatin1String(info.Name));
     action->setText(QString::fromLatin1(info.Caption));
     if (info.Hint != nullptr) {
@@ -81,16 +83,16 @@ void AddSeparator(QWidget* menuOrBar, const char* name) {
     menuOrBar->addAction(separator);
 }
 
-TColumnArrangement HeaderArrangement(const QHeaderView& header) {
-    TColumnArrangement arrangement{};
-    for (int position = 0; position < StockColumnCount; ++position) {
+ColumnArrangement HeaderArrangement(const QHeaderView& header) {
+    ColumnArrangement arrangement{};
+    for (int position = 0; position < kStockColumnCount; ++position) {
         arrangement[static_cast<std::size_t>(position)] = header.logicalIndex(position);
     }
     return arrangement;
 }
 
-void ApplyArrangement(QHeaderView& header, const TColumnArrangement& arrangement) {
-    for (int position = 0; position < StockColumnCount; ++position) {
+void ApplyArrangement(QHeaderView& header, const ColumnArrangement& arrangement) {
+    for (int position = 0; position < kStockColumnCount; ++position) {
         const int column = arrangement[static_cast<std::size_t>(position)];
         header.moveSection(header.visualIndex(column), position);
     }
@@ -135,7 +137,7 @@ TStock_MAIN::~TStock_MAIN() {
 }
 
 void TStock_MAIN::CreateActions() {
-    const auto make = [this](const TActionInfo& info) {
+    const auto make = [this](const ActionInfo& info) {
         auto* action = new QAction(this);
         Describe(action, info);
         addAction(action);
@@ -265,7 +267,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
     edt_Filter->setObjectName(QStringLiteral("edt_Filter"));
     edt_Filter->setGeometry(kFilterRect);
 
-    btn_Clear = new QPushButton(tr("Clear"), pnl_Find);
+    btn_Clear = new QPushButton(QStringLiteral("Clear"), pnl_Find);
     btn_Clear->setObjectName(QStringLiteral("btn_Clear"));
     btn_Clear->setAutoDefault(false);
     btn_Clear->setGeometry(kClearRect);
@@ -281,7 +283,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
 }
 
 void TStock_MAIN::CreateGrid() {
-    LVST = new TStockGrid(this);
+    LVST = new StockGrid(this);
     LVST->setObjectName(QStringLiteral("LVST"));
     LVST->addActions({act_Add, act_Edit, act_Delete});
     connect(LVST, &QAbstractItemView::doubleClicked, this,
@@ -305,15 +307,16 @@ void TStock_MAIN::CreateStatusBar() {
 // The list model works on SortList, which FormCreate makes; the grid shows the model with
 // the declared column widths and arrangement.
 void TStock_MAIN::AttachList() {
-    FListModel = new TStockListModel(*SortList, locale(), this);
+    FListModel = new StockListModel(*SortList, locale(), this);
+    FListModel->SetSortMarks(SortMarkImage(0), SortMarkImage(1));
     LVST->setModel(FListModel);
     QItemSelectionModel* plainSelection = LVST->selectionModel();
-    LVST->setSelectionModel(new TSelectionSync(*FListModel, FListModel));
+    LVST->setSelectionModel(new SelectionSync(*FListModel, FListModel));
     delete plainSelection;
     QHeaderView* header = LVST->horizontalHeader();
     // A column is at least as wide as its caption beside a sort mark, so the mark of a sorted
     // column never cuts its caption ("Active" at the declared 50 pixels).
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         header->resizeSection(
             column, std::max(StockColumnWidth(column), LVST->CaptionAndMarkWidth(column)));
     }
@@ -386,7 +389,7 @@ void TStock_MAIN::LoadList() {
     if (!StoreInPlace()) {
         return;
     }
-    const TListLoad load =
+    const ListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
     // A filter still typed in the find panel applies to the new rows as if typed anew.
     if (!edt_Filter->text().isEmpty()) {
@@ -395,14 +398,14 @@ void TStock_MAIN::LoadList() {
     // The status tells the rows the grid holds, also when it holds none.
     FStatusText->setText(FListModel->StatusText());
     switch (load.Outcome) {
-    case TLoadOutcome::NoList:
-        ShowListMessage(
-            tr("The stock list cannot be read: %1").arg(QString::fromStdString(load.Error)));
+    case LoadOutcome::NoList:
+        ShowListMessage(QStringLiteral("The stock list cannot be read: %1")
+                            .arg(QString::fromStdString(load.Error)));
         break;
-    case TLoadOutcome::Empty:
-        ShowListMessage(tr("No records"));
+    case LoadOutcome::Empty:
+        ShowListMessage(QStringLiteral("No records"));
         break;
-    case TLoadOutcome::Records:
+    case LoadOutcome::Records:
         break;
     }
 }
@@ -550,7 +553,7 @@ void TStock_MAIN::ExportCSV() {
     CsvExportResult result;
     {
         // The progress report is gone before any message shows, so it can never cover one.
-        const auto progress = FRunner.StartProgress(this, tr("Exporting rows"));
+        const auto progress = FRunner.StartProgress(this, QStringLiteral("Exporting rows"));
         result = ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()),
                                 fileName.toStdString(), progress.get());
     }
@@ -568,7 +571,7 @@ void TStock_MAIN::ImportCSV() {
     // The import's messages are shown once its progress report is gone, so none is covered.
     std::vector<std::string> messages;
     {
-        const auto progress = FRunner.StartProgress(this, tr("Importing rows"));
+        const auto progress = FRunner.StartProgress(this, QStringLiteral("Importing rows"));
         ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
                        [&messages](const std::string& message) { messages.push_back(message); });
     }
@@ -597,5 +600,5 @@ void TStock_MAIN::LVSTNodeDblClick() {
 }
 
 void TStock_MAIN::LVSTHeaderClick(int column) {
-    FListModel->LVSTHeaderClick(column, Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    HeaderClick(*FListModel, column, Qt::LeftButton, QGuiApplication::keyboardModifiers());
 }

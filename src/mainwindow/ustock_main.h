@@ -17,8 +17,8 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QToolButton;
-class TStockGrid;
-class TStockListModel;
+class StockGrid;
+class StockListModel;
 
 // The program's main window: the stock list in the grid LVST with its find panel, toolbar,
 // menus and status text. Every command is an action whose handler runs through the general
@@ -107,7 +107,7 @@ private:
     DialogRunner& FRunner;
     std::unique_ptr<TSortList> SortList;
     std::unique_ptr<TOrmStockList> StockList;
-    TStockListModel* FListModel = nullptr;
+    StockListModel* FListModel = nullptr;
     // The label report that label printing fills and shows.
     LabelReport frxReport;
     // Set when config.ini could not be read at start, so closing does not overwrite it.
@@ -133,7 +133,7 @@ private:
     QToolButton* spbtn_FindClose = nullptr;
     QLineEdit* edt_Filter = nullptr;
     QPushButton* btn_Clear = nullptr;
-    TStockGrid* LVST = nullptr;
+    StockGrid* LVST = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLabel* FStatusText = nullptr;
 };

@@ -3,12 +3,14 @@ add_library(stock_mainwindow STATIC
     action_icons.cpp
     desktop_identity.cpp
     error_handler.cpp
+    header_click.cpp
     run_program.cpp
+    sort_marks.cpp
     stock_application.cpp
     stock_grid.cpp
     ustock_main.cpp
 )
-target_link_libraries(stock_mainwindow PUBLIC stock_list stock_editing stock_csv stock_labels_gui stock_dialog_runner
+target_link_libraries(stock_mainwindow PUBLIC stock_list stock_editing stock_csv stock_labels_gui stock_dialogs
     Qt6::Widgets)
 target_link_libraries(stock_gui INTERFACE stock_mainwindow)
 

@@ -1,41 +1,29 @@
 #pragma once
 
+#include "store/stock_store.h"
 #include "store/ustock_model.h"
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <sys/types.h>
-#include <variant>
 #include <vector>
 
-struct sqlite3;
-
-// Opening the store failed; `Code` is the SQLite result code (26 for a file that is not a
-// database).
-class StoreOpenError : public std::runtime_error {
-public:
-    StoreOpenError(int code, const std::string& message)
-        : std::runtime_error(message), Code(code) {}
-    int Code;
-};
-
-// A value bound to one `?` of a where clause.
-using BoundValue = std::variant<std::int64_t, double, std::string>;
-
-// The only way into the store: opens or creates the SQLite file, completes its table and
-// serves lookups and record operations. Operations never throw: they report failure by their
-// result, and LastError() then holds SQLite's reason. A store is used by one thread at a
-// time.
+// The only way into the store: serves lookups and record operations over a StockStore, by
+// default the SQLite file it opens or creates. It checks what its callers pass (table and
+// column names, IDs, savepoint names) before the store sees it. Operations never throw: they
+// report failure by their result, and LastError() then holds the reason. A data manager is
+// used by one thread at a time.
 class TDataMan {
 public:
-    static constexpr const char* DefaultFileName = "stock.db";
+    static constexpr const char* kDefaultFileName = "stock.db";
 
-    // Opens or creates the file and completes the table; throws StoreOpenError.
-    explicit TDataMan(const std::string& fileName = DefaultFileName);
+    // Opens or creates the SQLite file and completes the table, waiting up to `busyTimeout`
+    // for another program's lock; throws StoreOpenError.
+    explicit TDataMan(const std::string& fileName = kDefaultFileName,
+                      std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout);
+    // Serves the operations over a store opened already.
+    explicit TDataMan(std::unique_ptr<StockStore> store);
     ~TDataMan();
     TDataMan(const TDataMan&) = delete;
     TDataMan& operator=(const TDataMan&) = delete;
@@ -48,7 +36,7 @@ public:
 
     // Every row that satisfies `where` (every row when empty), each `?` bound to the next
     // value, in the store's order. Null when the statement fails. A long table is read in ID
-    // ranges on several connections at once.
+    // ranges on several connections at once (the SQLite file).
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where = {},
                                                    const std::vector<BoundValue>& values = {});
     // The record with that ID, or an empty record whose ID is 0 when there is none.
@@ -70,60 +58,36 @@ public:
     bool ReleaseSavepoint(const std::string& name);
     bool RollbackToSavepoint(const std::string& name);
 
-    // How long a statement waits for another connection's lock before it fails: five seconds
-    // from the opening on.
+    // How long a statement waits for another connection's lock before it fails.
     void SetBusyTimeout(std::chrono::milliseconds timeout);
 
-    // True when the file at the store's path is no longer the file that was opened: renamed,
-    // replaced or removed since. The store then writes nothing: every write fails with
+    // True when the store is no longer the one that was opened (for a file: renamed, replaced
+    // or removed since). The store then writes nothing: every write fails with
     // ReplacedMessage() as its reason.
     bool WasReplaced() const;
     // What the user is told of a replaced store.
     std::string ReplacedMessage() const;
 
-    // SQLite's reason for the last failed operation.
-    const std::string& LastError() const { return FLastError; }
+    // The reason for the last failed operation.
+    const std::string& LastError() const;
     // True when the last failure lies with the store as a whole (read-only, locked, full,
     // damaged) rather than with the one record: every further write would fail the same way.
     bool LastFailureIsStoreWide() const;
-    const std::string& FileName() const { return FFileName; }
+    // The store as the user knows it: for a file, its name.
+    const std::string& FileName() const;
 
 private:
-    class Statement;
-    class CachedUse;
+    // Starts an operation: forgets the last refusal.
+    void Begin();
+    // Fails the operation before the store sees it, with `reason` as its last error.
+    bool Refuse(std::string reason);
+    // One step of the store at a savepoint, whose name is written into the statement text,
+    // so only a plain identifier reaches the store.
+    bool AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name);
 
-    void CreateMissingTables();
-    // The rows of `select` read into `records`; false when a step fails.
-    static bool ReadRecords(Statement& select, TOrmStockList& records);
-    // RetrieveRecords on this connection alone.
-    std::unique_ptr<TOrmStockList> RetrieveOnOneConnection(const std::string& where,
-                                                           const std::vector<BoundValue>& values);
-    // The rows of a long table that satisfy `where`, read in ID ranges on several connections
-    // at once while this connection's read keeps every one of them on the same state of the
-    // file. Null when the table is short, the store lives in memory or in WAL mode, a
-    // transaction is open, or another connection cannot read; the caller then reads the plain
-    // way.
-    std::unique_ptr<TOrmStockList> RetrieveInIdRanges(const std::string& where,
-                                                      const std::vector<BoundValue>& values);
-    bool Execute(const std::string& sql);
-    // Steps a statement that is prepared once and kept, for the statements an import repeats
-    // for every row.
-    bool ExecuteCached(const std::string& sql);
-    CachedUse Cached(const std::string& sql);
-    bool Fail();
-    void ClearError();
-    // Fails the write about to be made when the store was replaced.
-    bool RefusedAsReplaced();
-
-    std::string FFileName;
-    sqlite3* FConnection = nullptr;
-    std::map<std::string, std::unique_ptr<Statement>> FCache;
-    std::string FLastError;
-    int FLastErrorCode = 0;
-    // The opened file's identity, to tell it from another file put at its path.
-    bool FIdentityKnown = false;
-    dev_t FDevice = 0;
-    ino_t FInode = 0;
+    std::unique_ptr<StockStore> FStore;
+    bool FRefused = false;
+    std::string FRefusal;
 };
 
 // The one data manager of the running program; the main window creates and frees it.

@@ -30,13 +30,6 @@ bool ContainsBytes(std::string_view text, std::string_view part) {
 
 } // namespace
 
-const std::vector<std::string>& TOrmStock::ColumnNames() {
-    static const std::vector<std::string> names = {
-        "SerialNo", "MaterialNo", "Technology", "Module",    "LocalDescr",
-        "DOPDescr", "Notes",      "IsActive",   "PrintFlag", "Quantity"};
-    return names;
-}
-
 TOrmStock::TOrmStock(const TOrmStock& other)
     : ID(other.ID), IsActive(other.IsActive), PrintFlag(other.PrintFlag), Quantity(other.Quantity) {
     AssignTexts(other.Texts());
@@ -70,26 +63,26 @@ TOrmStock& TOrmStock::operator=(TOrmStock&& other) noexcept {
     return *this;
 }
 
-std::string_view TOrmStock::Text(TText text) const {
+std::string_view TOrmStock::Text(TextField text) const {
     const std::uint32_t start = text == 0 ? 0 : FEnds[text - 1];
     return {FBlock.get() + start, FEnds[text] - start};
 }
 
-TOrmStock::TTexts TOrmStock::Texts() const {
-    TTexts texts;
-    for (std::size_t i = 0; i < TextCount; ++i) {
-        texts[i] = Text(static_cast<TText>(i));
+TOrmStock::TextViews TOrmStock::Texts() const {
+    TextViews texts;
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        texts[i] = Text(static_cast<TextField>(i));
     }
     return texts;
 }
 
-void TOrmStock::AssignTexts(const TTexts& texts) {
+void TOrmStock::AssignTexts(const TextViews& texts) {
     AssignPieces(texts, {1, 2, 3, 4, 5, 6, 7});
 }
 
 template <std::size_t PieceCount>
 void TOrmStock::AssignPieces(const std::array<std::string_view, PieceCount>& pieces,
-                             const std::array<std::uint8_t, TextCount>& pieceEnds) {
+                             const std::array<std::uint8_t, kTextCount>& pieceEnds) {
     std::size_t total = 0;
     for (const auto& piece : pieces) {
         total += piece.size();
@@ -101,7 +94,7 @@ void TOrmStock::AssignPieces(const std::array<std::string_view, PieceCount>& pie
     std::unique_ptr<char[]> block(total == 0 ? nullptr : new char[total]);
     std::size_t end = 0;
     std::size_t piece = 0;
-    for (std::size_t i = 0; i < TextCount; ++i) {
+    for (std::size_t i = 0; i < kTextCount; ++i) {
         for (; piece < pieceEnds[i]; ++piece) {
             if (!pieces[piece].empty()) {
                 std::memcpy(block.get() + end, pieces[piece].data(), pieces[piece].size());
@@ -113,8 +106,8 @@ void TOrmStock::AssignPieces(const std::array<std::string_view, PieceCount>& pie
     FBlock = std::move(block);
 }
 
-void TOrmStock::SetText(TText text, std::string_view value) {
-    TTexts texts = Texts();
+void TOrmStock::SetText(TextField text, std::string_view value) {
+    TextViews texts = Texts();
     texts[text] = value;
     AssignTexts(texts);
 }
@@ -135,7 +128,7 @@ void TOrmStock::SetModule(std::string_view value) {
     RebuildLocalDescr();
 }
 
-void TOrmStock::SetItemTexts(const TItemTexts& item) {
+void TOrmStock::SetItemTexts(const ItemTexts& item) {
     // Without a technology and a module the local description stays empty, as an unchanged
     // value leaves it.
     const bool described = !item.Technology.empty() || !item.Module.empty();
@@ -146,7 +139,7 @@ void TOrmStock::RebuildLocalDescr() {
     AssignDescribed({SerialNo(), MaterialNo(), Technology(), Module(), DOPDescr(), Notes()}, ": ");
 }
 
-void TOrmStock::AssignDescribed(const TItemTexts& item, std::string_view separator) {
+void TOrmStock::AssignDescribed(const ItemTexts& item, std::string_view separator) {
     AssignPieces(std::array{item.SerialNo, item.MaterialNo, item.Technology, item.Module,
                             item.Technology, separator, item.Module, item.DOPDescr, item.Notes},
                  {1, 2, 3, 4, 7, 8, 9});
@@ -157,7 +150,7 @@ std::string TOrmStock::SearchText() const {
     const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
     std::string text(id, idEnd);
     // The seven texts stand in the block in the order the search text joins them.
-    text.append(FBlock.get(), FEnds[TextCount - 1]);
+    text.append(FBlock.get(), FEnds[kTextCount - 1]);
     return text;
 }
 
@@ -165,7 +158,7 @@ bool TOrmStock::SearchTextContains(std::string_view part) const {
     if (part.empty()) {
         return true;
     }
-    const std::string_view texts(FBlock.get(), FEnds[TextCount - 1]);
+    const std::string_view texts(FBlock.get(), FEnds[kTextCount - 1]);
     if (ContainsBytes(texts, part)) {
         return true;
     }

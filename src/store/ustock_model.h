@@ -14,13 +14,11 @@
 // costs little more than the bytes of its texts.
 class TOrmStock {
 public:
-    // The name of the table that holds these records.
-    static constexpr const char* TableName = "Stock";
-    // The ten stored columns in field order (the ID comes first, ahead of them).
-    static const std::vector<std::string>& ColumnNames();
+    // The name of the table that holds these records; its columns are in store/stock_table.h.
+    static constexpr const char* kTableName = "Stock";
 
     // The seven texts, in field order.
-    enum TText : std::uint8_t {
+    enum TextField : std::uint8_t {
         txSerialNo,
         txMaterialNo,
         txTechnology,
@@ -29,8 +27,8 @@ public:
         txDOPDescr,
         txNotes,
     };
-    static constexpr std::size_t TextCount = 7;
-    using TTexts = std::array<std::string_view, TextCount>;
+    static constexpr std::size_t kTextCount = 7;
+    using TextViews = std::array<std::string_view, kTextCount>;
 
     TOrmStock() = default;
     TOrmStock(const TOrmStock& other);
@@ -45,7 +43,7 @@ public:
     // Ten-thousandths of a unit: 2.5 is held as 25000.
     std::int64_t Quantity = 0;
 
-    std::string_view Text(TText text) const;
+    std::string_view Text(TextField text) const;
     std::string_view SerialNo() const { return Text(txSerialNo); }
     std::string_view MaterialNo() const { return Text(txMaterialNo); }
     std::string_view Technology() const { return Text(txTechnology); }
@@ -66,7 +64,7 @@ public:
     void SetModule(std::string_view value);
 
     // The texts of a new item.
-    struct TItemTexts {
+    struct ItemTexts {
         std::string_view SerialNo;
         std::string_view MaterialNo;
         std::string_view Technology;
@@ -77,7 +75,7 @@ public:
     // Replaces all seven texts with the item's, as setting each of them on an empty record
     // would (the local description is "technology: module" unless both are empty), in one
     // allocation instead of one per setter.
-    void SetItemTexts(const TItemTexts& item);
+    void SetItemTexts(const ItemTexts& item);
 
     // The text the list filter searches: the ID in decimal followed directly by serial number,
     // material number, technology, module, local description, DOP description and notes.
@@ -87,26 +85,26 @@ public:
     // copies nothing per record.
     bool SearchTextContains(std::string_view part) const;
 
-private:
-    friend class TDataMan;
+    // Replaces all seven texts at once, as they are: a store's way of filling a record it
+    // reads, which keeps the local description it finds.
+    void AssignTexts(const TextViews& texts);
 
-    void SetText(TText text, std::string_view value);
-    // Replaces all seven texts at once (the store's way of filling a record it reads).
-    void AssignTexts(const TTexts& texts);
+private:
+    void SetText(TextField text, std::string_view value);
     // Replaces all seven texts with pieces joined: text i is made of the pieces from
     // pieceEnds[i - 1] (0 for the first text) up to pieceEnds[i].
     template <std::size_t PieceCount>
     void AssignPieces(const std::array<std::string_view, PieceCount>& pieces,
-                      const std::array<std::uint8_t, TextCount>& pieceEnds);
+                      const std::array<std::uint8_t, kTextCount>& pieceEnds);
     // Replaces all seven texts with the item's, the local description made of its technology
     // and module joined by `separator`.
-    void AssignDescribed(const TItemTexts& item, std::string_view separator);
-    TTexts Texts() const;
+    void AssignDescribed(const ItemTexts& item, std::string_view separator);
+    TextViews Texts() const;
     void RebuildLocalDescr();
 
     // The texts back to back; FEnds[i] is where text i ends. Empty texts need no block.
     std::unique_ptr<char[]> FBlock;
-    std::array<std::uint32_t, TextCount> FEnds{};
+    std::array<std::uint32_t, kTextCount> FEnds{};
 };
 
 // A list of records read from the store; it owns its records.

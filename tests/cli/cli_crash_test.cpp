@@ -4,8 +4,8 @@
 // export killed while it writes leaves no file behind, neither the export nor a temporary one.
 
 #include "cli_process.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <chrono>

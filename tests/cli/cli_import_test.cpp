@@ -3,8 +3,8 @@
 // without end.
 
 #include "cli_process.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // nothing; no committed record is lost either way.
 
 #include "cli_process.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -79,7 +79,9 @@ TEST_F(CliLockTest, AnImportWaitsForTheOtherWriterAndThenStoresEveryRow) {
 
 TEST_F(CliLockTest, AnImportThatNeverGetsTheLockFailsWithTheReasonAndStoresNothing) {
     WriteLock lock(DbPath);
-    CliProcess import({"--db", DbPath, "import", CsvPath}, ErrorPath);
+    // The store's busy timeout shortened: the lock is never given up, so only the wait's length
+    // changes.
+    CliProcess import({"--db", DbPath, "--wait", "50", "import", CsvPath}, ErrorPath);
     EXPECT_EQ(import.Wait(), 1);
     EXPECT_NE(ReadTextFile(ErrorPath).find("database is locked"), std::string::npos)
         << ReadTextFile(ErrorPath);

@@ -28,6 +28,9 @@ TEST(CliUsageTest, HelpPrintsTheUsageToStandardOutputAndAWrongCallToStandardErro
         {{}, kExitUsage, false},
         {{"--bogus"}, kExitUsage, false},
         {{"--db", db, "list", "--sort", "1,1"}, kExitUsage, false},
+        {{"--db", db, "--wait", "soon", "list"}, kExitUsage, false},
+        {{"--db", db, "--wait", "-1", "list"}, kExitUsage, false},
+        {{"--db", db, "--wait"}, kExitUsage, false},
     };
     for (const UsageCall& call : calls) {
         std::string words;

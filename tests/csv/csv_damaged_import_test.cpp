@@ -4,8 +4,8 @@
 
 #include "common/layer_error.h"
 #include "csv/csv_import.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "csv/csv_export.h"
 #include "csv_test_data.h"
 #include "recording_progress.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>

@@ -44,7 +44,7 @@ Rows RowsOf(std::string_view bytes) {
     const Rows rows = ReadAll(whole);
     EXPECT_EQ(whole.BytesRead(), bytes.size()) << bytes;
     for (const std::size_t piece : {1, 2, 3}) {
-        for (const std::size_t asked : {piece, CsvRowReader::DefaultPieceSize}) {
+        for (const std::size_t asked : {piece, CsvRowReader::kDefaultPieceSize}) {
             CsvRowReader pieces(PiecesOf(bytes, piece), asked);
             EXPECT_EQ(ReadAll(pieces), rows) << "in pieces of " << piece << ": " << bytes;
             EXPECT_EQ(pieces.BytesRead(), bytes.size()) << bytes;

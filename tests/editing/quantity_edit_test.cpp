@@ -125,7 +125,7 @@ TEST(QuantityTextTest, FollowsTheLocaleSeparators) {
 }
 
 TEST(QuantityEditTest, KeepsWhatItShowsAndTakesOnlyNumericKeys) {
-    TQuantityEdit edit;
+    QuantityEdit edit;
     edit.setLocale(kEnglish);
     edit.SetQuantity(12345);
     EXPECT_EQ(edit.text(), QStringLiteral("1.2345"));

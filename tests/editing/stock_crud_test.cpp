@@ -1,10 +1,11 @@
 #include "editing/ustock_crud.h"
 
-#include "editing/modal_result.h"
+#include "dialogs/modal_result.h"
 #include "editing/quantity_edit.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/find_widget.h"
 #include "support/scripted_dialog_runner.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractItemView>
@@ -21,12 +22,6 @@
 #include <optional>
 
 namespace {
-
-template <typename Widget> Widget* Find(QDialog& dialog, const char* name) {
-    auto* widget = dialog.findChild<Widget*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << "no control " << name;
-    return widget;
-}
 
 // Replaces the text of an edit by typing, as a user would.
 void Retype(QWidget* edit, const QString& text) {
@@ -57,14 +52,6 @@ protected:
     }
 
     std::size_t RecordCount() const { return DataMan->RetrieveRecords()->size(); }
-
-    // Queues one answer to the dialog; `work` runs on the shown dialog before the button.
-    void Answer(std::function<void(QDialog&)> work, const char* button) {
-        Runner.ModalAnswers.push_back([work = std::move(work), button](QDialog& dialog) {
-            work(dialog);
-            ClickButton(dialog, button);
-        });
-    }
 
     TempDir Dir;
     WorkingDirectory Inside;
@@ -122,8 +109,9 @@ TEST_F(StockCrudTest, AStoreRefusalShowsItsMessageAndAborts) {
         probe.Exec(std::string("CREATE TRIGGER refuse ") + entry.Trigger +
                    " ON Stock BEGIN SELECT RAISE(ABORT, 'refused'); END;");
         if (ShowsDialog(entry)) {
-            Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "7"); },
-                   "sbtn_Ok");
+            Runner.AnswerAndClick(
+                [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "7"); },
+                "sbtn_Ok");
         }
         EXPECT_EQ(entry.Call(Runner, id), mrAbort);
         EXPECT_EQ(Runner.Messages, QStringList{QString::fromLatin1(entry.Refused)});
@@ -139,20 +127,20 @@ TEST_F(StockCrudTest, AddRefusedByTheStoreStillReturnsOk) {
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON Stock BEGIN SELECT RAISE(ABORT, 'no'); END;");
-    Answer([](QDialog&) {}, "sbtn_Ok");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
     EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
     EXPECT_EQ(RecordCount(), 0u);
 }
 
 TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
-    Answer([](QDialog&) {}, "sbtn_Cancel");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
     EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
     EXPECT_TRUE(Runner.Messages.isEmpty()) << "an empty store is no failure";
 
     SqliteProbe probe(Dir.File("stock.db"));
     probe.Exec("DROP TABLE Stock;");
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Technology")->count(), 0);
             EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Module")->count(), 0);
@@ -165,7 +153,7 @@ TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
 }
 
 TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "New Stock");
             EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Add");
@@ -188,7 +176,7 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
     Store("S1", "b", "Z");
     Store("S2", "A", "y");
     Store("S3", "c", "");
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             auto* technology = Find<QComboBox>(dialog, "cbobx_Technology");
             auto* module = Find<QComboBox>(dialog, "cbobx_Module");
@@ -249,7 +237,7 @@ protected:
 
 TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
     ASSERT_EQ(Before.Quantity, 12345);
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Edit Stock");
             EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Update");
@@ -265,7 +253,7 @@ TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
 TEST_F(StockCrudEditTest, TheLookupListsOpenAtTheRecordsOwnValues) {
     Store("S2", "A", "W");
     Store("S3", "U", "Y");
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             for (const auto& [name, value] :
                  {std::pair{"cbobx_Technology", "T"}, std::pair{"cbobx_Module", "X"}}) {
@@ -304,8 +292,9 @@ protected:
 TEST_F(StockCrudHostileTextTest, EditWritesUntouchedFieldsBackByteForByte) {
     ASSERT_EQ(Before.SerialNo(), "S\xFFN");
     ASSERT_EQ(Before.DOPDescr().size(), 40000u);
-    Answer([](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_MaterialNo"), "M2"); },
-           "sbtn_Ok");
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_MaterialNo"), "M2"); },
+        "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, 1), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(1);
     EXPECT_EQ(now.MaterialNo(), "M2");
@@ -322,7 +311,7 @@ TEST_F(StockCrudHostileTextTest, EditWritesUntouchedFieldsBackByteForByte) {
 
 TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) {
     const QString longText = QString(50000, QLatin1Char('x')) + QStringLiteral("\u00FC");
-    Answer(
+    Runner.AnswerAndClick(
         [&longText](QDialog& dialog) {
             auto* serial = Find<QLineEdit>(dialog, "lbledt_SerialNo");
             serial->selectAll();
@@ -348,8 +337,8 @@ TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) 
 }
 
 TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) {
-    Answer([](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); },
-           "sbtn_Ok");
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); }, "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(Id);
     EXPECT_EQ(now.LocalDescr(), "T: Y");
@@ -460,7 +449,7 @@ TEST_F(StockCrudEditTest, AQuantityTypedWithTheOtherSeparatorIsReadOrRefusedVisi
 }
 
 TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Delete Stock");
             EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Delete");
@@ -569,7 +558,7 @@ TEST_F(StockCrudTest, LayoutTabOrderAndLabelsInTheDialogsOwnFont) {
     for (const QFont& font : {desktop, narrow, wide}) {
         SCOPED_TRACE(font.pointSizeF());
         QApplication::setFont(font);
-        Answer(ExpectLayoutTabOrderAndLabels, "sbtn_Cancel");
+        Runner.AnswerAndClick(ExpectLayoutTabOrderAndLabels, "sbtn_Cancel");
         EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
     }
     QApplication::setFont(desktop);

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct TName {
+struct KeyName {
     std::string Section;
     std::string Key;
 };
@@ -32,7 +32,7 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool IsColumnKey(const TName& name) {
+bool IsColumnKey(const KeyName& name) {
     std::string section = name.Section;
     std::transform(section.begin(), section.end(), section.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -42,8 +42,8 @@ bool IsColumnKey(const TName& name) {
 
 // The section and key names the input mentions, roughly as a reader of the file would see
 // them: the text between the first '[' and ']' of a line, the text before a line's '='.
-std::vector<TName> MentionedNames(std::string_view text) {
-    std::vector<TName> names;
+std::vector<KeyName> MentionedNames(std::string_view text) {
+    std::vector<KeyName> names;
     std::string section;
     while (!text.empty() && names.size() < 64) {
         const auto end = text.find('\n');
@@ -85,7 +85,7 @@ void WriteConfig(std::string_view bytes) {
     }
 }
 
-bool IsArrangement(TColumnArrangement arrangement) {
+bool IsArrangement(ColumnArrangement arrangement) {
     std::sort(arrangement.begin(), arrangement.end());
     for (int column = 0; column < 10; ++column) {
         if (arrangement[column] != column) {
@@ -99,28 +99,28 @@ bool IsArrangement(TColumnArrangement arrangement) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const TIniFile parsed = TIniFile::Parse(bytes);
-    if (TIniFile::Parse(parsed.Text()).Text() != parsed.Text()) {
+    const IniFile parsed = IniFile::Parse(bytes);
+    if (IniFile::Parse(parsed.Text()).Text() != parsed.Text()) {
         std::abort();
     }
-    const std::vector<TName> names = MentionedNames(bytes);
+    const std::vector<KeyName> names = MentionedNames(bytes);
     std::vector<std::optional<std::string>> before;
-    for (const TName& name : names) {
+    for (const KeyName& name : names) {
         before.push_back(parsed.ReadString(name.Section, name.Key));
     }
 
     WriteConfig(bytes);
-    const TColumnArrangement restored = LoadColumnOrder(ConfigPath(), DeclaredColumnArrangement());
+    const ColumnArrangement restored = LoadColumnOrder(ConfigPath(), DeclaredColumnArrangement());
     if (!IsArrangement(restored)) {
         std::abort();
     }
-    TColumnArrangement saved = restored;
+    ColumnArrangement saved = restored;
     std::rotate(saved.begin(), saved.begin() + bytes.size() % 10, saved.end());
     SaveColumnOrder(ConfigPath(), saved);
     if (LoadColumnOrder(ConfigPath(), DeclaredColumnArrangement()) != saved) {
         std::abort();
     }
-    const TIniFile rewritten = TIniFile::Load(ConfigPath());
+    const IniFile rewritten = IniFile::Load(ConfigPath());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!IsColumnKey(names[i]) &&
             rewritten.ReadString(names[i].Section, names[i].Key) != before[i]) {

@@ -1,9 +1,10 @@
-#include "editing/modal_result.h"
+#include "dialogs/modal_result.h"
 #include "label_gui_fixture.h"
 #include "labels/numeric_edits.h"
 #include "labels/report_preview.h"
 #include "labels/uOptions_BarCode12mm.h"
 #include "labels/uoptions_barcode9mm.h"
+#include "support/find_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,15 +27,6 @@ const DialogKind kDialogs[] = {
     {"Tape9mm", &TOptions_BarCode9mm::Execute, "9mm Barcode Options", 9},
 };
 
-template <typename Control> Control& Find(QDialog& dialog, const char* name) {
-    auto* control = dialog.findChild<Control*>(name);
-    if (control == nullptr) {
-        ADD_FAILURE() << "no control " << name;
-        throw std::runtime_error(name);
-    }
-    return *control;
-}
-
 // Types into an edit that has the focus, replacing its text.
 void TypeInto(QWidget& edit, const QString& text) {
     edit.setFocus(Qt::TabFocusReason);
@@ -51,7 +43,7 @@ protected:
     // Answers the preview by noting its page count and closing it.
     void ClosePreview() {
         Runner.ModalAnswers.push_back([this](QDialog& preview) {
-            PreviewPages = dynamic_cast<TReportPreview&>(preview).PageCount();
+            PreviewPages = dynamic_cast<ReportPreviewDialog&>(preview).PageCount();
             preview.accept();
         });
     }
@@ -75,10 +67,10 @@ TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
     const auto checkInitialValues = [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), GetParam().Caption);
         EXPECT_EQ(dialog.size(), QSize(365, 382));
-        EXPECT_EQ(Find<QGroupBox>(dialog, "GroupBox1").title(), "  Text Fields  ");
-        EXPECT_EQ(Find<QGroupBox>(dialog, "GroupBox2").title(), "  BarCode  ");
+        EXPECT_EQ(FindOrStop<QGroupBox>(dialog, "GroupBox1").title(), "  Text Fields  ");
+        EXPECT_EQ(FindOrStop<QGroupBox>(dialog, "GroupBox2").title(), "  BarCode  ");
         for (const char* name : {"ComboBox1", "ComboBox2"}) {
-            QComboBox& box = Find<QComboBox>(dialog, name);
+            QComboBox& box = FindOrStop<QComboBox>(dialog, name);
             QStringList items;
             for (int item = 0; item < box.count(); ++item) {
                 items << box.itemText(item);
@@ -87,15 +79,15 @@ TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
             EXPECT_EQ(box.currentText(), arial) << name;
             EXPECT_EQ(box.currentIndex(), families.indexOf(arial)) << name;
         }
-        EXPECT_EQ(Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").text(), "11");
-        EXPECT_EQ(Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1").text(), "3.0");
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox1").isChecked());
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox2").isChecked());
+        EXPECT_EQ(FindOrStop<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").text(), "11");
+        EXPECT_EQ(FindOrStop<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1").text(), "3.0");
+        EXPECT_FALSE(FindOrStop<QCheckBox>(dialog, "CheckBox1").isChecked());
+        EXPECT_FALSE(FindOrStop<QCheckBox>(dialog, "CheckBox2").isChecked());
     };
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
         checkInitialValues(dialog);
-        Find<QCheckBox>(dialog, "CheckBox1").setChecked(true);
-        Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").SetValue(30);
+        FindOrStop<QCheckBox>(dialog, "CheckBox1").setChecked(true);
+        FindOrStop<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1").SetValue(30);
         ClickButton(dialog, "sbtn_Cancel");
     });
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
@@ -134,10 +126,10 @@ TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
     AddStock("S1");
     Runner.ModalAnswers.push_back([](QDialog& dialog) {
         Activate(dialog);
-        Find<QComboBox>(dialog, "ComboBox1").setEditText("No Such Font");
-        Find<QCheckBox>(dialog, "CheckBox2").setChecked(true);
-        TypeInto(Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1"), "2.46");
-        TypeInto(Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1"), "20");
+        FindOrStop<QComboBox>(dialog, "ComboBox1").setEditText("No Such Font");
+        FindOrStop<QCheckBox>(dialog, "CheckBox2").setChecked(true);
+        TypeInto(FindOrStop<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1"), "2.46");
+        TypeInto(FindOrStop<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1"), "20");
         ClickButton(dialog, "sbtn_Ok");
     });
     ClosePreview();
@@ -157,9 +149,9 @@ TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
 TEST_P(OptionsDialog, LeavingANumberThatIsNotValidSaysSoAndKeepsTheValue) {
     Runner.ModalAnswers.push_back([this](QDialog& dialog) {
         Activate(dialog);
-        auto& fontSize = Find<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1");
-        auto& ratio = Find<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1");
-        QComboBox& font = Find<QComboBox>(dialog, "ComboBox1");
+        auto& fontSize = FindOrStop<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1");
+        auto& ratio = FindOrStop<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1");
+        QComboBox& font = FindOrStop<QComboBox>(dialog, "ComboBox1");
 
         TypeInto(fontSize, "-");
         font.setFocus(Qt::TabFocusReason);

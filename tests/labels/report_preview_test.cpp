@@ -68,16 +68,16 @@ protected:
 
 TEST_F(ReportPreview, OpensMaximizedAtFullSizeOnTheFirstOfAllPages) {
     Runner.ModalAnswers.push_back([this](QDialog& dialog) {
-        auto& preview = dynamic_cast<TReportPreview&>(dialog);
+        auto& preview = dynamic_cast<ReportPreviewDialog&>(dialog);
         EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
         EXPECT_EQ(preview.PageCount(), 3);
         EXPECT_EQ(preview.CurrentPage(), 0);
         EXPECT_EQ(preview.Zoom(), 1.0);
         const QSizeF paper = PaperSizeInPixels(Report.Page(0));
-        const auto* view = preview.findChild<TLabelPageView*>();
+        const auto* view = preview.findChild<LabelPageView*>();
         ASSERT_NE(view, nullptr);
-        EXPECT_NEAR(view->width(), paper.width() + 2 * TLabelPageView::Surround, 1);
-        EXPECT_NEAR(view->height(), paper.height() + 2 * TLabelPageView::Surround, 1);
+        EXPECT_NEAR(view->width(), paper.width() + 2 * LabelPageView::kSurround, 1);
+        EXPECT_NEAR(view->height(), paper.height() + 2 * LabelPageView::kSurround, 1);
         Trigger(preview, "act_Close");
     });
     EXPECT_EQ(ShowReport(Report, Runner, nullptr), QDialog::Accepted);
@@ -85,7 +85,7 @@ TEST_F(ReportPreview, OpensMaximizedAtFullSizeOnTheFirstOfAllPages) {
 }
 
 TEST_F(ReportPreview, NavigatesThroughEveryPage) {
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     auto* pageNumber = preview.findChild<QSpinBox*>("edt_PageNumber");
     ASSERT_NE(pageNumber, nullptr);
     const struct {
@@ -104,7 +104,7 @@ TEST_F(ReportPreview, NavigatesThroughEveryPage) {
 }
 
 TEST_F(ReportPreview, ZoomsInStepsAndToTheWindow) {
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     preview.resize(1000, 600);
     preview.show();
     Trigger(preview, "act_ZoomIn");
@@ -115,7 +115,7 @@ TEST_F(ReportPreview, ZoomsInStepsAndToTheWindow) {
 
     Trigger(preview, "act_FitWidth");
     const auto* scrollArea = preview.findChild<QScrollArea*>();
-    const auto* view = preview.findChild<TLabelPageView*>();
+    const auto* view = preview.findChild<LabelPageView*>();
     EXPECT_GT(preview.Zoom(), 1.0);
     EXPECT_LE(view->width(), scrollArea->maximumViewportSize().width());
     EXPECT_GT(view->width(), scrollArea->maximumViewportSize().width() * 0.9);
@@ -129,7 +129,7 @@ TEST_F(ReportPreview, PrintsEachChosenLabelAsAJobOfItsOwnLengthWithTheChosenCopi
     CupsScheduler scheduler;
     const std::string queue = "PT_P700";
     scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     // Accepting the dialog sets the printer up from its controls; the answer then chooses two
     // copies of labels 2 and 3.
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
@@ -164,7 +164,7 @@ TEST_F(ReportPreview, PrintToFileWritesEachLabelOnItsOwnPaper) {
     scheduler.AddQueue("PT_P700", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
     const std::string all = Folder.File("all.pdf");
     const std::string second = Folder.File("second.pdf");
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     // The answers send the output to a PDF file, as the dialog's "Print to File" would.
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
         QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
@@ -193,7 +193,7 @@ TEST_F(ReportPreview, PrintToFileWritesEachLabelOnItsOwnPaper) {
 
 TEST_F(ReportPreview, WithNoPrinterSetUpPrintSaysSoAndPrintsNothing) {
     CupsScheduler scheduler;
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     Trigger(preview, "act_Print");
     EXPECT_EQ(
         Runner.Messages,
@@ -209,7 +209,7 @@ TEST_F(ReportPreview, NamesTheLabelsWhoseBarcodesLeaveCharactersOutBeforePrintin
     stock.SetSerialNo("Ä-100");
     stock.SetMaterialNo("MAT-9");
     AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
         EXPECT_EQ(Runner.Messages.size(), 1);
         dialog.reject();
@@ -233,7 +233,7 @@ TEST_F(ReportPreview, StatusLineShowsTheLabelsLengthAndTheTapeOfTheReport) {
         stock.SetLocalDescr("Hydraulics: Pump unit");
         AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
     }
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     const auto* status = preview.findChild<QLabel*>("lbl_Status");
     ASSERT_NE(status, nullptr);
     double tape = 0;
@@ -267,7 +267,7 @@ TEST_F(ReportPreview, ShowsNothingPastThePaper) {
     text.Font = {QString(), 40, true};
     page.Texts = {text};
 
-    TLabelPageView view;
+    LabelPageView view;
     view.SetPage(&report.Page(0), 1);
     const QImage image = view.grab().toImage();
     const QSizeF paper = PaperSizeInPixels(report.Page(0));
@@ -276,8 +276,8 @@ TEST_F(ReportPreview, ShowsNothingPastThePaper) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const bool onPaper =
-                x >= TLabelPageView::Surround && x < TLabelPageView::Surround + paper.width() &&
-                y >= TLabelPageView::Surround && y < TLabelPageView::Surround + paper.height();
+                x >= LabelPageView::kSurround && x < LabelPageView::kSurround + paper.width() &&
+                y >= LabelPageView::kSurround && y < LabelPageView::kSurround + paper.height();
             if (!onPaper) {
                 EXPECT_EQ(image.pixelColor(x, y), surround) << x << "," << y;
                 if (image.pixelColor(x, y) != surround) {
@@ -293,7 +293,7 @@ TEST_F(ReportPreview, ShowsNothingPastThePaper) {
 
 TEST_F(ReportPreview, ExportsToANewPdfFileAndLeavesAnExistingOneAlone) {
     const std::string path = Folder.File("labels.pdf");
-    TReportPreview preview(Report, Runner, nullptr);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
     Runner.SaveFileNames = {QString(), QString::fromStdString(path)};
     Trigger(preview, "act_ExportPdf");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));

@@ -12,7 +12,7 @@ namespace {
 
 class ListCommandTest : public ::testing::Test {
 protected:
-    void Add(const TRecordFields& fields) {
+    void Add(const RecordFields& fields) {
         TDataMan store(DbPath());
         TOrmStock record = MakeStock(fields);
         ASSERT_NE(store.AddRecord(record), 0) << store.LastError();
@@ -114,7 +114,7 @@ TEST(ListOptions, RefusesAColumnNamedTwiceSayingWhich) {
 TEST(ListOptions, TakesItsOwnWordsAndLeavesTheCommandsInOrder) {
     std::vector<std::string> words = {"out.csv", "--sort", "2,-0",     "--inactive",
                                       "--tape",  "9",      "--filter", "--sort"};
-    const TListOptions options = TakeListOptions(words);
+    const ListOptions options = TakeListOptions(words);
     EXPECT_EQ(words, (std::vector<std::string>{"out.csv", "--tape", "9"}));
     EXPECT_TRUE(options.ShowInactive);
     EXPECT_EQ(options.Filter, "--sort");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TColumnArrangement IndexOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+const ColumnArrangement IndexOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 std::string ColumnSection(const std::vector<std::string>& entries) {
     std::string text = "[ColumnOrder]\r\n";
@@ -31,12 +31,12 @@ protected:
 } // namespace
 
 TEST_F(ColumnOrderTest, RestoresTheSavedOrderOntoTheDeclaredArrangement) {
-    struct TCase {
+    struct MarkCase {
         const char* Name;
         std::optional<std::string> File;
-        TColumnArrangement Expected;
+        ColumnArrangement Expected;
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {"no file gives index order", std::nullopt, IndexOrder},
         {"an empty file", "", IndexOrder},
         {"another section only", "[Window]\r\n3=9\r\n", IndexOrder},
@@ -72,13 +72,13 @@ TEST_F(ColumnOrderTest, MovesInTargetOrderAsAHeaderMovesSections) {
     // 1 and 9 both target the last place, and 9 comes last.
     const std::array<int, 10> targets = {0, 9, 1, 3, 4, 1, 6, 7, 8, 9};
     EXPECT_EQ(ArrangeColumns(IndexOrder, targets),
-              (TColumnArrangement{0, 5, 2, 3, 4, 6, 7, 8, 1, 9}));
+              (ColumnArrangement{0, 5, 2, 3, 4, 6, 7, 8, 1, 9}));
 }
 
 TEST_F(ColumnOrderTest, AnyArrangementSurvivesASaveAndALoad) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
-        TColumnArrangement arrangement = IndexOrder;
+        ColumnArrangement arrangement = IndexOrder;
         std::shuffle(arrangement.begin(), arrangement.end(), random);
         SaveColumnOrder(Path(), arrangement);
         ASSERT_EQ(LoadColumnOrder(Path(), DeclaredColumnArrangement()), arrangement);
@@ -136,7 +136,7 @@ TEST_F(ColumnOrderTest, AnUnreadableOrHugeFileIsALayerErrorAndStaysAsItWas) {
 }
 
 TEST(IniFile, ReadsAndWritesWithinTheFirstMatchingSection) {
-    TIniFile file = TIniFile::Parse("\xEF\xBB\xBF[A]\nkey=1\n[B]\nkey = two words \nnext=3");
+    IniFile file = IniFile::Parse("\xEF\xBB\xBF[A]\nkey=1\n[B]\nkey = two words \nnext=3");
     EXPECT_EQ(file.ReadString("a", "KEY"), "1");
     EXPECT_EQ(file.ReadString("B", "key"), "two words");
     EXPECT_EQ(file.ReadString("A", "next"), std::nullopt) << "keys end at the next section";
@@ -149,7 +149,7 @@ TEST(IniFile, ReadsAndWritesWithinTheFirstMatchingSection) {
 }
 
 TEST(IniFile, ReadsLinesEndingInALoneCrAsCrLfAndWritesThemWithCrLf) {
-    TIniFile file = TIniFile::Parse("[A]\rkey=1\r\r[B]\r\nkey=2\n\rlast=3");
+    IniFile file = IniFile::Parse("[A]\rkey=1\r\r[B]\r\nkey=2\n\rlast=3");
     EXPECT_EQ(file.ReadString("A", "key"), "1");
     EXPECT_EQ(file.ReadString("B", "key"), "2");
     EXPECT_EQ(file.ReadString("B", "last"), "3");

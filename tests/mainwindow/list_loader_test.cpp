@@ -12,12 +12,12 @@ namespace {
 
 class StockListLoaderTest : public ::testing::Test {
 protected:
-    void Add(const TRecordFields& fields) {
+    void Add(const RecordFields& fields) {
         TOrmStock record = MakeStock(fields);
         ASSERT_NE(Store.AddRecord(record), 0) << Store.LastError();
     }
 
-    TListLoad Load(bool showInactive) {
+    ListLoad Load(bool showInactive) {
         return LoadStockList(Store, showInactive, StockList, Model);
     }
 
@@ -25,7 +25,7 @@ protected:
     TDataMan Store{Dir.File("stock.db")};
     std::unique_ptr<TOrmStockList> StockList;
     TSortList SortList;
-    TStockListModel Model{SortList};
+    StockListModel Model{SortList};
 };
 
 } // namespace
@@ -37,13 +37,13 @@ TEST_F(StockListLoaderTest, LoadsActiveOrAllRecordsInSortOrderAndClearsTheFilter
     Add({.SerialNo = "B", .Technology = "first B in the store", .IsActive = true});
 
     auto load = Load(false);
-    EXPECT_EQ(load.Outcome, TLoadOutcome::Records);
+    EXPECT_EQ(load.Outcome, LoadOutcome::Records);
     EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{1, 3, 4}));
 
-    Model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    Model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     Model.ApplyFilter(std::string_view("B"));
     load = Load(true);
-    EXPECT_EQ(load.Outcome, TLoadOutcome::Records);
+    EXPECT_EQ(load.Outcome, LoadOutcome::Records);
     EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{3, 1, 4, 2}))
         << "sorted by serial, equal serials in the store's order, the filter not applied";
     EXPECT_EQ(Model.StatusText(), QStringLiteral("Record Count = 4"));
@@ -53,10 +53,10 @@ TEST_F(StockListLoaderTest, LoadsActiveOrAllRecordsInSortOrderAndClearsTheFilter
 
 TEST_F(StockListLoaderTest, ReportsAnEmptyListAndAFailedRead) {
     Add({.SerialNo = "inactive", .IsActive = false});
-    ASSERT_EQ(Load(true).Outcome, TLoadOutcome::Records);
+    ASSERT_EQ(Load(true).Outcome, LoadOutcome::Records);
 
     const auto empty = Load(false);
-    EXPECT_EQ(empty.Outcome, TLoadOutcome::Empty);
+    EXPECT_EQ(empty.Outcome, LoadOutcome::Empty);
     EXPECT_EQ(Model.rowCount(), 0);
     ASSERT_TRUE(StockList);
     EXPECT_TRUE(StockList->empty());
@@ -67,7 +67,7 @@ TEST_F(StockListLoaderTest, ReportsAnEmptyListAndAFailedRead) {
     sqlite3_close(other);
 
     const auto failed = Load(true);
-    EXPECT_EQ(failed.Outcome, TLoadOutcome::NoList);
+    EXPECT_EQ(failed.Outcome, LoadOutcome::NoList);
     EXPECT_NE(failed.Error.find("Stock"), std::string::npos) << failed.Error;
     EXPECT_FALSE(StockList);
     EXPECT_EQ(Model.rowCount(), 0);

@@ -11,15 +11,15 @@
 
 namespace {
 
-QString Cell(const TStockListModel& model, int row, int column) {
+QString Cell(const StockListModel& model, int row, int column) {
     return model.data(model.index(row, column)).toString();
 }
 
 // Counts the model tester's complaints, which it reports as warnings.
-class TTesterComplaints {
+class TesterComplaints {
 public:
-    TTesterComplaints() { Previous = qInstallMessageHandler(&Record); }
-    ~TTesterComplaints() { qInstallMessageHandler(Previous); }
+    TesterComplaints() { Previous = qInstallMessageHandler(&Record); }
+    ~TesterComplaints() { qInstallMessageHandler(Previous); }
     static inline QStringList Messages;
 
 private:
@@ -34,25 +34,25 @@ private:
 } // namespace
 
 TEST(StockListModel, PassesTheItemModelTesterThroughLoadsSortsAndFilters) {
-    TTesterComplaints complaints;
-    TTesterComplaints::Messages.clear();
+    TesterComplaints complaints;
+    TesterComplaints::Messages.clear();
     const TOrmStockList first = MakeStockList(
         {{.ID = 1, .SerialNo = "B"}, {.ID = 2, .SerialNo = "A"}, {.ID = 3, .SerialNo = "C"}});
     const TOrmStockList second = MakeStockList({{.ID = 7, .SerialNo = "X"}});
     TSortList sortList;
-    TStockListModel model(sortList);
+    StockListModel model(sortList);
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
     model.SetRecords(&first);
-    model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     model.ApplyFilter(QStringLiteral("B"));
     model.ApplyFilter(QString());
     model.SetRecords(&second);
     model.SetRecords(nullptr);
-    EXPECT_TRUE(TTesterComplaints::Messages.isEmpty())
-        << TTesterComplaints::Messages.join('\n').toStdString();
+    EXPECT_TRUE(TesterComplaints::Messages.isEmpty())
+        << TesterComplaints::Messages.join('\n').toStdString();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.columnCount(), StockColumnCount) << "the header keeps its ten sections";
+    EXPECT_EQ(model.columnCount(), kStockColumnCount) << "the header keeps its ten sections";
 }
 
 TEST(StockListModel, GivesTheGridsTextsAndAlignments) {
@@ -64,14 +64,14 @@ TEST(StockListModel, GivesTheGridsTextsAndAlignments) {
         {.ID = 10, .Quantity = -12500},
     });
     TSortList sortList;
-    TStockListModel model(sortList, QLocale(QLocale::German, QLocale::Germany));
+    StockListModel model(sortList, QLocale(QLocale::German, QLocale::Germany));
     model.SetRecords(&records);
-    struct TCase {
+    struct MarkCase {
         int Row;
         int Column;
         QString Text;
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {0, colID, "42"},          {0, colSerialNo, QString::fromUtf8("S\xC3\xBC")},
         {0, colActive, "Y"},       {1, colActive, "N"},
         {0, colNotes, "a, b, c"},  {1, colNotes, "a, b"},
@@ -92,7 +92,7 @@ TEST(StockListModel, GivesTheGridsTextsAndAlignments) {
     const QStringList captions = {"ID",     "Serial No.",        "Material No.",    "Technology",
                                   "Module", "Local Description", "DOP Description", "Active",
                                   "Notes",  "Quantity"};
-    for (int column = 0; column < StockColumnCount; ++column) {
+    for (int column = 0; column < kStockColumnCount; ++column) {
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), captions[column]);
     }
     EXPECT_EQ(model.GetNodeRecord(-1), nullptr);
@@ -107,12 +107,12 @@ TEST(StockListModel, FiltersByExactSubstringOfTheSearchText) {
         {.ID = 5, .SerialNo = "X ", .MaterialNo = "Y"},
         {.ID = 6, .SerialNo = "X", .MaterialNo = "Y"},
     });
-    struct TCase {
+    struct MarkCase {
         const char* Filter;
         std::vector<std::int64_t> Visible;
         const char* Status;
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {"", {112, 7, 5, 6}, "Record Count = 4"},
         {"ABC", {112}, "Record Count = 1 (Filtered)"},
         {"abc", {7}, "Record Count = 1 (Filtered)"},
@@ -123,7 +123,7 @@ TEST(StockListModel, FiltersByExactSubstringOfTheSearchText) {
         {"", {112, 7, 5, 6}, "Record Count = 4"},
     };
     TSortList sortList;
-    TStockListModel model(sortList);
+    StockListModel model(sortList);
     model.SetRecords(&records);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     for (const auto& test : cases) {
@@ -144,16 +144,15 @@ TEST(StockListModel, FiltersByExactSubstringOfTheSearchText) {
 // A long list is filtered in slices on several threads: every row is still tested, once, and
 // the visible rows keep the list's order.
 TEST(StockListModel, FiltersALongListInItsOrder) {
-    std::vector<TRecordFields> fields;
+    std::vector<RecordFields> fields;
     for (int i = 0; i < 200000; ++i) {
         fields.push_back({.ID = 1000000 + i, .SerialNo = i % 7 == 3 ? "hit" : "miss"});
     }
     const TOrmStockList records = MakeStockList(fields);
     TSortList sortList;
-    TStockListModel model(sortList);
+    StockListModel model(sortList);
     model.SetRecords(&records);
-    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
-    model.LVSTHeaderClick(0, Qt::LeftButton, Qt::NoModifier);
+    model.SortBy({TSortObj(0, TSortState::soDescending)});
 
     model.ApplyFilter(std::string_view("hit"));
 
@@ -207,8 +206,8 @@ protected:
         {.ID = 4, .SerialNo = "keep-a"},
     });
     TSortList SortList;
-    TStockListModel Model{SortList};
-    TSelectionSync Selection{Model};
+    StockListModel Model{SortList};
+    SelectionSync Selection{Model};
 };
 
 TEST_F(SelectionSyncTest, ARowHiddenWhileSelectedStaysSelectedAndShowsAgain) {
@@ -236,7 +235,7 @@ TEST_F(SelectionSyncTest, ARowHiddenWhileSelectedStaysSelectedAndShowsAgain) {
 TEST_F(SelectionSyncTest, TheSelectionFollowsItsRecordsThroughASortAndALoadClearsIt) {
     ClickRow(0, QItemSelectionModel::ClearAndSelect);
     ClickRow(2, QItemSelectionModel::Select);
-    Model.LVSTHeaderClick(colSerialNo, Qt::LeftButton, Qt::NoModifier);
+    Model.SortBy({TSortObj(colSerialNo, TSortState::soAscending)});
     EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{2, 4, 3, 1}));
     EXPECT_EQ(ShownSelectedIds(), (std::vector<std::int64_t>{3, 1}));
     EXPECT_EQ(Model.GetSelectedID(), 3) << "the first selected row in the current order";

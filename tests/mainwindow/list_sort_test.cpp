@@ -1,132 +1,17 @@
 #include "mainwindow/row_comparison.h"
 #include "mainwindow/row_sort.h"
-#include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_list_model.h"
 #include "mainwindow/uSortObj.h"
 
 #include "list_test_records.h"
 
-#include <QImage>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 
-namespace {
-
 using enum TSortState;
-
-struct TClick {
-    int Column;
-    bool Ctrl = false;
-    Qt::MouseButton Button = Qt::LeftButton;
-};
-
-struct TCriterion {
-    int Column;
-    TSortState State;
-    bool operator==(const TCriterion&) const = default;
-};
-
-std::vector<TCriterion> CriteriaOf(const TSortList& list) {
-    std::vector<TCriterion> criteria;
-    for (const auto& item : list.Items) {
-        criteria.push_back({item.Column(), item.State()});
-    }
-    return criteria;
-}
-
-// Store order 1..5. Serial numbers by bytes: A(3) AB(5) B(1) B(4) a(2).
-const std::vector<TRecordFields> ClickRecords = {
-    {.ID = 1, .SerialNo = "B", .Technology = "t2", .Quantity = 20000},
-    {.ID = 2, .SerialNo = "a", .Technology = "t1", .Quantity = -10000},
-    {.ID = 3, .SerialNo = "A", .Technology = "t2", .Quantity = 0},
-    {.ID = 4, .SerialNo = "B", .Technology = "t1", .Quantity = 5000},
-    {.ID = 5, .SerialNo = "AB", .Technology = "t1", .Quantity = 0},
-};
-
-struct THeaderClickCase {
-    const char* Name;
-    std::vector<TClick> Clicks;
-    std::vector<TCriterion> Criteria;
-    std::vector<std::int64_t> Order;
-};
-
-const THeaderClickCase HeaderClickCases[] = {
-    {"plain click sorts ascending", {{1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
-    {"second plain click sorts descending", {{1}, {1}}, {{1, soDescending}}, {2, 1, 4, 5, 3}},
-    {"third plain click ascends again", {{1}, {1}, {1}}, {{1, soAscending}}, {3, 5, 1, 4, 2}},
-    {"ctrl adds a secondary criterion",
-     {{1}, {3, true}},
-     {{1, soAscending}, {3, soAscending}},
-     {3, 5, 4, 1, 2}},
-    {"second ctrl click turns it descending",
-     {{1}, {3, true}, {3, true}},
-     {{1, soAscending}, {3, soDescending}},
-     {3, 5, 1, 4, 2}},
-    {"third ctrl click removes it",
-     {{1}, {3, true}, {3, true}, {3, true}},
-     {{1, soAscending}},
-     {3, 5, 1, 4, 2}},
-    {"plain click on the secondary criterion makes it the only one, descending",
-     {{1}, {3, true}, {3}},
-     {{3, soDescending}},
-     {3, 1, 5, 4, 2}},
-    {"removing the last criterion keeps the present order",
-     {{3, true}, {3, true}, {3, true}},
-     {},
-     {1, 3, 2, 4, 5}},
-    {"removing a middle criterion keeps the others in order",
-     {{1}, {3, true}, {9, true}, {3, true}, {3, true}},
-     {{1, soAscending}, {9, soAscending}},
-     {3, 5, 4, 1, 2}},
-    {"a plain click on a descending primary ascends and keeps ties in their previous order",
-     {{1}, {1}, {3, true}, {1}},
-     {{1, soAscending}},
-     {3, 5, 4, 1, 2}},
-    {"other buttons and clicks beside the columns change nothing",
-     {{1}, {3, false, Qt::RightButton}, {3, true, Qt::MiddleButton}, {-1}},
-     {{1, soAscending}},
-     {3, 5, 1, 4, 2}},
-};
-
-QImage MarkImage(const QIcon& icon) {
-    return icon.pixmap(QSize(16, 16)).toImage();
-}
-
-} // namespace
-
-TEST(HeaderClick, BuildsTheCriteriaOrdersTheRowsAndMarksEverySortingColumn) {
-    const QImage ascending = MarkImage(SortMarkImage(0));
-    const QImage descending = MarkImage(SortMarkImage(1));
-    for (const auto& test : HeaderClickCases) {
-        SCOPED_TRACE(test.Name);
-        const TOrmStockList records = MakeStockList(ClickRecords);
-        TSortList sortList;
-        TStockListModel model(sortList);
-        model.SetRecords(&records);
-        for (const auto& click : test.Clicks) {
-            model.LVSTHeaderClick(click.Column, click.Button,
-                                  click.Ctrl ? Qt::ControlModifier : Qt::NoModifier);
-        }
-        EXPECT_EQ(CriteriaOf(sortList), test.Criteria);
-        EXPECT_EQ(VisibleIds(model), test.Order);
-        for (int column = 0; column < StockColumnCount; ++column) {
-            const auto mark = model.headerData(column, Qt::Horizontal, Qt::DecorationRole);
-            const auto criterion =
-                std::find_if(test.Criteria.begin(), test.Criteria.end(),
-                             [column](const TCriterion& c) { return c.Column == column; });
-            if (criterion == test.Criteria.end()) {
-                EXPECT_FALSE(mark.isValid()) << "column " << column;
-            } else {
-                EXPECT_EQ(MarkImage(qvariant_cast<QIcon>(mark)),
-                          criterion->State == soAscending ? ascending : descending)
-                    << "column " << column;
-            }
-        }
-    }
-}
 
 TEST(SortObj, HeaderImageFollowsTheStateThroughItsCycle) {
     TSortObj criterion(4, soNone);
@@ -142,14 +27,14 @@ TEST(SortObj, HeaderImageFollowsTheStateThroughItsCycle) {
 }
 
 TEST(RowComparison, ComparesEachColumnByItsKey) {
-    struct TCase {
+    struct MarkCase {
         const char* Name;
         int Column;
-        TRecordFields A;
-        TRecordFields B;
+        RecordFields A;
+        RecordFields B;
         int Expected; // sign of the ascending comparison
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {"upper-case B before lower-case a", colSerialNo, {.SerialNo = "B"}, {.SerialNo = "a"}, -1},
         {"a prefix first", colSerialNo, {.SerialNo = "A"}, {.SerialNo = "AB"}, -1},
         {"empty first", colMaterialNo, {}, {.MaterialNo = "0"}, -1},
@@ -285,7 +170,7 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
     for (const auto& record : records) {
         rows.push_back(&record);
     }
-    const std::vector<std::vector<TCriterion>> sorts = {
+    const std::vector<std::vector<Criterion>> sorts = {
         {{colNotes, soAscending}},
         {{colNotes, soDescending}},
         {{colNotes, soAscending}, {colSerialNo, soDescending}},
@@ -338,7 +223,7 @@ TEST(RowSort, ALongListWhosePiecesAreTakenOnAllProcessorsOrdersAsTheRowCompariso
     for (const auto& record : records) {
         rows.push_back(&record);
     }
-    const std::vector<std::vector<TCriterion>> sorts = {
+    const std::vector<std::vector<Criterion>> sorts = {
         {{colModule, soAscending}, {colNotes, soDescending}},
         {{colNotes, soAscending}, {colQuantity, soDescending}},
     };

@@ -1,6 +1,6 @@
 #include "list_test_records.h"
 
-TOrmStock MakeStock(const TRecordFields& fields) {
+TOrmStock MakeStock(const RecordFields& fields) {
     TOrmStock record;
     record.ID = fields.ID;
     record.SetSerialNo(fields.SerialNo);
@@ -12,7 +12,7 @@ TOrmStock MakeStock(const TRecordFields& fields) {
     return record;
 }
 
-TOrmStockList MakeStockList(const std::vector<TRecordFields>& rows) {
+TOrmStockList MakeStockList(const std::vector<RecordFields>& rows) {
     TOrmStockList records;
     for (const auto& fields : rows) {
         records.push_back(MakeStock(fields));
@@ -20,7 +20,7 @@ TOrmStockList MakeStockList(const std::vector<TRecordFields>& rows) {
     return records;
 }
 
-std::vector<std::int64_t> VisibleIds(const TStockListModel& model) {
+std::vector<std::int64_t> VisibleIds(const StockListModel& model) {
     std::vector<std::int64_t> ids;
     for (int row = 0; row < model.VisibleCount(); ++row) {
         ids.push_back(model.GetNodeRecord(row)->ID);

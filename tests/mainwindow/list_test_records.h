@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/stock_list_model.h"
+#include "mainwindow/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <vector>
 
 // The fields a list test sets; the rest stay empty.
-struct TRecordFields {
+struct RecordFields {
     std::int64_t ID = 0;
     std::string SerialNo = {};
     std::string MaterialNo = {};
@@ -18,8 +19,15 @@ struct TRecordFields {
     std::int64_t Quantity = 0;
 };
 
-TOrmStock MakeStock(const TRecordFields& fields);
-TOrmStockList MakeStockList(const std::vector<TRecordFields>& rows);
+// One sort criterion as a test writes it.
+struct Criterion {
+    int Column;
+    TSortState State;
+    bool operator==(const Criterion&) const = default;
+};
+
+TOrmStock MakeStock(const RecordFields& fields);
+TOrmStockList MakeStockList(const std::vector<RecordFields>& rows);
 
 // The IDs of the model's visible rows, top to bottom.
-std::vector<std::int64_t> VisibleIds(const TStockListModel& model);
+std::vector<std::int64_t> VisibleIds(const StockListModel& model);

@@ -6,7 +6,6 @@ add_stock_test(list_tests
         list_model_test.cpp
         list_loader_test.cpp
         list_column_order_test.cpp
-        list_sort_marks_test.cpp
         list_cli_test.cpp
-    LIBS stock_list stock_cli_list SQLite::SQLite3
+    LIBS stock_list stock_cli_list SQLite::SQLite3 Qt6::Test
 )

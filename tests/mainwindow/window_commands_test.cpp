@@ -1,7 +1,7 @@
 #include "mainwindow/window_fixture.h"
 
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -24,13 +24,6 @@ protected:
         Open();
     }
 
-    void Answer(std::function<void(QDialog&)> work, const char* button) {
-        Runner.ModalAnswers.push_back([work = std::move(work), button](QDialog& dialog) {
-            work(dialog);
-            ClickButton(dialog, button);
-        });
-    }
-
     QPoint CellCentre(int row, int column = 1) const {
         return Grid()->visualRect(Grid()->model()->index(row, column)).center();
     }
@@ -50,7 +43,7 @@ protected:
 };
 
 TEST_F(WindowCommandTest, DoubleClickEditsTheClickedRowAndReloads) {
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             auto* serial = dialog.findChild<QLineEdit*>("lbledt_SerialNo");
             EXPECT_EQ(serial->text(), "SN-C");
@@ -68,7 +61,7 @@ TEST_F(WindowCommandTest, DoubleClickEditsTheClickedRowAndReloads) {
 TEST_F(WindowCommandTest, EditAndDeleteActOnTheFirstSelectedRowInGridOrder) {
     ClickRows({3, 1});
     EXPECT_EQ(Window->GetSelectedID(), 2);
-    Answer([](QDialog&) {}, "sbtn_Ok");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Ok");
     Action("act_Delete")->trigger();
     EXPECT_EQ(Runner.ModalTitles, QStringList{"Delete Stock"});
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-B", "SN-C", "sn-a"}));
@@ -97,7 +90,7 @@ TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
 
     ClickRows({0});
     EXPECT_EQ(Window->GetSelectedIDs(), "3") << "a plain click selects the clicked row alone";
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.findChild<QLineEdit*>("lbledt_SerialNo")->text(), "SN-C");
         },
@@ -105,7 +98,7 @@ TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
     QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(0));
     EXPECT_EQ(Runner.ModalTitles, QStringList{"Edit Stock"});
 
-    Answer([](QDialog&) {}, "sbtn_Ok");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Ok");
     Action("act_Delete")->trigger();
     EXPECT_EQ(DataMan->RetrieveRecord(3).ID, 0) << "the row the user saw is deleted";
     EXPECT_EQ(DataMan->RetrieveRecord(1).ID, 1) << "the hidden row is kept";
@@ -135,14 +128,14 @@ TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) 
     ClickRows({1});
     const std::int64_t selected = Window->GetSelectedID();
     ASSERT_EQ(selected, 3);
-    Answer([](QDialog&) {}, "sbtn_Cancel");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
     Action("act_Add")->trigger();
     EXPECT_EQ(Window->GetSelectedID(), selected);
     EXPECT_EQ(Filter()->text(), "Valve");
     EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"SN-A", "SN-C"}));
     EXPECT_EQ(StatusText(), "Record Count = 2 (Filtered)");
 
-    Answer(
+    Runner.AnswerAndClick(
         [](QDialog& dialog) { dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("SN-D"); },
         "sbtn_Ok");
     Action("act_Add")->trigger();
@@ -286,7 +279,7 @@ TEST_F(WindowCommandTest, DeletingTheLastRecordShowsNoRecordsAndCountsNoRows) {
     Action("act_Refresh")->trigger();
     EXPECT_EQ(StatusText(), "Record Count = 1");
     ClickRows({0});
-    Answer([](QDialog&) {}, "sbtn_Ok");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Ok");
     Action("act_Delete")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"No records"});
     EXPECT_EQ(StatusText(), "Record Count = 0");

@@ -1,7 +1,7 @@
 #include "mainwindow/window_fixture.h"
 
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 
 #include <QLineEdit>
 #include <QTableView>

@@ -4,8 +4,8 @@
 
 #include "mainwindow/run_program.h"
 #include "mainwindow/window_fixture.h"
-#include "store/sqlite_probe.h"
 #include "store/uData.h"
+#include "support/sqlite_probe.h"
 #include "support/unprivileged.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ protected:
 
     // Enough records, with long notes, to fill several data pages.
     void SeedPages() {
-        std::vector<TStoredStock> records;
+        std::vector<StoredStock> records;
         for (int i = 1; i <= 200; ++i) {
             records.push_back({"SN" + std::to_string(i)});
         }

@@ -15,7 +15,7 @@ WindowTest::~WindowTest() {
     Window.reset();
 }
 
-void WindowTest::Seed(const std::vector<TStoredStock>& records) {
+void WindowTest::Seed(const std::vector<StoredStock>& records) {
     TDataMan store;
     for (const auto& stored : records) {
         TOrmStock record;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ustock_main.h"
+#include "support/find_widget.h"
 #include "support/scripted_dialog_runner.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +23,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 // One stored record of a window test.
-struct TStoredStock {
+struct StoredStock {
     std::string SerialNo;
     std::string Technology = "T";
     std::string Module = "M";
@@ -37,15 +38,13 @@ protected:
     ~WindowTest() override;
 
     // Adds the records to the store through a connection of its own, before the window opens.
-    void Seed(const std::vector<TStoredStock>& records);
+    void Seed(const std::vector<StoredStock>& records);
     // Creates and shows the window, which loads the list.
     void Open();
 
     QAction* Action(const char* name) const;
     template <typename Widget> Widget* Find(const char* name) const {
-        auto* widget = Window->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << "no widget " << name;
-        return widget;
+        return ::Find<Widget>(*Window, name);
     }
     QTableView* Grid() const;
     QLineEdit* Filter() const;

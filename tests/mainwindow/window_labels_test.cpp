@@ -18,7 +18,7 @@ protected:
     void PrintThroughTheDialogs() {
         Runner.ModalAnswers.push_back([](QDialog& options) { ClickButton(options, "sbtn_Ok"); });
         Runner.ModalAnswers.push_back([this](QDialog& preview) {
-            PreviewPages = dynamic_cast<TReportPreview&>(preview).PageCount();
+            PreviewPages = dynamic_cast<ReportPreviewDialog&>(preview).PageCount();
             preview.accept();
         });
     }

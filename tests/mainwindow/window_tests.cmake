@@ -1,4 +1,4 @@
-add_stock_test(window_tests
+add_stock_test(window_tests GUI
     SOURCES
         window_fixture.cpp
         window_start_test.cpp
@@ -11,9 +11,10 @@ add_stock_test(window_tests
         desktop_identity_test.cpp
         window_damaged_store_test.cpp
         window_damaged_config_test.cpp
-        dialog_runner_test.cpp
-        ${PROJECT_SOURCE_DIR}/tests/store/sqlite_probe.cpp
-    LIBS stock_mainwindow SQLite::SQLite3
+        list_test_records.cpp
+        grid_header_click_test.cpp
+        grid_sort_marks_test.cpp
+    LIBS stock_mainwindow stock_sqlite_probe
 )
 # Where the build puts the desktop entry and the icon theme's pictures that the package installs.
 target_compile_definitions(window_tests PRIVATE STOCK_PACKAGING_DIR="${PROJECT_BINARY_DIR}/packaging"

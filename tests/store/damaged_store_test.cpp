@@ -1,6 +1,6 @@
 #include "store/uData.h"
 
-#include "store/sqlite_probe.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 

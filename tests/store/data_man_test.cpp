@@ -1,6 +1,7 @@
 #include "store/uData.h"
 
-#include "store/sqlite_probe.h"
+#include "store_contract.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -15,13 +16,6 @@ const char* const kCreateStatement =
     "COLLATE SYSTEMNOCASE, LocalDescr TEXT COLLATE SYSTEMNOCASE, DOPDescr TEXT COLLATE "
     "SYSTEMNOCASE, Notes TEXT COLLATE SYSTEMNOCASE, IsActive INTEGER, PrintFlag INTEGER, "
     "Quantity FLOAT)";
-
-TOrmStock MakeRecord(const std::string& serial, bool active = true) {
-    TOrmStock record;
-    record.SetSerialNo(serial);
-    record.IsActive = active;
-    return record;
-}
 
 std::vector<std::int64_t> IdsOf(const TOrmStockList& records) {
     std::vector<std::int64_t> ids;
@@ -47,10 +41,10 @@ TEST_F(DataManTest, FirstStartCreatesTheTableExactly) {
         ASSERT_TRUE(records);
         EXPECT_TRUE(records->empty());
         std::vector<std::string> lookup{"stale"};
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Technology", &lookup));
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
         EXPECT_TRUE(lookup.empty());
         EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", &lookup));
+        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
     }
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Value("SELECT sql FROM sqlite_master WHERE name='Stock'"), kCreateStatement);
@@ -147,7 +141,7 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
                    "(NULL, char(9, 10, 13) || 'y' || char(127) || 'z' || char(1, 31, 32))");
     }
     std::vector<std::string> technologies;
-    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Technology", &technologies));
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Technology", &technologies));
     ASSERT_EQ(technologies.size(), 3u);
     EXPECT_EQ(technologies[0], "c");
     EXPECT_TRUE(technologies[1] == "A" || technologies[1] == "a") << technologies[1];
@@ -155,22 +149,10 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
 
     // Every code from 0 to 32 is trimmed at both ends, not only the blank; DEL (127) inside stays.
     std::vector<std::string> modules;
-    ASSERT_TRUE(store.LoadLookup(TOrmStock::TableName, "Module", &modules));
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Module", &modules));
     EXPECT_EQ(modules, (std::vector<std::string>{"y\x7F"
                                                  "z",
                                                  "x", "x"}));
-}
-
-TEST_F(DataManTest, LookupsRefuseWhatIsNotATextColumn) {
-    TDataMan store(DbPath());
-    std::vector<std::string> values{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module; DROP TABLE Stock", &values));
-    EXPECT_TRUE(values.empty());
-    EXPECT_FALSE(store.LastError().empty());
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Quantity", &values));
-    EXPECT_FALSE(store.LoadLookup(nullptr, "Module", &values));
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::TableName, "Module", nullptr));
-    EXPECT_TRUE(store.RetrieveRecords());
 }
 
 TEST_F(DataManTest, RetrieveRecordsFiltersAndKeepsStoreOrder) {
@@ -193,37 +175,6 @@ TEST_F(DataManTest, RetrieveRecordsFiltersAndKeepsStoreOrder) {
 
     EXPECT_FALSE(store.RetrieveRecords("NoSuchColumn=1"));
     EXPECT_FALSE(store.LastError().empty());
-}
-
-TEST_F(DataManTest, RetrieveRecordGivesAnEmptyRecordWhenThereIsNone) {
-    TDataMan store(DbPath());
-    TOrmStock record = MakeRecord("kept");
-    const auto id = store.AddRecord(record);
-    TOrmStock gone = MakeRecord("gone");
-    ASSERT_TRUE(store.DeleteRecord(store.AddRecord(gone)));
-
-    EXPECT_EQ(store.RetrieveRecord(id).SerialNo(), "kept");
-    for (const std::int64_t missing : {std::int64_t{0}, std::int64_t{-1}, gone.ID}) {
-        const TOrmStock found = store.RetrieveRecord(missing);
-        EXPECT_EQ(found.ID, 0) << missing;
-        EXPECT_EQ(found.SerialNo(), "") << missing;
-    }
-}
-
-TEST_F(DataManTest, AddRecordPicksNewIdsThatAreNeverReused) {
-    TDataMan store(DbPath());
-    TOrmStock first = MakeRecord("a");
-    first.ID = 5;
-    EXPECT_EQ(store.AddRecord(first), 1);
-    EXPECT_EQ(first.ID, 1);
-    TOrmStock second = MakeRecord("b");
-    TOrmStock third = MakeRecord("c");
-    store.AddRecord(second);
-    store.AddRecord(third);
-    ASSERT_TRUE(store.DeleteRecord(third.ID));
-    ASSERT_TRUE(store.DeleteRecord(second.ID));
-    TOrmStock next = MakeRecord("d");
-    EXPECT_EQ(store.AddRecord(next), 4);
 }
 
 TEST_F(DataManTest, QuantitiesRoundTripAsRealUnits) {
@@ -299,36 +250,6 @@ TEST_F(DataManTest, EmptyTextsAreStoredAsEmptyStringsNotNull) {
               (std::vector<std::string>{"1", "2"}));
 }
 
-TEST_F(DataManTest, UpdateRecordWritesAllOrOnlyTheNamedColumns) {
-    TDataMan store(DbPath());
-    TOrmStock record = MakeRecord("s1");
-    record.SetNotes("stored");
-    store.AddRecord(record);
-
-    record.SetNotes("changed in memory");
-    record.IsActive = false;
-    ASSERT_TRUE(store.UpdateRecord(record, {"IsActive"}));
-    TOrmStock stored = store.RetrieveRecord(record.ID);
-    EXPECT_FALSE(stored.IsActive);
-    EXPECT_EQ(stored.Notes(), "stored");
-
-    record.SetTechnology("T");
-    record.Quantity = 5;
-    ASSERT_TRUE(store.UpdateRecord(record));
-    stored = store.RetrieveRecord(record.ID);
-    EXPECT_EQ(stored.Notes(), "changed in memory");
-    EXPECT_EQ(stored.Technology(), "T");
-    EXPECT_EQ(stored.LocalDescr(), "T: ");
-    EXPECT_EQ(stored.Quantity, 5);
-
-    EXPECT_FALSE(store.UpdateRecord(record, {"NoSuchColumn"}));
-    TOrmStock unsaved;
-    EXPECT_FALSE(store.UpdateRecord(unsaved));
-    unsaved.ID = 999;
-    EXPECT_FALSE(store.UpdateRecord(unsaved)) << "no row has that ID";
-    EXPECT_FALSE(store.DeleteRecord(999));
-}
-
 TEST_F(DataManTest, ARefusedWriteReportsTheStoresReason) {
     TDataMan store(DbPath());
     {
@@ -342,24 +263,4 @@ TEST_F(DataManTest, ARefusedWriteReportsTheStoresReason) {
     EXPECT_EQ(record.ID, 0);
     EXPECT_NE(store.LastError().find("refused by trigger"), std::string::npos);
     EXPECT_FALSE(store.LastFailureIsStoreWide()) << "only this record was refused";
-}
-
-TEST_F(DataManTest, ASavepointUndoesOneStepInsideATransaction) {
-    TDataMan store(DbPath());
-    ASSERT_TRUE(store.BeginTransaction());
-    TOrmStock kept = MakeRecord("kept");
-    TOrmStock undone = MakeRecord("undone");
-    ASSERT_TRUE(store.Savepoint("row"));
-    store.AddRecord(kept);
-    ASSERT_TRUE(store.ReleaseSavepoint("row"));
-    ASSERT_TRUE(store.Savepoint("row"));
-    store.AddRecord(undone);
-    ASSERT_TRUE(store.RollbackToSavepoint("row"));
-    ASSERT_TRUE(store.CommitTransaction());
-    EXPECT_FALSE(store.Savepoint("x; DROP TABLE Stock"));
-
-    auto records = store.RetrieveRecords();
-    ASSERT_TRUE(records);
-    ASSERT_EQ(records->size(), 1u);
-    EXPECT_EQ(records->front().SerialNo(), "kept");
 }

@@ -1,6 +1,6 @@
 #include "store/uData.h"
 
-#include "store/sqlite_probe.h"
+#include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +57,13 @@ void ExpectRecordsOf(const TOrmStockList& records, const std::vector<std::int64_
 } // namespace
 
 TEST_F(LongTableTest, ReadsEveryRowOnceInStoreOrderWhateverTheCondition) {
-    struct TCase {
+    struct MarkCase {
         const char* Name;
         std::string Where;
         std::vector<BoundValue> Values;
         std::string Probed;
     };
-    const TCase cases[] = {
+    const MarkCase cases[] = {
         {"every row", "", {}, "1"},
         {"the active rows", "IsActive=?", {std::int64_t{1}}, "IsActive=1"},
         {"a text in the store's collation", "SerialNo=?", {std::string("s123")}, "ID=123"},

@@ -75,7 +75,7 @@ TEST(StockRecord, EachTextKeepsItsOwnValueThroughChangesAndCopies) {
 }
 
 TEST(StockRecord, ItemTextsAtOnceEqualTheSettersOnANewRecord) {
-    const TOrmStock::TItemTexts items[] = {
+    const TOrmStock::ItemTexts items[] = {
         {"S1", "M1", "T1", "X1", "D1", "n1\r\nn2"},
         {"S2", "", "T2", "", "", ""},
         {"", "M3", "", "X3", "D3", ""},

@@ -78,6 +78,13 @@ std::unique_ptr<ProgressSink> ScriptedDialogRunner::StartProgress(QWidget*, cons
     return std::make_unique<ScriptedProgress>(CancelProgressAt, LiveProgress);
 }
 
+void ScriptedDialogRunner::AnswerAndClick(std::function<void(QDialog&)> work, const char* button) {
+    ModalAnswers.push_back([work = std::move(work), button](QDialog& dialog) {
+        work(dialog);
+        ClickButton(dialog, button);
+    });
+}
+
 void ClickButton(QDialog& dialog, const char* objectName) {
     auto* button = dialog.findChild<QAbstractButton*>(objectName);
     ASSERT_NE(button, nullptr) << "no button " << objectName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QStringList>
 #include <deque>
@@ -18,6 +18,10 @@ public:
     QString ChooseSaveFileName(QWidget* parent) override;
     QString ChooseOpenFileName(QWidget* parent) override;
     std::unique_ptr<ProgressSink> StartProgress(QWidget* parent, const QString& label) override;
+
+    // Queues an answer that runs `work` on the shown dialog and then clicks the button with
+    // that object name.
+    void AnswerAndClick(std::function<void(QDialog&)> work, const char* button);
 
     // Answers for the coming modal runs, in order. A run with no answer left fails the test
     // and is cancelled.

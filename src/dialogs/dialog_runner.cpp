@@ -1,4 +1,4 @@
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,7 +20,7 @@ public:
     bool Advance(std::int64_t done, std::int64_t total) override {
         if (!FDialog) {
             FDialog =
-                std::make_unique<QProgressDialog>(FLabel, QObject::tr("Cancel"), 0, 0, FParent);
+                std::make_unique<QProgressDialog>(FLabel, QStringLiteral("Cancel"), 0, 0, FParent);
             FDialog->setWindowModality(Qt::WindowModal);
             FDialog->setMinimumDuration(kProgressDelayMs);
             FDialog->setAutoReset(false);

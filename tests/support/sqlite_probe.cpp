@@ -1,4 +1,4 @@
-#include "store/sqlite_probe.h"
+#include "support/sqlite_probe.h"
 
 #include "store/system_nocase.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The results of the program's modal dialogs and of their class-level entries.
-enum TModalResult : int {
+enum ModalResult : int {
     mrNone = 0,
     mrOk = 1,
     mrCancel = 2,

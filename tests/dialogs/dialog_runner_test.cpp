@@ -1,4 +1,4 @@
-#include "mainwindow/dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <QProgressDialog>
 #include <QTest>

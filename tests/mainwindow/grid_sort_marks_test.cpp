@@ -14,15 +14,15 @@ int PaintedPixels(const QImage& image, int y) {
     return count;
 }
 
-struct TShape {
+struct MarkShape {
     int FirstRow = -1;
     int LastRow = -1;
     int WidestRow = -1;
     int WidestAlpha = 0; // the least opacity along the widest row's painted run
 };
 
-TShape ShapeOf(const QImage& image) {
-    TShape shape;
+MarkShape ShapeOf(const QImage& image) {
+    MarkShape shape;
     int widest = 0;
     for (int y = 0; y < image.height(); ++y) {
         const int painted = PaintedPixels(image, y);
@@ -47,17 +47,17 @@ TShape ShapeOf(const QImage& image) {
 } // namespace
 
 TEST(SortMarks, AscendingPointsUpDescendingDownSharpAtEverySize) {
-    struct TCase {
+    struct MarkCase {
         int Image;
         bool PointsUp;
     };
-    for (const auto& test : {TCase{0, true}, TCase{1, false}}) {
+    for (const auto& test : {MarkCase{0, true}, MarkCase{1, false}}) {
         for (const qreal ratio : {1.0, 2.0}) {
             SCOPED_TRACE(testing::Message() << "image " << test.Image << " ratio " << ratio);
             const QPixmap pixmap = SortMarkImage(test.Image).pixmap(QSize(16, 16), ratio);
             const QImage image = pixmap.toImage();
             ASSERT_EQ(image.width(), qRound(16 * ratio));
-            const TShape shape = ShapeOf(image);
+            const MarkShape shape = ShapeOf(image);
             ASSERT_GE(shape.FirstRow, 0) << "nothing painted";
             EXPECT_EQ(shape.WidestRow, test.PointsUp ? shape.LastRow : shape.FirstRow)
                 << "the flat edge is where the triangle is widest";

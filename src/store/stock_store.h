@@ -1,0 +1,82 @@
+#pragma once
+
+#include "store/stock_table.h"
+#include "store/ustock_model.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Opening a store failed; `Code` is the store's result code (for SQLite 26 for a file that is
+// not a database).
+class StoreOpenError : public std::runtime_error {
+public:
+    StoreOpenError(int code, const std::string& message)
+        : std::runtime_error(message), Code(code) {}
+    int Code;
+};
+
+// A value bound to one `?` of a where clause.
+using BoundValue = std::variant<std::int64_t, double, std::string>;
+
+// A database that holds the stock table, as the data manager talks to it. An implementation
+// opens the database and creates or completes the table when it is made (throwing
+// StoreOpenError when it cannot), and never throws after: each operation reports failure by its
+// result and leaves the reason in LastError(). The data manager checks its callers' arguments
+// (known columns, IDs, savepoint names) before it passes them on. A store is used by one thread
+// at a time.
+class StockStore {
+public:
+    // How long a statement waits for another connection's lock, unless the store is told.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+    virtual ~StockStore() = default;
+
+    // The values of one text column, not null and not empty, in SYSTEMNOCASE order and told
+    // apart by it, as stored (untrimmed). False when the statement fails.
+    virtual bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) = 0;
+    // Every row that satisfies `where` (every row when empty), each `?` bound to the next
+    // value, in ascending ID. Null when the statement fails.
+    virtual std::unique_ptr<TOrmStockList>
+    RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) = 0;
+    // The record with that ID (1 and up), or an empty record whose ID is 0 when there is none
+    // or the read fails.
+    virtual TOrmStock RetrieveRecord(std::int64_t id) = 0;
+    // Inserts the record's fields; the store picks the ID. The new ID, or 0 on failure.
+    virtual std::int64_t AddRecord(const TOrmStock& record) = 0;
+    // Writes the columns of the row with the record's ID (not 0). False when no row has it.
+    virtual bool UpdateRecord(const TOrmStock& record,
+                              std::span<const StockTableColumn* const> columns) = 0;
+    virtual bool DeleteRecord(std::int64_t id) = 0;
+
+    // A transaction that waits for other writers instead of failing at once, with savepoints
+    // (named by plain identifiers) so one step inside it can be undone alone; rolling back to
+    // a savepoint also releases it.
+    virtual bool BeginTransaction() = 0;
+    virtual bool CommitTransaction() = 0;
+    virtual bool RollbackTransaction() = 0;
+    virtual bool Savepoint(const std::string& name) = 0;
+    virtual bool ReleaseSavepoint(const std::string& name) = 0;
+    virtual bool RollbackToSavepoint(const std::string& name) = 0;
+
+    // How long a statement waits for another connection's lock before it fails.
+    virtual void SetBusyTimeout(std::chrono::milliseconds timeout) = 0;
+
+    // True when the database the store opened is no longer the one under its name, so every
+    // write fails with ReplacedMessage() as its reason.
+    virtual bool WasReplaced() const = 0;
+    virtual std::string ReplacedMessage() const = 0;
+
+    // The store's reason for the last failed operation.
+    virtual const std::string& LastError() const = 0;
+    // True when the last failure lies with the store as a whole (read-only, locked, full,
+    // damaged, unreachable) rather than with the one record.
+    virtual bool LastFailureIsStoreWide() const = 0;
+    // The store as the user knows it: for a file, its name.
+    virtual const std::string& Name() const = 0;
+};
