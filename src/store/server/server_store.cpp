@@ -9,9 +9,9 @@
 #include "store/system_nocase.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <libpq-fe.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +46,19 @@ std::string WithoutTrailingNewlines(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// The array type a bulk insert sends a column's values in.
+const char* ServerArrayType(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Text:
+        return "text[]";
+    case ColumnKind::Flag:
+        return "integer[]";
+    case ColumnKind::Quantity:
+        return "bigint[]";
+    }
+    return "";
 }
 
 } // namespace
@@ -333,36 +346,51 @@ bool ServerStockStore::InsertBatch(std::span<TOrmStock> records) {
     std::string sql =
         std::string("INSERT INTO ") + TOrmStock::kTableName + " (" + StoredColumnList() + ") ";
     ServerParameters parameters;
+    std::string marks;
+    std::string selected;
+    std::string unnested;
+    for (std::size_t i = 0; i < kStockTableColumns.size(); ++i) {
+        const StockTableColumn& column = kStockTableColumns[i];
+        const std::string separator = i == 0 ? "" : ", ";
+        const std::string mark = "$" + std::to_string(i + 1);
+        const std::string name(column.Name);
+        marks += separator + mark;
+        selected +=
+            separator + (column.Kind == ColumnKind::Quantity ? name + "::numeric / 10000" : name);
+        unnested += separator + mark + "::" + ServerArrayType(column.Kind);
+    }
     if (records.size() == 1) {
-        sql += "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
+        sql += "VALUES (" + marks + ")";
         parameters.Record(records.front());
     } else {
         // Each column's values go as one array, so the statement is the same short one for any
         // number of rows; the quantities go as ten-thousandths, divided exactly by the server.
-        std::array<BinaryArray, TOrmStock::kTextCount> texts = {
-            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts(),
-            BinaryArray::Texts(), BinaryArray::Texts(), BinaryArray::Texts()};
-        BinaryArray active = BinaryArray::Integers();
-        BinaryArray printFlags = BinaryArray::Integers();
-        BinaryArray quantities = BinaryArray::BigIntegers();
+        std::vector<BinaryArray> arrays;
+        for (const auto& column : kStockTableColumns) {
+            arrays.push_back(column.Kind == ColumnKind::Text   ? BinaryArray::Texts()
+                             : column.Kind == ColumnKind::Flag ? BinaryArray::Integers()
+                                                               : BinaryArray::BigIntegers());
+        }
         for (const TOrmStock& record : records) {
-            for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
-                texts[text].AddText(record.Text(static_cast<TOrmStock::TextField>(text)));
+            for (std::size_t i = 0; i < kStockTableColumns.size(); ++i) {
+                const StockTableColumn& column = kStockTableColumns[i];
+                switch (column.Kind) {
+                case ColumnKind::Text:
+                    arrays[i].AddText(record.Text(column.Text));
+                    break;
+                case ColumnKind::Flag:
+                    arrays[i].AddInteger(record.*column.Flag ? 1 : 0);
+                    break;
+                case ColumnKind::Quantity:
+                    arrays[i].AddBigInteger(record.Quantity);
+                    break;
+                }
             }
-            active.AddInteger(record.IsActive ? 1 : 0);
-            printFlags.AddInteger(record.PrintFlag ? 1 : 0);
-            quantities.AddBigInteger(record.Quantity);
         }
-        for (const auto& text : texts) {
-            parameters.Binary(text.Bytes());
+        for (const auto& array : arrays) {
+            parameters.Binary(array.Bytes());
         }
-        parameters.Binary(active.Bytes());
-        parameters.Binary(printFlags.Bytes());
-        parameters.Binary(quantities.Bytes());
-        sql += "SELECT SerialNo, MaterialNo, Technology, Module, LocalDescr, DOPDescr, Notes, "
-               "IsActive, PrintFlag, Quantity::numeric / 10000 FROM unnest($1::text[], "
-               "$2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[], "
-               "$8::integer[], $9::integer[], $10::bigint[]) AS Row(" +
+        sql += "SELECT " + selected + " FROM unnest(" + unnested + ") AS Row(" +
                StoredColumnList() + ")";
     }
     // The server numbers the rows in the order they come, and returns them in that order.
