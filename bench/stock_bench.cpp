@@ -8,6 +8,7 @@
 #include "floors.h"
 #include "label_floor.h"
 #include "memory_probe.h"
+#include "server_bench.h"
 #include "synthetic_stock.h"
 #include "window_bench.h"
 
@@ -65,7 +66,8 @@ Options ParseOptions(int argc, char** argv) {
         } else if (word == "--json" && i + 1 < argc) {
             options.JsonFile = argv[++i];
         } else {
-            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n";
+            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n"
+                         "       stock-bench --server CONNINFO [--records N]\n";
             std::exit(2);
         }
     }
@@ -94,6 +96,11 @@ void WriteJson(const std::string& path, int records, const std::vector<Measureme
 } // namespace
 
 int main(int argc, char** argv) {
+    // --server CONNINFO [--records N]: the table for a store on a server instead.
+    if (argc >= 3 && std::string(argv[1]) == "--server") {
+        const bool counted = argc == 5 && std::string(argv[3]) == "--records";
+        return RunServerBench(argv[2], counted ? std::stoi(argv[4]) : Options().Records);
+    }
     const Options options = ParseOptions(argc, argv);
     ReturnLargeBlocksWhenFreed();
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,6 +14,11 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
 STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
     printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db)
 
+# The server store: libpq to build against, and the PostgreSQL server its tests start for
+# themselves.
+STOCK_BUILD_PACKAGES+=(libpq-dev)
+STOCK_TEST_PACKAGES+=(postgresql)
+
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.
 ensure_packages() {

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "store/stock_store.h"
+#include "store/store_location.h"
 
 #include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-// What every command of stock-cli gets: the store's path, how long it waits for another
-// program's lock on it, and the words after the command.
+// What every command of stock-cli gets: the store, how long it waits for another program's
+// lock on it, and the words after the command.
 struct CliContext {
-    std::string DbPath;
+    StoreLocation Store;
     std::vector<std::string> Args;
     std::ostream& Out;
     std::ostream& Err;

@@ -22,7 +22,8 @@ const std::string& OnlyFile(const std::vector<std::string>& words, const char* c
 // Refused rows make it fail, after the others are stored, and the last line says how many.
 int RunImportCommand(const CliContext& context) {
     const std::string& file = OnlyFile(context.Args, "import");
-    TDataMan store(context.DbPath, context.BusyTimeout);
+    const auto opened = OpenStore(context.Store, context.BusyTimeout);
+    TDataMan& store = *opened;
     const auto result =
         ImportStockCsv(store, file, nullptr, [&context](const std::string& message) {
             context.Err << "stock-cli: " << message << "\n";
@@ -40,10 +41,11 @@ int RunExportCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
     const ListOptions options = TakeListOptions(words);
     const std::string& file = OnlyFile(words, "export");
-    TDataMan store(context.DbPath, context.BusyTimeout);
+    const auto opened = OpenStore(context.Store, context.BusyTimeout);
+    TDataMan& store = *opened;
     const ListedStock listed(store, options);
     if (listed.Outcome() == LoadOutcome::NoList) {
-        return ReportReadFailure(context.DbPath, listed.StoreError(), context.Err);
+        return ReportReadFailure(store.FileName(), listed.StoreError(), context.Err);
     }
     const auto result = ExportStockCsv(listed.VisibleRecords(), '.', file);
     if (!result.Written) {

@@ -128,7 +128,8 @@ int RunLabelsCommand(const CliContext& context) {
         throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
     }
     const auto application = StartGuiApplication();
-    TDataMan store(context.DbPath, context.BusyTimeout);
+    const auto opened = OpenStore(context.Store, context.BusyTimeout);
+    TDataMan& store = *opened;
 
     std::unique_ptr<TOrmStockList> printList;
     std::optional<ListedStock> listed;
@@ -136,7 +137,7 @@ int RunLabelsCommand(const CliContext& context) {
     if (request.IdList) {
         printList = RetrievePrintList(store, *request.IdList);
         if (!printList) {
-            return ReportReadFailure(context.DbPath, store.LastError(), context.Err);
+            return ReportReadFailure(store.FileName(), store.LastError(), context.Err);
         }
         for (const TOrmStock& stock : *printList) {
             records.push_back(&stock);
@@ -144,7 +145,7 @@ int RunLabelsCommand(const CliContext& context) {
     } else {
         listed.emplace(store, listOptions);
         if (listed->Outcome() == LoadOutcome::NoList) {
-            return ReportReadFailure(context.DbPath, listed->StoreError(), context.Err);
+            return ReportReadFailure(store.FileName(), listed->StoreError(), context.Err);
         }
         records = listed->VisibleRecords();
     }

@@ -53,9 +53,10 @@ int RunListCommand(const CliContext& context) {
     if (!words.empty()) {
         throw CliUsageError{"unknown option \"" + words.front() + "\" for list"};
     }
-    TDataMan store(context.DbPath, context.BusyTimeout);
+    const auto opened = OpenStore(context.Store, context.BusyTimeout);
+    TDataMan& store = *opened;
     const ListedStock listed(store, options);
-    if (const auto exitCode = ReportEmptyLoad(listed, context.DbPath, context.Err)) {
+    if (const auto exitCode = ReportEmptyLoad(listed, store.FileName(), context.Err)) {
         return *exitCode;
     }
     PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });

@@ -1,7 +1,7 @@
 // stock-cli: the stock store and its list, CSV and label code from a shell.
 
 #include "cli/cli_commands.h"
-#include "store/uData.h"
+#include "store/store_location.h"
 
 #include <charconv>
 #include <functional>
@@ -12,7 +12,12 @@
 namespace {
 
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
+                           "       stock-cli --server CONNINFO COMMAND [ARGS]\n"
                            "       stock-cli --help | -h | --version\n"
+                           "  --db PATH: the store file (stock.db unless given)\n"
+                           "  --server CONNINFO: the store on a PostgreSQL server, as a libpq\n"
+                           "         connection string or URI (no password: ~/.pgpass)\n"
+                           "  with neither, [Store] Server= of config.ini names the server\n"
                            "  --wait MS: how long to wait for another program's lock on the\n"
                            "         store before giving up (5000 unless given)\n"
                            "commands:\n"
@@ -67,20 +72,29 @@ int main(int argc, char** argv) {
         std::cout << "stock-cli " << STOCK_VERSION << "\n";
         return kExitOk;
     }
-    std::string dbPath = TDataMan::kDefaultFileName;
+    std::optional<StoreLocation> store;
     std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout;
     std::size_t next = 0;
-    while (next < words.size() && (words[next] == "--db" || words[next] == "--wait")) {
+    while (next < words.size() &&
+           (words[next] == "--db" || words[next] == "--server" || words[next] == "--wait")) {
+        const std::string& option = words[next];
         if (next + 1 >= words.size()) {
-            return Usage(words[next] +
-                         (words[next] == "--db" ? " needs a path" : " needs a value"));
+            return Usage(option + (option == "--db" ? " needs a path" : " needs a value"));
         }
-        if (words[next] == "--db") {
-            dbPath = words[next + 1];
-        } else if (const auto wait = WaitMilliseconds(words[next + 1])) {
+        const std::string& value = words[next + 1];
+        if (option == "--wait") {
+            const auto wait = WaitMilliseconds(value);
+            if (!wait) {
+                return Usage("bad --wait value \"" + value + "\"");
+            }
             busyTimeout = *wait;
+        } else if (store) {
+            return Usage("--db and --server name one store, once");
+        } else if (value.empty()) {
+            return Usage(option + " needs a value");
         } else {
-            return Usage("bad --wait value \"" + words[next + 1] + "\"");
+            store.emplace();
+            (option == "--db" ? store->FileName : store->Server) = value;
         }
         next += 2;
     }
@@ -96,12 +110,13 @@ int main(int argc, char** argv) {
     if (command == Commands().end()) {
         return Usage("unknown command \"" + words[next] + "\"");
     }
-    CliContext context{dbPath,
-                       {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()},
-                       std::cout,
-                       std::cerr,
-                       busyTimeout};
     try {
+        // Neither option given: the store config.ini names, as the window opens it.
+        CliContext context{store ? *store : ConfiguredStoreLocation(),
+                           {words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()},
+                           std::cout,
+                           std::cerr,
+                           busyTimeout};
         return command->second(context);
     } catch (const CliUsageError& error) {
         return Usage(error.Message);

@@ -23,11 +23,8 @@
 
 namespace {
 
+// Rows read and stored at a time: one bulk add each, and one step of progress.
 constexpr std::size_t kProgressInterval = 4096;
-// Rows are stored in batches under one savepoint, a refused row making its batch go again row
-// by row.
-constexpr std::size_t kBatchRows = 256;
-constexpr const char* kRowSavepoint = "csv_import_row";
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
 
 // Positions of the columns the import takes, in the order the record is filled.
@@ -235,48 +232,14 @@ public:
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
-    // Adds the records inside one savepoint when the store takes every one of them; otherwise
-    // undoes them all and returns false, so they can be added one by one.
-    bool AddAll(std::span<TOrmStock> records) {
-        if (!FStore.Savepoint(kRowSavepoint)) {
+    // Adds the records; each the store refused keeps ID 0, the others are kept. A failure of
+    // the store as a whole throws.
+    std::int64_t Add(std::span<TOrmStock> records) {
+        if (!FStore.AddRecords(records)) {
             throw StoreError();
         }
-        const bool allAdded =
-            std::all_of(records.begin(), records.end(),
-                        [this](TOrmStock& record) { return FStore.AddRecord(record) != 0; });
-        if (!allAdded && FStore.LastFailureIsStoreWide()) {
-            throw StoreError();
-        }
-        if (allAdded) {
-            if (!FStore.ReleaseSavepoint(kRowSavepoint)) {
-                throw StoreError();
-            }
-            return true;
-        }
-        if (!FStore.RollbackToSavepoint(kRowSavepoint)) {
-            throw StoreError();
-        }
-        return false;
-    }
-
-    // Adds the record inside its own savepoint, so a refused row is undone alone.
-    bool Add(TOrmStock& record) {
-        if (!FStore.Savepoint(kRowSavepoint)) {
-            throw StoreError();
-        }
-        if (FStore.AddRecord(record) != 0) {
-            if (!FStore.ReleaseSavepoint(kRowSavepoint)) {
-                throw StoreError();
-            }
-            return true;
-        }
-        if (FStore.LastFailureIsStoreWide()) {
-            throw StoreError();
-        }
-        if (!FStore.RollbackToSavepoint(kRowSavepoint)) {
-            throw StoreError();
-        }
-        return false;
+        return std::count_if(records.begin(), records.end(),
+                             [](const TOrmStock& record) { return record.ID != 0; });
     }
 
     void Commit() {
@@ -336,22 +299,9 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
             nextBatch = readFrom(static_cast<std::size_t>(done) + batch.Records.size() + 2);
         }
         std::vector<TOrmStock>& records = batch.Records;
-        for (std::size_t start = 0; start < records.size(); start += kBatchRows) {
-            const std::span rows =
-                std::span(records).subspan(start, std::min(kBatchRows, records.size() - start));
-            if (transaction.AddAll(rows)) {
-                result.Added += static_cast<std::int64_t>(rows.size());
-                continue;
-            }
-            // The rows were undone; they are stored one by one, so only the refused stay out.
-            for (TOrmStock& record : rows) {
-                if (transaction.Add(record)) {
-                    ++result.Added;
-                } else {
-                    ++result.Refused;
-                }
-            }
-        }
+        const std::int64_t added = transaction.Add(records);
+        result.Added += added;
+        result.Refused += static_cast<std::int64_t>(records.size()) - added;
         done += static_cast<std::int64_t>(records.size());
         const std::int64_t total =
             batch.Last ? done : ExpectedRows(done, batch.BytesRead, headerBytes, file.Size());

@@ -42,6 +42,8 @@ const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
 const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
 const char* const kEditNotUpdated = "Error 102 - Record not updated - Aborting";
+const char* const kEditChangedMeanwhile =
+    "The item was changed by someone else since it was opened.";
 const char* const kDeleteNotFound = "Error 103 - Record not found - Aborting";
 const char* const kDeleteNotDone = "Error 104 - Record not updated - Aborting";
 const char* const kToggleNotFound = "Error 105 - Record not found - Aborting";
@@ -368,6 +370,9 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     if (!stock) {
         return found;
     }
+    // The record as it was read: the update writes only when the store still holds it, so an
+    // edit never overwrites what another copy of the program stored in the meantime.
+    const TOrmStock asRead = *stock;
     TStock_CRUD dialog(runner, parent, std::move(stock));
     dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
@@ -376,8 +381,12 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     int result = runner.RunModal(dialog);
     if (result == mrOk) {
         dialog.ControlsToRecord();
-        if (!DataMan->UpdateRecord(*dialog.CurrentStock)) {
-            runner.ShowMessage(parent, QString::fromUtf8(kEditNotUpdated));
+        if (!DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
+            const bool changedMeanwhile = DataMan->LastFailureIsConflict();
+            runner.ShowMessage(parent, changedMeanwhile
+                                           ? QString::fromUtf8(kEditNotUpdated) + '\n' +
+                                                 QString::fromUtf8(kEditChangedMeanwhile)
+                                           : QString::fromUtf8(kEditNotUpdated));
             result = mrAbort;
         }
     }

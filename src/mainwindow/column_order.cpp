@@ -1,6 +1,6 @@
 #include "mainwindow/column_order.h"
 
-#include "mainwindow/ini_file.h"
+#include "common/ini_file.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ini_file.h"
+
 #include "mainwindow/stock_columns.h"
 
 #include <array>
@@ -11,7 +13,7 @@
 using ColumnArrangement = std::array<int, kStockColumnCount>;
 
 // The file that keeps the column order between runs, in the working directory.
-constexpr const char* ColumnOrderFileName = "config.ini";
+constexpr const char* ColumnOrderFileName = kSettingsFileName;
 constexpr const char* ColumnOrderSection = "ColumnOrder";
 
 // The arrangement the form declares, before the saved order is restored: Quantity stands

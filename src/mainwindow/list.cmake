@@ -1,9 +1,8 @@
 # The list behind the grid: rows and cell texts, filter, sort criteria, the saved column order
-# and the INI file that keeps it. No widgets, so stock-cli links it too.
+# (kept in config.ini). No widgets, so stock-cli links it too.
 add_library(stock_list STATIC
     cell_text.cpp
     column_order.cpp
-    ini_file.cpp
     row_comparison.cpp
     row_sort.cpp
     selection_sync.cpp

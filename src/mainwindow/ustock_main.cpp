@@ -1,5 +1,6 @@
 #include "mainwindow/ustock_main.h"
 
+#include "common/layer_error.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "dialogs/dialog_runner.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
+#include "store/store_location.h"
 #include "store/uData.h"
 
 #include <QAction>
@@ -328,7 +330,20 @@ bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
 }
 
 void TStock_MAIN::FormCreate() {
-    DataMan = std::make_unique<TDataMan>();
+    // An unreadable config.ini names no server; reading the column order from it tells why.
+    StoreLocation store;
+    try {
+        store = ConfiguredStoreLocation();
+    } catch (const LayerError&) {
+    }
+    DataMan = OpenStore(store);
+    // A store shared on a server is named, right of the record count, so it is never mistaken
+    // for the file of this computer.
+    if (store.IsServer()) {
+        FStoreName = new QLabel(QString::fromStdString(DataMan->FileName()), statusBar());
+        FStoreName->setObjectName(QStringLiteral("StatBar_Store"));
+        statusBar()->addPermanentWidget(FStoreName);
+    }
     for (QAction* action : ToolBar1->actions()) {
         if (!action->isSeparator()) {
             ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize, kToolButtonSize);

@@ -136,4 +136,6 @@ private:
     StockGrid* LVST = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLabel* FStatusText = nullptr;
+    // The server the store is on; none for the file.
+    QLabel* FStoreName = nullptr;
 };

@@ -10,7 +10,7 @@ add_library(stock_mainwindow STATIC
     stock_grid.cpp
     ustock_main.cpp
 )
-target_link_libraries(stock_mainwindow PUBLIC stock_list stock_editing stock_csv stock_labels_gui stock_dialogs
+target_link_libraries(stock_mainwindow PUBLIC stock_list stock_store_location stock_editing stock_csv stock_labels_gui stock_dialogs
     Qt6::Widgets)
 target_link_libraries(stock_gui INTERFACE stock_mainwindow)
 

@@ -190,6 +190,7 @@ bool SqliteStockStore::Fail() {
 void SqliteStockStore::ClearError() {
     FLastError.clear();
     FLastErrorCode = SQLITE_OK;
+    FConflict = false;
 }
 
 bool SqliteStockStore::LastFailureIsStoreWide() const {

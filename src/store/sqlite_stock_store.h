@@ -27,8 +27,11 @@ public:
                                                    const std::vector<BoundValue>& values) override;
     TOrmStock RetrieveRecord(std::int64_t id) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
+    bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
+    // Reads the row and writes it under one write lock, comparing what this store reads.
+    bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
     bool DeleteRecord(std::int64_t id) override;
 
     bool BeginTransaction() override;
@@ -47,6 +50,7 @@ public:
 
     const std::string& LastError() const override { return FLastError; }
     bool LastFailureIsStoreWide() const override;
+    bool LastFailureIsConflict() const override { return FConflict; }
     const std::string& Name() const override { return FFileName; }
 
 private:
@@ -75,12 +79,18 @@ private:
     void ClearError();
     // Fails the write about to be made when the store was replaced.
     bool RefusedAsReplaced();
+    // Adds every record under one savepoint, or none of them.
+    bool AddAllOrNone(std::span<TOrmStock> records);
+    // Adds each record under a savepoint of its own; the first refused row's reason goes into
+    // `refusal`. False when a failure of the store as a whole stopped it.
+    bool AddOneByOne(std::span<TOrmStock> records, std::string& refusal);
 
     std::string FFileName;
     std::unique_ptr<sqlite3, ConnectionClose> FConnection;
     std::map<std::string, std::unique_ptr<SqliteStatement>> FCache;
     std::string FLastError;
     int FLastErrorCode = 0;
+    bool FConflict = false;
     // The opened file's identity, to tell it from another file put at its path.
     bool FIdentityKnown = false;
     dev_t FDevice = 0;

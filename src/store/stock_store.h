@@ -49,9 +49,20 @@ public:
     virtual TOrmStock RetrieveRecord(std::int64_t id) = 0;
     // Inserts the record's fields; the store picks the ID. The new ID, or 0 on failure.
     virtual std::int64_t AddRecord(const TOrmStock& record) = 0;
+    // Inserts many records, each getting its new ID, or 0 when the store refused that row; the
+    // other rows are kept. Inside a transaction the rows join it, otherwise they are stored in
+    // one of their own. When rows were refused, LastError() holds the first one's reason.
+    // False when a failure of the store as a whole stopped it: then every ID is 0, and nothing
+    // of this call is kept once its transaction is rolled back.
+    virtual bool AddRecords(std::span<TOrmStock> records) = 0;
     // Writes the columns of the row with the record's ID (not 0). False when no row has it.
     virtual bool UpdateRecord(const TOrmStock& record,
                               std::span<const StockTableColumn* const> columns) = 0;
+    // Writes every column of the row with the record's ID only when the row still holds what
+    // `asRead` (the same ID) holds: texts byte for byte, a missing value read as empty, false
+    // or 0. When it holds something else the row is left alone, the result is false and
+    // LastFailureIsConflict() is true; a row that is gone fails as UpdateRecord does.
+    virtual bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) = 0;
     virtual bool DeleteRecord(std::int64_t id) = 0;
 
     // A transaction that waits for other writers instead of failing at once, with savepoints
@@ -77,6 +88,8 @@ public:
     // True when the last failure lies with the store as a whole (read-only, locked, full,
     // damaged, unreachable) rather than with the one record.
     virtual bool LastFailureIsStoreWide() const = 0;
-    // The store as the user knows it: for a file, its name.
+    // True when the last failed update found the row changed by someone else since it was read.
+    virtual bool LastFailureIsConflict() const = 0;
+    // The store as the user knows it: for a file, its name; for a server, "db on host".
     virtual const std::string& Name() const = 0;
 };

@@ -55,6 +55,10 @@ bool TDataMan::LastFailureIsStoreWide() const {
     return !FRefused && FStore->LastFailureIsStoreWide();
 }
 
+bool TDataMan::LastFailureIsConflict() const {
+    return !FRefused && FStore->LastFailureIsConflict();
+}
+
 const std::string& TDataMan::FileName() const {
     return FStore->Name();
 }
@@ -137,6 +141,19 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
         written.push_back(column);
     }
     return FStore->UpdateRecord(record, written);
+}
+
+bool TDataMan::AddRecords(std::span<TOrmStock> records) {
+    Begin();
+    return FStore->AddRecords(records);
+}
+
+bool TDataMan::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+    Begin();
+    if (record.ID == 0 || asRead.ID != record.ID) {
+        return Refuse("the record has no ID, or not the one it was read with");
+    }
+    return FStore->UpdateRecordAsRead(asRead, record);
 }
 
 bool TDataMan::DeleteRecord(std::int64_t id) {

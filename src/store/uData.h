@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,19 @@ public:
     // Inserts the record's fields; the store picks the ID. Writes the new ID (0 on failure)
     // into the record and returns it.
     std::int64_t AddRecord(TOrmStock& record);
+    // Inserts many records with few round trips, each getting its new ID, or 0 when the store
+    // refused that row; the other rows are kept. Inside a transaction the rows join it. When
+    // rows were refused, LastError() holds the first one's reason. False when a failure of the
+    // store as a whole stopped it: then every ID is 0.
+    bool AddRecords(std::span<TOrmStock> records);
     // Writes all columns, or only the named ones, of the row with the record's ID. False for
     // ID 0, an unknown column name, or a failed write.
     bool UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns = {});
+    // Writes every column of the row with the record's ID only when the row still holds what
+    // `asRead`, the record as it was read, holds. False when it does not (then
+    // LastFailureIsConflict() is true and nothing changed), for a row that is gone, and for a
+    // failed write.
+    bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record);
     bool DeleteRecord(std::int64_t id);
 
     // A transaction that waits for other writers instead of failing at once, with savepoints
@@ -73,7 +84,9 @@ public:
     // True when the last failure lies with the store as a whole (read-only, locked, full,
     // damaged) rather than with the one record: every further write would fail the same way.
     bool LastFailureIsStoreWide() const;
-    // The store as the user knows it: for a file, its name.
+    // True when the last failed update found the row changed by someone else since it was read.
+    bool LastFailureIsConflict() const;
+    // The store as the user knows it: for a file, its name; for a server, "db on host".
     const std::string& FileName() const;
 
 private:

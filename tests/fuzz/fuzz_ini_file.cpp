@@ -3,8 +3,8 @@
 // arrangement must hold each column once, saving must give back exactly the saved arrangement,
 // and no value outside the column order may change.
 
+#include "common/ini_file.h"
 #include "mainwindow/column_order.h"
-#include "mainwindow/ini_file.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -21,7 +21,7 @@ protected:
     int Run(std::vector<std::string> args) {
         Out.str({});
         Err.str({});
-        return RunListCommand(CliContext{DbPath(), std::move(args), Out, Err});
+        return RunListCommand(CliContext{{DbPath(), {}}, std::move(args), Out, Err});
     }
 
     std::string LastErrLine() const {

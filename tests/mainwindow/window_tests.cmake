@@ -11,10 +11,11 @@ add_stock_test(window_tests GUI
         desktop_identity_test.cpp
         window_damaged_store_test.cpp
         window_damaged_config_test.cpp
+        window_server_store_test.cpp
         list_test_records.cpp
         grid_header_click_test.cpp
         grid_sort_marks_test.cpp
-    LIBS stock_mainwindow stock_sqlite_probe
+    LIBS stock_mainwindow stock_sqlite_probe stock_test_server
 )
 # Where the build puts the desktop entry and the icon theme's pictures that the package installs.
 target_compile_definitions(window_tests PRIVATE STOCK_PACKAGING_DIR="${PROJECT_BINARY_DIR}/packaging"

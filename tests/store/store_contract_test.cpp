@@ -2,6 +2,9 @@
 
 #include "store_contract.h"
 
+#include "store/server/server_store.h"
+#include "support/server_database.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,9 +13,15 @@ const StoreKind kSqliteStore{"Sqlite", [](const std::string& folder) {
                                  return std::make_unique<TDataMan>(folder + "/stock.db");
                              }};
 
+// A new database on the tests' own server for each case.
+const StoreKind kServerStore{"Server", [](const std::string&) {
+                                 return std::make_unique<TDataMan>(
+                                     std::make_unique<ServerStockStore>(NewServerDatabase()));
+                             }};
+
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, StockStoreContract, ::testing::Values(kSqliteStore),
+INSTANTIATE_TEST_SUITE_P(Stores, StockStoreContract, ::testing::Values(kSqliteStore, kServerStore),
                          StockStoreContract::KindName);
 
 TEST_P(StockStoreContract, LookupsRefuseWhatIsNotATextColumn) {
@@ -106,4 +115,85 @@ TEST_P(StockStoreContract, ASavepointUndoesOneStepInsideATransaction) {
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 1u);
     EXPECT_EQ(records->front().SerialNo(), "kept");
+}
+
+TEST_P(StockStoreContract, AnUpdateWritesOnlyWhatIsStillAsItWasRead) {
+    TDataMan& store = Store();
+    TOrmStock record = MakeRecord("s");
+    record.SetNotes("original");
+    record.Quantity = 12345;
+    ASSERT_GT(store.AddRecord(record), 0);
+    const TOrmStock readByFirst = store.RetrieveRecord(record.ID);
+
+    // What another copy writes in between makes the first copy's update a conflict, whichever
+    // column it changed; the other copy's change stays.
+    struct Change {
+        const char* Column;
+        void (*Apply)(TOrmStock&);
+    };
+    const Change changes[] = {
+        {"Notes", [](TOrmStock& r) { r.SetNotes("Original"); }},
+        {"SerialNo", [](TOrmStock& r) { r.SetSerialNo("s "); }},
+        {"IsActive", [](TOrmStock& r) { r.IsActive = !r.IsActive; }},
+        {"PrintFlag", [](TOrmStock& r) { r.PrintFlag = !r.PrintFlag; }},
+        {"Quantity", [](TOrmStock& r) { r.Quantity += 1; }},
+    };
+    for (const Change& change : changes) {
+        TOrmStock other = store.RetrieveRecord(record.ID);
+        change.Apply(other);
+        ASSERT_TRUE(store.UpdateRecord(other, {change.Column})) << change.Column;
+        const TOrmStock asRead = store.RetrieveRecord(record.ID);
+        TOrmStock late = readByFirst;
+        late.SetDOPDescr("first's change");
+        EXPECT_FALSE(store.UpdateRecordAsRead(readByFirst, late)) << change.Column;
+        EXPECT_TRUE(store.LastFailureIsConflict()) << change.Column;
+        EXPECT_FALSE(store.LastFailureIsStoreWide()) << change.Column;
+        const TOrmStock kept = store.RetrieveRecord(record.ID);
+        EXPECT_EQ(kept.DOPDescr(), "") << change.Column;
+        EXPECT_EQ(kept.Notes(), asRead.Notes()) << change.Column;
+        // Put back, so the next change is the only one.
+        ASSERT_TRUE(store.UpdateRecord(readByFirst));
+    }
+
+    // Unchanged since it was read, the update writes every column.
+    TOrmStock edited = readByFirst;
+    edited.SetNotes("edited");
+    edited.Quantity = 5;
+    ASSERT_TRUE(store.UpdateRecordAsRead(readByFirst, edited)) << store.LastError();
+    EXPECT_FALSE(store.LastFailureIsConflict());
+    EXPECT_EQ(store.RetrieveRecord(record.ID).Notes(), "edited");
+    EXPECT_EQ(store.RetrieveRecord(record.ID).Quantity, 5);
+
+    // A row that is gone is not a conflict but a missing row.
+    ASSERT_TRUE(store.DeleteRecord(record.ID));
+    EXPECT_FALSE(store.UpdateRecordAsRead(edited, edited));
+    EXPECT_FALSE(store.LastFailureIsConflict());
+    EXPECT_FALSE(store.LastError().empty());
+    TOrmStock other = edited;
+    other.ID = edited.ID + 1;
+    EXPECT_FALSE(store.UpdateRecordAsRead(edited, other)) << "not the record that was read";
+}
+
+TEST_P(StockStoreContract, AddRecordsNumbersEveryRowInsideTheTransaction) {
+    TDataMan& store = Store();
+    std::vector<TOrmStock> rows;
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back(MakeRecord("row" + std::to_string(i)));
+    }
+    ASSERT_TRUE(store.BeginTransaction());
+    ASSERT_TRUE(store.AddRecords(rows)) << store.LastError();
+    ASSERT_TRUE(store.CommitTransaction());
+    std::vector<std::int64_t> ids;
+    for (const auto& row : rows) {
+        ids.push_back(row.ID);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+
+    ASSERT_TRUE(store.BeginTransaction());
+    std::vector<TOrmStock> undone = {MakeRecord("undone")};
+    ASSERT_TRUE(store.AddRecords(undone));
+    ASSERT_TRUE(store.RollbackTransaction());
+    auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->size(), 5u);
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/ini_file.h"
+#include "common/ini_file.h"
 
 #include "common/ascii_case.h"
 #include "common/atomic_file.h"

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+// The program's settings file, in the working directory.
+constexpr const char* kSettingsFileName = "config.ini";
+
 // An INI file kept line by line, so that writing a value changes only that value's line:
 // other sections, other keys, comments, blank lines and the order of existing keys stay as
 // they are. Section and key names match ASCII case-insensitively; the first section of a name

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "store/ustock_model.h"
+
+#include <libpq-fe.h>
+#include <string_view>
+
+// One field of a result row as the server wrote it (empty for a null).
+std::string_view Field(const PGresult* result, int row, int column);
+
+// Appends one record per row of a result whose columns are the ID and the ten stored columns
+// in field order.
+void AppendRecords(const PGresult* result, TOrmStockList& records);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "store/stock_store.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+class ServerParameters;
+
+// The stock table `Stock` on a PostgreSQL server that several copies of the program share. It
+// creates or completes the table on opening. Every value reaches the server as a bound
+// parameter; only names from the column table are written into statement texts.
+//
+// A lost connection makes the operation fail; the next operation outside a transaction
+// connects again. Inside a transaction nothing reconnects until it is rolled back, since the
+// server has already undone it.
+class ServerStockStore final : public StockStore {
+public:
+    // Connects with a libpq connection string or URI and creates or completes the table;
+    // throws StoreOpenError (Code 0) when the string holds a password, the server cannot be
+    // reached or the table cannot be made complete.
+    explicit ServerStockStore(const std::string& connectionString);
+    ~ServerStockStore() override;
+    ServerStockStore(const ServerStockStore&) = delete;
+    ServerStockStore& operator=(const ServerStockStore&) = delete;
+
+    // The server tells values apart byte for byte; the file's collation is applied on this
+    // side, so the list is the one the file store gives.
+    bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
+    // The rows come from the server in batches through a cursor, so they are never held twice.
+    std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
+                                                   const std::vector<BoundValue>& values) override;
+    // One row by its ID, in one statement without a cursor.
+    TOrmStock RetrieveRecord(std::int64_t id) override;
+    std::int64_t AddRecord(const TOrmStock& record) override;
+    // Sends each column's values as one binary array, many rows a statement; a batch with a
+    // refused row is undone and its rows go one by one.
+    bool AddRecords(std::span<TOrmStock> records) override;
+    bool UpdateRecord(const TOrmStock& record,
+                      std::span<const StockTableColumn* const> columns) override;
+    // One statement that writes only when every column still equals what was read.
+    bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
+    bool DeleteRecord(std::int64_t id) override;
+
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
+    bool RollbackTransaction() override;
+    bool Savepoint(const std::string& name) override;
+    bool ReleaseSavepoint(const std::string& name) override;
+    bool RollbackToSavepoint(const std::string& name) override;
+
+    // The server's lock timeout for this connection.
+    void SetBusyTimeout(std::chrono::milliseconds timeout) override;
+
+    // A database on a server is not replaced under its name.
+    bool WasReplaced() const override { return false; }
+    std::string ReplacedMessage() const override { return {}; }
+
+    const std::string& LastError() const override { return FLastError; }
+    // Connection lost, no right to write, server shutting down or out of space.
+    bool LastFailureIsStoreWide() const override;
+    bool LastFailureIsConflict() const override { return FConflict; }
+    // The database and the server's host: "stock on host".
+    const std::string& Name() const override { return FName; }
+
+private:
+    struct ResultFree {
+        void operator()(pg_result* result) const;
+    };
+    using Result = std::unique_ptr<pg_result, ResultFree>;
+
+    void CreateMissingTable();
+    bool ApplyBusyTimeout();
+    // Runs a statement with its values bound; a null or failed result records the failure and
+    // gives null. A lost connection is taken up again first when no transaction is open.
+    Result Run(const std::string& sql, const ServerParameters& parameters, int expected);
+    Result Run(const std::string& sql, int expected);
+    bool Execute(const std::string& sql);
+    bool Connected();
+    bool Fail(const pg_result* result);
+    void ClearError();
+    bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
+                  TOrmStockList& records);
+    bool InsertBatch(std::span<TOrmStock> records);
+    // Inserts each record under a savepoint of its own; the first refused row's reason goes
+    // into `refusal`. False when a failure of the store as a whole stopped it.
+    bool InsertOneByOne(std::span<TOrmStock> records, std::string& refusal);
+
+    pg_conn* FConnection = nullptr;
+    std::string FName;
+    // A transaction opened by BeginTransaction is open on the server.
+    bool FInTransaction = false;
+    std::string FLastError;
+    std::string FLastState;
+    bool FConflict = false;
+    // Zero keeps the server's own lock timeout.
+    std::chrono::milliseconds FBusyTimeout{0};
+};

@@ -1,0 +1,86 @@
+#include "store/server/server_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+
+// Why a commit did not keep the transaction, as the server reports a failed transaction.
+constexpr const char* kTransactionFailed = "25P02";
+
+// Savepoint names are written into the statement text, so only plain identifiers pass.
+bool IsPlainIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+} // namespace
+
+bool ServerStockStore::BeginTransaction() {
+    ClearError();
+    if (!Execute("BEGIN")) {
+        return false;
+    }
+    FInTransaction = true;
+    return true;
+}
+
+bool ServerStockStore::CommitTransaction() {
+    ClearError();
+    const Result committed = Run("COMMIT", PGRES_COMMAND_OK);
+    FInTransaction = false;
+    if (!committed) {
+        return false;
+    }
+    // A transaction in which a statement failed ends in a rollback, which COMMIT reports as
+    // done but names as what it did.
+    if (std::strcmp(PQcmdStatus(committed.get()), "COMMIT") != 0) {
+        FLastError = "the transaction was undone, since a statement in it failed";
+        FLastState = kTransactionFailed;
+        return false;
+    }
+    return true;
+}
+
+bool ServerStockStore::RollbackTransaction() {
+    ClearError();
+    const bool lost = PQstatus(FConnection) != CONNECTION_OK;
+    // With the connection gone the server has undone the transaction already.
+    const bool undone = (lost && FInTransaction) || Execute("ROLLBACK");
+    FInTransaction = false;
+    return undone;
+}
+
+bool ServerStockStore::Savepoint(const std::string& name) {
+    ClearError();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    return Execute("SAVEPOINT " + name);
+}
+
+bool ServerStockStore::ReleaseSavepoint(const std::string& name) {
+    ClearError();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    return Execute("RELEASE SAVEPOINT " + name);
+}
+
+bool ServerStockStore::RollbackToSavepoint(const std::string& name) {
+    ClearError();
+    if (!IsPlainIdentifier(name)) {
+        FLastError = "invalid savepoint name";
+        return false;
+    }
+    // Rolling back to a savepoint keeps it open; release it so the names do not pile up.
+    return Execute("ROLLBACK TO SAVEPOINT " + name) && Execute("RELEASE SAVEPOINT " + name);
+}

@@ -1,0 +1,150 @@
+// The file store's writes of many rows and its guarded update.
+
+#include "store/sqlite_statement.h"
+#include "store/sqlite_stock_store.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* kBatchSavepoint = "stock_batch";
+constexpr const char* kRowSavepoint = "stock_row";
+constexpr const char* kReadSavepoint = "stock_as_read";
+
+bool SameFields(const TOrmStock& a, const TOrmStock& b) {
+    for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
+        const auto which = static_cast<TOrmStock::TextField>(text);
+        if (a.Text(which) != b.Text(which)) {
+            return false;
+        }
+    }
+    return a.IsActive == b.IsActive && a.PrintFlag == b.PrintFlag && a.Quantity == b.Quantity;
+}
+
+} // namespace
+
+bool SqliteStockStore::AddAllOrNone(std::span<TOrmStock> records) {
+    if (!Savepoint(kBatchSavepoint)) {
+        return false;
+    }
+    for (TOrmStock& record : records) {
+        record.ID = AddRecord(record);
+        if (record.ID == 0) {
+            const std::string reason = FLastError;
+            const int code = FLastErrorCode;
+            RollbackToSavepoint(kBatchSavepoint);
+            FLastError = reason;
+            FLastErrorCode = code;
+            return false;
+        }
+    }
+    return ReleaseSavepoint(kBatchSavepoint);
+}
+
+bool SqliteStockStore::AddOneByOne(std::span<TOrmStock> records, std::string& refusal) {
+    for (TOrmStock& record : records) {
+        if (!Savepoint(kRowSavepoint)) {
+            return false;
+        }
+        record.ID = AddRecord(record);
+        if (record.ID != 0) {
+            if (!ReleaseSavepoint(kRowSavepoint)) {
+                return false;
+            }
+            continue;
+        }
+        if (LastFailureIsStoreWide()) {
+            return false;
+        }
+        refusal = refusal.empty() ? FLastError : refusal;
+        if (!RollbackToSavepoint(kRowSavepoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
+    ClearError();
+    for (TOrmStock& record : records) {
+        record.ID = 0;
+    }
+    if (AddAllOrNone(records)) {
+        return true;
+    }
+    std::string refusal;
+    // The rows were undone; they go one by one, all under one savepoint, so only the refused
+    // stay out and a failure of the store as a whole keeps none of them.
+    const bool stored = !LastFailureIsStoreWide() && Savepoint(kBatchSavepoint) &&
+                        AddOneByOne(records, refusal) && ReleaseSavepoint(kBatchSavepoint);
+    if (!stored) {
+        const std::string reason = FLastError;
+        const int code = FLastErrorCode;
+        if (sqlite3_get_autocommit(FConnection.get()) == 0) {
+            RollbackToSavepoint(kBatchSavepoint);
+        }
+        for (TOrmStock& record : records) {
+            record.ID = 0;
+        }
+        FLastError = reason;
+        FLastErrorCode = code;
+        return false;
+    }
+    FLastError = refusal;
+    return true;
+}
+
+bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+    ClearError();
+    if (record.ID == 0 || asRead.ID != record.ID) {
+        FLastError = "the record has no ID, or not the one it was read with";
+        return false;
+    }
+    if (RefusedAsReplaced()) {
+        return false;
+    }
+    // The row is read and written under one write lock, so no other connection comes between;
+    // it is compared as this store reads it, so a value read is a value that matches.
+    const bool ownTransaction = sqlite3_get_autocommit(FConnection.get()) != 0;
+    if (!(ownTransaction ? Execute("BEGIN IMMEDIATE TRANSACTION;") : Savepoint(kReadSavepoint))) {
+        return false;
+    }
+    const auto undo = [&] {
+        const std::string reason = FLastError;
+        const int code = FLastErrorCode;
+        const bool conflict = FConflict;
+        if (ownTransaction) {
+            Execute("ROLLBACK TRANSACTION;");
+        } else {
+            RollbackToSavepoint(kReadSavepoint);
+        }
+        FLastError = reason;
+        FLastErrorCode = code;
+        FConflict = conflict;
+        return false;
+    };
+    const auto stored = RetrieveRecords("ID=?", {record.ID});
+    if (!stored) {
+        return undo();
+    }
+    if (stored->empty()) {
+        FLastError = "no record with ID " + std::to_string(record.ID);
+        return undo();
+    }
+    if (!SameFields(stored->front(), asRead)) {
+        FConflict = true;
+        FLastError = "the record was changed by someone else since it was read";
+        return undo();
+    }
+    std::vector<const StockTableColumn*> columns;
+    for (const auto& column : kStockTableColumns) {
+        columns.push_back(&column);
+    }
+    if (!UpdateRecord(record, columns)) {
+        return undo();
+    }
+    if (!(ownTransaction ? Execute("COMMIT TRANSACTION;") : ReleaseSavepoint(kReadSavepoint))) {
+        return undo();
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#include "store/store_location.h"
+
+#include "common/ini_file.h"
+#include "store/server/server_store.h"
+
+namespace {
+
+constexpr const char* kStoreSection = "Store";
+constexpr const char* kServerKey = "Server";
+
+} // namespace
+
+StoreLocation ConfiguredStoreLocation() {
+    StoreLocation location;
+    location.Server =
+        IniFile::Load(kSettingsFileName).ReadString(kStoreSection, kServerKey).value_or("");
+    return location;
+}
+
+std::unique_ptr<TDataMan> OpenStore(const StoreLocation& location,
+                                    std::chrono::milliseconds busyTimeout) {
+    if (!location.IsServer()) {
+        return std::make_unique<TDataMan>(location.FileName, busyTimeout);
+    }
+    auto store = std::make_unique<ServerStockStore>(location.Server);
+    store->SetBusyTimeout(busyTimeout);
+    return std::make_unique<TDataMan>(std::move(store));
+}

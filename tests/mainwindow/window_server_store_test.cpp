@@ -1,0 +1,113 @@
+// The window on a store that config.ini names on the server: the list comes from the server,
+// the status bar names it beside the record count, what another copy adds shows on Refresh,
+// and config.ini keeps [Store] as it was written.
+
+#include "mainwindow/window_fixture.h"
+#include "store/server/server_store.h"
+#include "store/uData.h"
+#include "support/postgres_server.h"
+#include "support/server_database.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <filesystem>
+
+namespace {
+
+class WindowServerStoreTest : public WindowTest {
+protected:
+    WindowServerStoreTest() {
+        WriteTextFile(Dir.File("config.ini"), Config);
+        Other = std::make_unique<TDataMan>(std::make_unique<ServerStockStore>(Server));
+    }
+
+    void Add(const std::string& serial) {
+        TOrmStock record;
+        record.SetSerialNo(serial);
+        record.IsActive = true;
+        ASSERT_NE(Other->AddRecord(record), 0) << Other->LastError();
+    }
+
+    QLabel* StoreField() const {
+        return Find<QStatusBar>("StatBar")->findChild<QLabel*>("StatBar_Store");
+    }
+
+    std::string Server = NewServerDatabase();
+    std::string Config =
+        "[Other]\r\nKey=kept\r\n\r\n[Store]\r\nServer = " + Server + "\r\n; a comment\r\n";
+    // Another copy of the program on the same store.
+    std::unique_ptr<TDataMan> Other;
+};
+
+TEST_F(WindowServerStoreTest, TheListComesFromTheServerWhichTheStatusBarNames) {
+    Add("on the server");
+    Open();
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"on the server"});
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("stock.db")));
+
+    QLabel* field = StoreField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), Other->FileName());
+    EXPECT_TRUE(field->text().startsWith("stock_")) << field->text().toStdString();
+    EXPECT_TRUE(field->text().contains(" on /")) << field->text().toStdString();
+    EXPECT_FALSE(StatusText().contains(field->text())) << "the count text stays as it is";
+    // Right of the record count.
+    EXPECT_GT(field->mapTo(Window.get(), QPoint()).x(),
+              Find<QLabel>("StatBar_Text")->mapTo(Window.get(), QPoint()).x());
+}
+
+TEST_F(WindowServerStoreTest, WhatAnotherCopyAddedShowsOnRefresh) {
+    Add("first");
+    Open();
+    const QString before = StatusText();
+    Add("added by the other copy");
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"first"});
+    Action("act_Refresh")->trigger();
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"first", "added by the other copy"}));
+    EXPECT_NE(StatusText(), before);
+}
+
+TEST_F(WindowServerStoreTest, ClosingKeepsTheStoreSectionAsWritten) {
+    Open();
+    Window->close();
+    Window.reset();
+    const std::string saved = ReadTextFile(Dir.File("config.ini"));
+    EXPECT_NE(saved.find(Config), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[ColumnOrder]"), std::string::npos) << saved;
+}
+
+TEST_F(WindowServerStoreTest, AServerThatWentAwayIsToldOfAndTheNextCommandReconnects) {
+    Add("kept");
+    Open();
+    SharedTestServer().Stop();
+    Action("act_Refresh")->trigger();
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
+        << Runner.Messages[0].toStdString();
+    Runner.Messages.clear();
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+    Action("act_Add")->trigger();
+    EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
+        << Runner.Messages.join(" | ").toStdString();
+
+    // Both copies connect again with their next command, the other copy too, which saw
+    // nothing of the outage.
+    SharedTestServer().Start();
+    Runner.Messages.clear();
+    Action("act_Refresh")->trigger();
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"kept"});
+    Add("after the restart");
+    Action("act_Refresh")->trigger();
+    EXPECT_EQ(ShownSerials(), (std::vector<std::string>{"kept", "after the restart"}));
+}
+
+TEST_F(WindowTest, WithoutAStoreSectionTheWindowUsesTheFileAndNamesNoServer) {
+    WriteTextFile(Dir.File("config.ini"), "[Store]\r\nOther=1\r\n");
+    Seed({{"A"}});
+    Open();
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
+    EXPECT_EQ(Find<QStatusBar>("StatBar")->findChild<QLabel*>("StatBar_Store"), nullptr);
+}
+
+} // namespace
