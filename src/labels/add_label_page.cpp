@@ -76,9 +76,9 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
-    const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
     const double serialWidth =
         barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+    const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(serialWidth);
     // The gap before the bars and the barcode object's width for a narrow unit: never narrower
     // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
     const auto gapBefore = [](double unit) {
