@@ -266,16 +266,26 @@ int main(int argc, char** argv) {
     const std::vector<const TOrmStock*> labelRecords(
         listRecords.begin(),
         listRecords.begin() + std::min<std::ptrdiff_t>(kLabelCount, std::ssize(listRecords)));
-    LabelReport report;
     const double labelsOurs = BestSecondsOf(kQuickRuns, [&](int run) {
-        report.Clear();
         const FontMetricsMeasurer measurer;
-        for (const TOrmStock* label : labelRecords) {
-            AddStockLabel(LabelTape::Tape12mm, report, *label, LabelOptions(), measurer);
-        }
-        ExportLabelReportPdf(report,
-                             (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
+        std::size_t next = 0;
+        LabelPage page;
+        ExportLabelPagesPdf(
+            [&]() -> const LabelPage* {
+                if (next == labelRecords.size()) {
+                    return nullptr;
+                }
+                page = StockLabelPage(LabelTape::Tape12mm, *labelRecords[next++], LabelOptions(),
+                                      measurer);
+                return &page;
+            },
+            (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
     });
+    LabelReport report;
+    const FontMetricsMeasurer measurer;
+    for (const TOrmStock* label : labelRecords) {
+        AddStockLabel(LabelTape::Tape12mm, report, *label, LabelOptions(), measurer);
+    }
     record({"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s",
             1.5});
 

@@ -160,21 +160,36 @@ int RunLabelsCommand(const CliContext& context) {
     options.TextFontName = request.TextFontName.value_or(defaultFamily);
     options.BarcodeFontName = request.BarcodeFontName.value_or(defaultFamily);
     const FontMetricsMeasurer measurer;
-    LabelReport report;
-    for (const TOrmStock* stock : records) {
-        AddStockLabel(*request.Tape, report, *stock, options, measurer);
-    }
-    for (const QString& label : LabelsLosingCharacters(report)) {
-        context.Err << "stock-cli: the barcode of " << label.toStdString()
-                    << " leaves out characters Code 39 cannot encode\n";
-    }
+    const auto warnLosingCharacters = [&](const LabelPage& page, int index) {
+        for (const QString& label : LabelLosingCharacters(page, index)) {
+            context.Err << "stock-cli: the barcode of " << label.toStdString()
+                        << " leaves out characters Code 39 cannot encode\n";
+        }
+    };
     if (!request.Printer.empty()) {
+        LabelReport report;
+        for (const TOrmStock* stock : records) {
+            AddStockLabel(*request.Tape, report, *stock, options, measurer);
+            warnLosingCharacters(report.Page(report.PageCount() - 1), report.PageCount() - 1);
+        }
         const auto jobs = PrintLabelsOnQueue(report, QString::fromStdString(request.Printer),
                                              LabelPrintChoice(), measurer);
         context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
         return kExitOk;
     }
-    ExportLabelReportPdf(report, request.PdfPath);
-    context.Out << report.PageCount() << " labels written to " << request.PdfPath << "\n";
+    // Each label is laid out as the PDF takes it, so that a long list needs one page at a time.
+    std::size_t next = 0;
+    LabelPage page;
+    ExportLabelPagesPdf(
+        [&]() -> const LabelPage* {
+            if (next == records.size()) {
+                return nullptr;
+            }
+            page = StockLabelPage(*request.Tape, *records[next], options, measurer);
+            warnLosingCharacters(page, static_cast<int>(next++));
+            return &page;
+        },
+        request.PdfPath);
+    context.Out << records.size() << " labels written to " << request.PdfPath << "\n";
     return kExitOk;
 }

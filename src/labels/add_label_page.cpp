@@ -38,15 +38,14 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
     return line;
 }
 
-} // namespace
-
-double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
-                    const QString& serialNo, const QString& localDescr, const QString& textFontName,
-                    const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
-                    const DotGrid& grid) {
+// The label page as AddLabelPage describes it.
+LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QString& serialNo,
+                          const QString& localDescr, const QString& textFontName,
+                          const QString& barcodeFontName, bool textBold, bool barcodeBold,
+                          int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+                          const DotGrid& grid) {
     const double scale = HeightScale(tape);
-    LabelPage& page = report.AddPage();
+    LabelPage page;
     page.Content = {
         tape,
         materialNo,
@@ -77,9 +76,9 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
     barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
-    const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(measurer);
     const double serialWidth =
         barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+    const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(serialWidth);
     // The gap before the bars and the barcode object's width for a narrow unit: never narrower
     // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
     const auto gapBefore = [](double unit) {
@@ -105,15 +104,34 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
     const double rightMargin = page.RightMargin * kPixelsPerMm;
     page.PaperWidth = grid.SnapLengthInMm(
         leftMargin + std::max(barcode.Left + barcode.Width, previewRight) + rightMargin);
+    return page;
+}
+
+} // namespace
+
+double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
+                    const QString& serialNo, const QString& localDescr, const QString& textFontName,
+                    const QString& barcodeFontName, bool textBold, bool barcodeBold,
+                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+                    const DotGrid& grid) {
+    LabelPage& page = report.AddPage();
+    page = LayOutLabelPage(tape, materialNo, serialNo, localDescr, textFontName, barcodeFontName,
+                           textBold, barcodeBold, textFontSize, wideBarRatio, measurer, grid);
     return page.PaperWidth;
+}
+
+LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
+                         const TextMeasurer& measurer) {
+    return LayOutLabelPage(tape, QString::fromUtf8(stock.MaterialNo()),
+                           QString::fromUtf8(stock.SerialNo()),
+                           QString::fromUtf8(stock.LocalDescr()), options.TextFontName,
+                           options.BarcodeFontName, options.TextBold, options.BarcodeBold,
+                           options.TextFontSize, options.WideBarRatio, measurer, DotGrid(0));
 }
 
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer) {
-    AddLabelPage(tape, report, QString::fromUtf8(stock.MaterialNo()),
-                 QString::fromUtf8(stock.SerialNo()), QString::fromUtf8(stock.LocalDescr()),
-                 options.TextFontName, options.BarcodeFontName, options.TextBold,
-                 options.BarcodeBold, options.TextFontSize, options.WideBarRatio, measurer);
+    report.AddPage() = StockLabelPage(tape, stock, options, measurer);
 }
 
 LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
@@ -130,16 +148,22 @@ LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
     return laidOut;
 }
 
+QStringList LabelLosingCharacters(const LabelPage& page, int index) {
+    QStringList labels;
+    for (const LabelBarcode& barcode : page.Barcodes) {
+        if (!barcode.Symbol().Lost.isEmpty()) {
+            labels << QStringLiteral("label %1, \"%2\": \"%3\"")
+                          .arg(index + 1)
+                          .arg(barcode.Text(), barcode.Symbol().Lost);
+        }
+    }
+    return labels;
+}
+
 QStringList LabelsLosingCharacters(const LabelReport& report) {
     QStringList labels;
     for (int index = 0; index < report.PageCount(); ++index) {
-        for (const LabelBarcode& barcode : report.Page(index).Barcodes) {
-            if (!barcode.Symbol().Lost.isEmpty()) {
-                labels << QStringLiteral("label %1, \"%2\": \"%3\"")
-                              .arg(index + 1)
-                              .arg(barcode.Text(), barcode.Symbol().Lost);
-            }
-        }
+        labels << LabelLosingCharacters(report.Page(index), index);
     }
     return labels;
 }

@@ -20,6 +20,10 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
                     int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
                     const DotGrid& grid = DotGrid(0));
 
+// The label page of one stock record, laid out for a PDF file, as AddStockLabel adds it.
+LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
+                         const TextMeasurer& measurer);
+
 // Adds the label page of one stock record.
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer);
@@ -31,3 +35,6 @@ LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
 // The labels of the report whose barcodes leave characters out, as lines such as
 // `label 3, "Ä-100": "Ä"`; empty when every barcode carries its whole serial number.
 QStringList LabelsLosingCharacters(const LabelReport& report);
+
+// The same lines for one page, the label at `index` (from 0) of its report.
+QStringList LabelLosingCharacters(const LabelPage& page, int index);

@@ -20,10 +20,14 @@ LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio)
     : FText(text), FWideBarRatio(wideBarRatio), FSymbol(BuildCode39(text, wideBarRatio)) {}
 
 double LabelBarcode::MeasuredWidth(const TextMeasurer& measurer) const {
+    return MeasuredWidth(FText.isEmpty() ? 0 : measurer.WidestLine(FText, Font));
+}
+
+double LabelBarcode::MeasuredWidth(double textWidth) const {
     if (FText.isEmpty()) {
         return BarsWidth();
     }
-    const double side = RoundHalfEven(measurer.WidestLine(FText, Font) / 2) + kBarcodeTextPadding;
+    const double side = RoundHalfEven(textWidth / 2) + kBarcodeTextPadding;
     return BarsWidth() + 2 * side;
 }
 

@@ -44,6 +44,8 @@ public:
     // The width the bars and the text beneath them cover: the bars plus, on each side, half
     // the text's width rounded to a whole pixel and 2 px; the bars alone for an empty text.
     double MeasuredWidth(const TextMeasurer& measurer) const;
+    // The same width for a text already measured as `textWidth` wide.
+    double MeasuredWidth(double textWidth) const;
 
     double Left = 0;
     double Top = 0;

@@ -67,15 +67,21 @@ private:
     std::optional<std::string> FFailure;
 };
 
-// Paints the whole report as one PDF document onto `device`.
-void WriteReportPdf(const LabelReport& report, QIODevice& device) {
+// Paints the pages as one PDF document onto `device`.
+void WritePagesPdf(const NextLabelPage& next, QIODevice& device) {
     QPdfWriter writer(&device);
     writer.setResolution(kPdfDpi);
     writer.setCreator(QStringLiteral("Stock"));
     writer.setTitle(QStringLiteral("Barcode labels"));
-    if (!PaintReportPages(report, writer, 0, report.PageCount() - 1)) {
+    if (!PaintLabelPages(writer, next)) {
         throw LayerError("The labels could not be written as PDF");
     }
+}
+
+NextLabelPage ReportPages(const LabelReport& report) {
+    return [&report, index = 0]() mutable -> const LabelPage* {
+        return index < report.PageCount() ? &report.Page(index++) : nullptr;
+    };
 }
 
 } // namespace
@@ -84,17 +90,28 @@ QByteArray LabelReportPdf(const LabelReport& report) {
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
-    WriteReportPdf(report, buffer);
+    WritePagesPdf(ReportPages(report), buffer);
     return document;
 }
 
-void ExportLabelReportPdf(const LabelReport& report, const std::string& path) {
-    if (report.PageCount() == 0) {
-        throw LayerError("There are no labels to write to \"" + path + "\"");
-    }
+void ExportLabelPagesPdf(const NextLabelPage& next, const std::string& path) {
     AtomicFileWriter file(path, ExistingFile::Refuse);
     AtomicFileDevice device(file);
-    WriteReportPdf(report, device);
+    bool empty = true;
+    WritePagesPdf(
+        [&]() -> const LabelPage* {
+            const LabelPage* page = next();
+            empty = empty && page == nullptr;
+            if (empty) {
+                throw LayerError("There are no labels to write to \"" + path + "\"");
+            }
+            return page;
+        },
+        device);
     device.Finish();
     file.Commit();
+}
+
+void ExportLabelReportPdf(const LabelReport& report, const std::string& path) {
+    ExportLabelPagesPdf(ReportPages(report), path);
 }

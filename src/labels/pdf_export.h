@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/paged_output.h"
+
 #include <QByteArray>
 #include <string>
 
@@ -13,3 +15,8 @@ QByteArray LabelReportPdf(const LabelReport& report);
 // and an existing file is left alone. Throws LayerError when the report is empty, the file
 // exists or it cannot be written.
 void ExportLabelReportPdf(const LabelReport& report, const std::string& path);
+
+// Writes the pages `next` hands out as ExportLabelReportPdf writes a report's, painting each as
+// it comes, so that no more than one page is held at a time. Throws LayerError when there is no
+// page, the file exists or it cannot be written.
+void ExportLabelPagesPdf(const NextLabelPage& next, const std::string& path);

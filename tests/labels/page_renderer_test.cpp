@@ -134,6 +134,29 @@ TEST_F(PageRenderer, CutsTextOffAtItsBox) {
     EXPECT_GT(inkInside, 0);
 }
 
+TEST_F(PageRenderer, CutsATextTallerThanItsBoxOffAboveAndBelow) {
+    LabelPage page = Add("Hgjy", "", "");
+    page.Barcodes.clear();
+    page.Texts.resize(1);
+    page.Texts[0].Font.PointSize = 40;
+    const double scale = 4;
+    const QImage image = Render(page, 96 * scale);
+    const double top = page.TopMargin * kPixelsPerMm * scale;
+    const int boxTop = static_cast<int>(std::floor(top)) - 1;
+    const int boxBottom = static_cast<int>(std::ceil(top + page.Texts[0].Height * scale)) + 1;
+    int inkInside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (y < boxTop || y > boxBottom) {
+                ASSERT_FALSE(IsInk(image, x, y)) << x << "," << y;
+            } else {
+                inkInside += IsInk(image, x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(inkInside, 0);
+}
+
 TEST(PaperLayout, GivesEachPageItsOwnLandscapePaper) {
     LabelPage page;
     page.Orientation = LabelOrientation::Landscape;

@@ -89,3 +89,46 @@ TEST(PdfExport, ADiskThatFillsUpMidwayLeavesNoFileAndSaysWhy) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     chmod(dir.Path().c_str(), 0700);
 }
+
+TEST(PdfExport, PagesLaidOutOneAtATimeComeOutAsTheWholeReportDoes) {
+    // Serial numbers of growing length give every label its own paper width; the pages are laid
+    // out into one page object that each next page replaces, so a page not painted before the
+    // next is made would come out at the wrong width.
+    const FontMetricsMeasurer measurer;
+    std::vector<TOrmStock> records(40);
+    LabelReport report;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        records[index].SetSerialNo("SN" + std::string(index + 1, '7'));
+        records[index].SetMaterialNo("MAT-" + std::to_string(index));
+        AddStockLabel(LabelTape::Tape9mm, report, records[index], LabelOptions(), measurer);
+    }
+    const TempDir folder;
+    const std::string path = folder.File("labels.pdf");
+    std::size_t next = 0;
+    LabelPage page;
+    ExportLabelPagesPdf(
+        [&]() -> const LabelPage* {
+            if (next == records.size()) {
+                return nullptr;
+            }
+            page = StockLabelPage(LabelTape::Tape9mm, records[next++], LabelOptions(), measurer);
+            return &page;
+        },
+        path);
+    const std::vector<QSizeF> sizes = PdfPageSizes(FileBytes(path));
+    ASSERT_EQ(sizes.size(), records.size());
+    EXPECT_EQ(sizes, PdfPageSizes(LabelReportPdf(report)));
+    EXPECT_LT(sizes.front().width(), sizes.back().width());
+}
+
+TEST(PdfExport, NoPagesToWriteLeavesNoFileAndSaysWhy) {
+    const TempDir folder;
+    const std::string path = folder.File("labels.pdf");
+    try {
+        ExportLabelPagesPdf([]() -> const LabelPage* { return nullptr; }, path);
+        ADD_FAILURE() << "an empty PDF was written";
+    } catch (const LayerError& error) {
+        EXPECT_NE(std::string(error.what()).find("labels.pdf"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
