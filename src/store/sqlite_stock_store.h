@@ -81,10 +81,6 @@ private:
     bool RefusedAsReplaced();
     // Adds every record under one savepoint, or none of them.
     bool AddAllOrNone(std::span<TOrmStock> records);
-    // Adds each record under a savepoint of its own; the first refused row's reason goes into
-    // `refusal`. False when a failure of the store as a whole stopped it.
-    bool AddOneByOne(std::span<TOrmStock> records, std::string& refusal);
-
     std::string FFileName;
     std::unique_ptr<sqlite3, ConnectionClose> FConnection;
     std::map<std::string, std::unique_ptr<SqliteStatement>> FCache;

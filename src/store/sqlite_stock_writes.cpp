@@ -1,5 +1,6 @@
 // The file store's writes of many rows and its guarded update.
 
+#include "store/add_row_by_row.h"
 #include "store/sqlite_statement.h"
 #include "store/sqlite_stock_store.h"
 
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr const char* kBatchSavepoint = "stock_batch";
-constexpr const char* kRowSavepoint = "stock_row";
 constexpr const char* kReadSavepoint = "stock_as_read";
 
 bool SameFields(const TOrmStock& a, const TOrmStock& b) {
@@ -41,29 +41,6 @@ bool SqliteStockStore::AddAllOrNone(std::span<TOrmStock> records) {
     return ReleaseSavepoint(kBatchSavepoint);
 }
 
-bool SqliteStockStore::AddOneByOne(std::span<TOrmStock> records, std::string& refusal) {
-    for (TOrmStock& record : records) {
-        if (!Savepoint(kRowSavepoint)) {
-            return false;
-        }
-        record.ID = AddRecord(record);
-        if (record.ID != 0) {
-            if (!ReleaseSavepoint(kRowSavepoint)) {
-                return false;
-            }
-            continue;
-        }
-        if (LastFailureIsStoreWide()) {
-            return false;
-        }
-        refusal = refusal.empty() ? FLastError : refusal;
-        if (!RollbackToSavepoint(kRowSavepoint)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
     for (TOrmStock& record : records) {
@@ -76,7 +53,7 @@ bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
     // The rows were undone; they go one by one, all under one savepoint, so only the refused
     // stay out and a failure of the store as a whole keeps none of them.
     const bool stored = !LastFailureIsStoreWide() && Savepoint(kBatchSavepoint) &&
-                        AddOneByOne(records, refusal) && ReleaseSavepoint(kBatchSavepoint);
+                        AddRowByRow(*this, records, refusal) && ReleaseSavepoint(kBatchSavepoint);
     if (!stored) {
         const std::string reason = FLastError;
         const int code = FLastErrorCode;

@@ -1,6 +1,7 @@
 #include "store/server/server_store.h"
 
 #include "common/ascii_case.h"
+#include "store/add_row_by_row.h"
 #include "store/server/server_arrays.h"
 #include "store/server/server_conninfo.h"
 #include "store/server/server_parameters.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kFetchRows = 10000;
 constexpr std::size_t kInsertRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
-constexpr const char* kRowSavepoint = "stock_row";
 // Held while the table is created or completed, so two programs opening at once do not both
 // try; the number only has to differ from other users' of the same database.
 constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
@@ -404,28 +404,6 @@ bool ServerStockStore::InsertBatch(std::span<TOrmStock> records) {
     return true;
 }
 
-bool ServerStockStore::InsertOneByOne(std::span<TOrmStock> records, std::string& refusal) {
-    for (TOrmStock& record : records) {
-        if (!Savepoint(kRowSavepoint)) {
-            return false;
-        }
-        if (InsertBatch(std::span(&record, 1))) {
-            if (!ReleaseSavepoint(kRowSavepoint)) {
-                return false;
-            }
-            continue;
-        }
-        if (LastFailureIsStoreWide()) {
-            return false;
-        }
-        refusal = refusal.empty() ? FLastError : refusal;
-        if (!RollbackToSavepoint(kRowSavepoint)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
     for (TOrmStock& record : records) {
@@ -446,7 +424,7 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
         }
         // A refused row undoes its batch, whose rows then go one by one so only it stays out.
         stored = stored && !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
-                 InsertOneByOne(batch, refusal);
+                 AddRowByRow(*this, batch, refusal);
     }
     if (stored && ownTransaction) {
         stored = CommitTransaction();

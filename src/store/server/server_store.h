@@ -88,10 +88,6 @@ private:
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   TOrmStockList& records);
     bool InsertBatch(std::span<TOrmStock> records);
-    // Inserts each record under a savepoint of its own; the first refused row's reason goes
-    // into `refusal`. False when a failure of the store as a whole stopped it.
-    bool InsertOneByOne(std::span<TOrmStock> records, std::string& refusal);
-
     pg_conn* FConnection = nullptr;
     std::string FName;
     // A transaction opened by BeginTransaction is open on the server.
