@@ -17,7 +17,7 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "labels/add_label_page.h"
-#include "labels/pdf_export.h"
+#include "labels/stock_labels_pdf.h"
 #include "labels/text_measure.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/stock_columns.h"
@@ -268,18 +268,8 @@ int main(int argc, char** argv) {
         listRecords.begin() + std::min<std::ptrdiff_t>(kLabelCount, std::ssize(listRecords)));
     const double labelsOurs = BestSecondsOf(kQuickRuns, [&](int run) {
         const FontMetricsMeasurer measurer;
-        std::size_t next = 0;
-        LabelPage page;
-        ExportLabelPagesPdf(
-            [&]() -> const LabelPage* {
-                if (next == labelRecords.size()) {
-                    return nullptr;
-                }
-                page = StockLabelPage(LabelTape::Tape12mm, *labelRecords[next++], LabelOptions(),
-                                      measurer);
-                return &page;
-            },
-            (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
+        ExportStockLabelsPdf(LabelTape::Tape12mm, labelRecords, LabelOptions(), measurer,
+                             (folder / ("labels-" + std::to_string(run) + ".pdf")).string());
     });
     LabelReport report;
     const FontMetricsMeasurer measurer;

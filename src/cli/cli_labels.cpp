@@ -3,8 +3,8 @@
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
 #include "labels/label_print_jobs.h"
-#include "labels/pdf_export.h"
 #include "labels/print_list.h"
+#include "labels/stock_labels_pdf.h"
 #include "labels/text_measure.h"
 
 #include <QGuiApplication>
@@ -177,19 +177,8 @@ int RunLabelsCommand(const CliContext& context) {
         context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
         return kExitOk;
     }
-    // Each label is laid out as the PDF takes it, so that a long list needs one page at a time.
-    std::size_t next = 0;
-    LabelPage page;
-    ExportLabelPagesPdf(
-        [&]() -> const LabelPage* {
-            if (next == records.size()) {
-                return nullptr;
-            }
-            page = StockLabelPage(*request.Tape, *records[next], options, measurer);
-            warnLosingCharacters(page, static_cast<int>(next++));
-            return &page;
-        },
-        request.PdfPath);
+    ExportStockLabelsPdf(*request.Tape, records, options, measurer, request.PdfPath,
+                         warnLosingCharacters);
     context.Out << records.size() << " labels written to " << request.PdfPath << "\n";
     return kExitOk;
 }

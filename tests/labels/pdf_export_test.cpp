@@ -4,6 +4,7 @@
 #include "common/layer_error.h"
 #include "labels/add_label_page.h"
 #include "labels/pdf_export.h"
+#include "labels/stock_labels_pdf.h"
 #include "labels/text_measure.h"
 #include "pdf_pages.h"
 #include "support/temp_dir.h"
@@ -104,17 +105,11 @@ TEST(PdfExport, PagesLaidOutOneAtATimeComeOutAsTheWholeReportDoes) {
     }
     const TempDir folder;
     const std::string path = folder.File("labels.pdf");
-    std::size_t next = 0;
-    LabelPage page;
-    ExportLabelPagesPdf(
-        [&]() -> const LabelPage* {
-            if (next == records.size()) {
-                return nullptr;
-            }
-            page = StockLabelPage(LabelTape::Tape9mm, records[next++], LabelOptions(), measurer);
-            return &page;
-        },
-        path);
+    std::vector<const TOrmStock*> pointers;
+    for (const TOrmStock& record : records) {
+        pointers.push_back(&record);
+    }
+    ExportStockLabelsPdf(LabelTape::Tape9mm, pointers, LabelOptions(), measurer, path);
     const std::vector<QSizeF> sizes = PdfPageSizes(FileBytes(path));
     ASSERT_EQ(sizes.size(), records.size());
     EXPECT_EQ(sizes, PdfPageSizes(LabelReportPdf(report)));
