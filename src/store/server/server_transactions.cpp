@@ -1,7 +1,5 @@
 #include "store/server/server_store.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <libpq-fe.h>
 
@@ -9,16 +7,6 @@ namespace {
 
 // Why a commit did not keep the transaction, as the server reports a failed transaction.
 constexpr const char* kTransactionFailed = "25P02";
-
-// Savepoint names are written into the statement text, so only plain identifiers pass.
-bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-}
 
 } // namespace
 
@@ -59,28 +47,16 @@ bool ServerStockStore::RollbackTransaction() {
 
 bool ServerStockStore::Savepoint(const std::string& name) {
     ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
     return Execute("SAVEPOINT " + name);
 }
 
 bool ServerStockStore::ReleaseSavepoint(const std::string& name) {
     ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
     return Execute("RELEASE SAVEPOINT " + name);
 }
 
 bool ServerStockStore::RollbackToSavepoint(const std::string& name) {
     ClearError();
-    if (!IsPlainIdentifier(name)) {
-        FLastError = "invalid savepoint name";
-        return false;
-    }
     // Rolling back to a savepoint keeps it open; release it so the names do not pile up.
     return Execute("ROLLBACK TO SAVEPOINT " + name) && Execute("RELEASE SAVEPOINT " + name);
 }
