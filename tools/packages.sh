@@ -10,9 +10,10 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
 # poppler and zbar to render printed labels and read their barcodes back, a CUPS scheduler
 # with the P-touch tape driver and its filters (the tests start a scheduler of their own), and
-# the tools that check the Debian package, its menu entry, AppStream data and manual pages.
+# the tools that check the Debian package, its menu entry, AppStream data and manual pages, and
+# Python, whose csv module reads an export back as another program would.
 STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
-    printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db)
+    printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3)
 
 # The server store: libpq to build against, and the PostgreSQL server its tests start for
 # themselves.

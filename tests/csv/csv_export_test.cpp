@@ -124,9 +124,6 @@ std::string Hex(const std::string& bytes) {
 
 // Another program's CSV reader gives back the same cells: Python's csv module with ';'.
 TEST_F(CsvExport, IsReadByPythonsCsvModuleAsTheSameCells) {
-    if (std::system("python3 -c '' 2>/dev/null") != 0) {
-        GTEST_SKIP() << "python3 is not available";
-    }
     const auto records = AwkwardRecords();
     ASSERT_TRUE(ExportStockCsv(PointersTo(records), ',', FTarget).Written);
     const std::string script = FDir.File("cells.py");
