@@ -35,17 +35,7 @@ protected:
 } // namespace
 
 TEST_F(DataManTest, FirstStartCreatesTheTableExactly) {
-    {
-        TDataMan store(DbPath());
-        auto records = store.RetrieveRecords();
-        ASSERT_TRUE(records);
-        EXPECT_TRUE(records->empty());
-        std::vector<std::string> lookup{"stale"};
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
-        EXPECT_TRUE(lookup.empty());
-        EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
-        EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
-    }
+    { TDataMan store(DbPath()); }
     SqliteProbe probe(DbPath());
     EXPECT_EQ(probe.Value("SELECT sql FROM sqlite_master WHERE name='Stock'"), kCreateStatement);
     EXPECT_EQ(probe.Column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),

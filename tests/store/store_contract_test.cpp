@@ -24,6 +24,18 @@ const StoreKind kServerStore{"Server", [](const std::string&) {
 INSTANTIATE_TEST_SUITE_P(Stores, StockStoreContract, ::testing::Values(kSqliteStore, kServerStore),
                          StockStoreContract::KindName);
 
+TEST_P(StockStoreContract, AFirstStartGivesAnEmptyListAndEmptyLookupsThatAreNoFailure) {
+    TDataMan& store = Store();
+    auto records = store.RetrieveRecords();
+    ASSERT_TRUE(records) << store.LastError();
+    EXPECT_TRUE(records->empty());
+    std::vector<std::string> lookup{"stale"};
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
+    EXPECT_TRUE(lookup.empty());
+    EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
+    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
+}
+
 TEST_P(StockStoreContract, LookupsRefuseWhatIsNotATextColumn) {
     TDataMan& store = Store();
     std::vector<std::string> values{"stale"};

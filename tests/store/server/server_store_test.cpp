@@ -8,14 +8,6 @@
 
 TEST_F(ServerStoreTest, FirstStartCreatesTheTableWithItsTypes) {
     ServerDataMan store(ConnectionString());
-    auto records = store.RetrieveRecords();
-    ASSERT_TRUE(records) << store.LastError();
-    EXPECT_TRUE(records->empty());
-    std::vector<std::string> lookup{"stale"};
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Technology", &lookup));
-    EXPECT_TRUE(lookup.empty());
-    EXPECT_TRUE(store.LastError().empty()) << "an empty column is not a failure";
-    EXPECT_FALSE(store.LoadLookup(TOrmStock::kTableName, "Module", &lookup));
     ASSERT_TRUE(store.FileName().starts_with(Database + " on ")) << store.FileName();
     EXPECT_NE(
         ConnectionString().find("host='" + store.FileName().substr(Database.size() + 4) + "'"),
