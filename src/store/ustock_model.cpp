@@ -1,34 +1,12 @@
 #include "store/ustock_model.h"
 
+#include "common/byte_search.h"
+
 #include <charconv>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
-
-namespace {
-
-// Whether `text` holds `part` (not empty) byte for byte. Looks for the first byte with memchr
-// and compares the rest where it is found: on texts as short as a record's that is quicker
-// than a general search, which prepares itself anew on every call.
-bool ContainsBytes(std::string_view text, std::string_view part) {
-    const char* position = text.data();
-    const char* const last = text.data() + text.size();
-    while (static_cast<std::size_t>(last - position) >= part.size()) {
-        const auto* found = static_cast<const char*>(std::memchr(
-            position, part.front(), static_cast<std::size_t>(last - position) - part.size() + 1));
-        if (found == nullptr) {
-            return false;
-        }
-        if (std::memcmp(found + 1, part.data() + 1, part.size() - 1) == 0) {
-            return true;
-        }
-        position = found + 1;
-    }
-    return false;
-}
-
-} // namespace
 
 TOrmStock::TOrmStock(const TOrmStock& other)
     : ID(other.ID), IsActive(other.IsActive), PrintFlag(other.PrintFlag), Quantity(other.Quantity) {
@@ -162,11 +140,17 @@ bool TOrmStock::SearchTextContains(std::string_view part) const {
     if (ContainsBytes(texts, part)) {
         return true;
     }
-    // A match that starts in the ID's digits: the rest of the digits begin the part, and what
-    // the digits leave of it begins the texts.
+    // A match that starts in the ID begins with a digit or its minus sign, and where it starts
+    // the rest of the ID begins the part, or what the ID leaves of the part begins the texts.
+    if ((part.front() < '0' || part.front() > '9') && part.front() != '-') {
+        return false;
+    }
     char id[24];
     const auto idEnd = std::to_chars(std::begin(id), std::end(id), ID).ptr;
     for (const char* start = id; start != idEnd; ++start) {
+        if (*start != part.front()) {
+            continue;
+        }
         const std::string_view digits(start, static_cast<std::size_t>(idEnd - start));
         if (part.size() <= digits.size()
                 ? digits.starts_with(part)
