@@ -1,6 +1,7 @@
 #include "mainwindow/stock_grid.h"
 
 #include "mainwindow/sort_marks.h"
+#include "mainwindow/stock_cell_painter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -32,6 +33,7 @@ StockGrid::StockGrid(QWidget* parent) : QTableView(parent) {
     auto* gridStyle = new GridLineStyle;
     gridStyle->setParent(this);
     setStyle(gridStyle);
+    setItemDelegate(new StockCellPainter(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

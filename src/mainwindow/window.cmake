@@ -7,6 +7,7 @@ add_library(stock_mainwindow STATIC
     run_program.cpp
     sort_marks.cpp
     stock_application.cpp
+    stock_cell_painter.cpp
     stock_grid.cpp
     ustock_main.cpp
 )

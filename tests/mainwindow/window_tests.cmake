@@ -13,6 +13,7 @@ add_stock_test(window_tests GUI
         window_damaged_config_test.cpp
         window_server_store_test.cpp
         list_test_records.cpp
+        grid_cell_painter_test.cpp
         grid_header_click_test.cpp
         grid_sort_marks_test.cpp
     LIBS stock_mainwindow stock_sqlite_probe stock_test_server
