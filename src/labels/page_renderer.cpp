@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
+#include <deque>
 
 namespace {
 
@@ -11,39 +12,69 @@ QRectF Inset(const QRectF& box, double x, double y) {
     return box.adjusted(x, y, -x, -y);
 }
 
-// Whether every glyph of a one-line text, drawn left-aligned and vertically centred in
-// `inside`, lies within `box`. A text of several lines counts as not fitting.
-bool InkFits(const QFontMetricsF& metrics, const QString& text, const QRectF& inside,
-             const QRectF& box) {
-    if (text.contains(QLatin1Char('\n'))) {
-        return false;
+// A label font made for the painter's device, with its measures. The texts of a page, and
+// of every page of a report, share a few fonts; each is made once per page, not per text.
+struct DeviceFontMeasures {
+    LabelFont Font;
+    QFont Device;
+    QFontMetricsF Metrics;
+};
+
+class PageFonts {
+public:
+    explicit PageFonts(const QPainter& painter) : FDevice(painter.device()) {}
+
+    const DeviceFontMeasures& For(const LabelFont& font) {
+        for (const DeviceFontMeasures& made : FMade) {
+            if (made.Font == font) {
+                return made;
+            }
+        }
+        const QFont device = DeviceFont(font, FDevice->logicalDpiY());
+        return FMade.emplace_back(DeviceFontMeasures{font, device, QFontMetricsF(device, FDevice)});
     }
-    const double baseline = inside.center().y() - metrics.height() / 2 + metrics.ascent();
-    const QRectF ink = metrics.boundingRect(text).translated(inside.left(), baseline);
-    return box.contains(ink);
+
+private:
+    QPaintDevice* FDevice;
+    std::deque<DeviceFontMeasures> FMade;
+};
+
+// Whether every glyph of a one-line text drawn from `baseline` at the left of `inside` lies
+// within `box`.
+bool InkFits(const QFontMetricsF& metrics, const QString& text, const QPointF& baseline,
+             const QRectF& box) {
+    return box.contains(metrics.boundingRect(text).translated(baseline));
 }
 
-void RenderText(QPainter& painter, const LabelText& text) {
-    const QFont font = DeviceFont(text.Font, painter.device()->logicalDpiY());
-    painter.setFont(font);
+void RenderText(QPainter& painter, PageFonts& fonts, const LabelText& text) {
+    const DeviceFontMeasures& font = fonts.For(text.Font);
+    painter.setFont(font.Device);
     const QRectF inside = Inset(text.Bounds(), text.GapX, text.GapY);
+    // Several lines are laid out by the painter; one line is drawn from its baseline, which
+    // centres it in its box as the painter would.
+    const bool oneLine = !text.Text.contains(QLatin1Char('\n'));
+    const QPointF baseline(inside.left(),
+                           inside.center().y() - font.Metrics.height() / 2 + font.Metrics.ascent());
     // Cutting off at the box takes a clip of its own for each text; a text that fits its box
     // with its gaps to spare is drawn as it is.
-    const bool clip =
-        !InkFits(QFontMetricsF(font, painter.device()), text.Text, inside, text.Bounds());
+    const bool clip = !oneLine || !InkFits(font.Metrics, text.Text, baseline, text.Bounds());
     if (clip) {
         painter.save();
         painter.setClipRect(text.Bounds(), Qt::IntersectClip);
     }
-    painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text.Text);
+    if (oneLine) {
+        painter.drawText(baseline, text.Text);
+    } else {
+        painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text.Text);
+    }
     if (clip) {
         painter.restore();
     }
 }
 
-void RenderBarcode(QPainter& painter, const LabelBarcode& barcode) {
-    const QFont font = DeviceFont(barcode.Font, painter.device()->logicalDpiY());
-    const double textHeight = QFontMetricsF(font, painter.device()).height();
+void RenderBarcode(QPainter& painter, PageFonts& fonts, const LabelBarcode& barcode) {
+    const DeviceFontMeasures& font = fonts.For(barcode.Font);
+    const double textHeight = font.Metrics.height();
     const double barHeight = std::max(0.0, barcode.Height - textHeight);
     QList<QRectF> bars;
     bars.reserve(static_cast<qsizetype>(barcode.Symbol().Bars.size()));
@@ -57,7 +88,7 @@ void RenderBarcode(QPainter& painter, const LabelBarcode& barcode) {
     painter.setBrush(Qt::black);
     painter.drawRects(bars);
     painter.setPen(Qt::black);
-    painter.setFont(font);
+    painter.setFont(font.Device);
     painter.drawText(QRectF(barcode.Left, barcode.Top + barHeight, barcode.BarsWidth(), textHeight),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, barcode.Text());
 }
@@ -84,11 +115,12 @@ void RenderLabelPage(QPainter& painter, const LabelPage& page) {
     painter.setClipRect(QRectF(QPointF(), PaperSizeInPixels(page)), Qt::IntersectClip);
     painter.setPen(Qt::black);
     painter.translate(page.LeftMargin * kPixelsPerMm, page.TopMargin * kPixelsPerMm);
+    PageFonts fonts(painter);
     for (const LabelText& text : page.Texts) {
-        RenderText(painter, text);
+        RenderText(painter, fonts, text);
     }
     for (const LabelBarcode& barcode : page.Barcodes) {
-        RenderBarcode(painter, barcode);
+        RenderBarcode(painter, fonts, barcode);
     }
     painter.restore();
 }
