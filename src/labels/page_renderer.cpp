@@ -1,9 +1,12 @@
 #include "labels/page_renderer.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <deque>
 
 namespace {
@@ -41,35 +44,70 @@ private:
 
 // Whether every glyph of a one-line text drawn from `baseline` at the left of `inside` lies
 // within `box`.
-bool InkFits(const QFontMetricsF& metrics, const QString& text, const QPointF& baseline,
-             const QRectF& box) {
-    return box.contains(metrics.boundingRect(text).translated(baseline));
-}
+// A text of one line, shaped once: its line knows the ink of its glyphs and draws them, where
+// measuring the ink and drawing the text apart shaped it twice.
+class ShapedLine {
+public:
+    ShapedLine(const QString& text, const QFont& font, QPaintDevice* device)
+        : FLayout(text, font, device) {
+        FLayout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        FLayout.setTextOption(option);
+        FLayout.beginLayout();
+        FLine = FLayout.createLine();
+        FLayout.endLayout();
+    }
+
+    // The ink of the glyphs, drawn from `baseline`.
+    QRectF Ink(const QPointF& baseline) const {
+        QRectF ink;
+        if (FLine.isValid()) {
+            for (const QGlyphRun& run : FLine.glyphRuns()) {
+                ink |= run.boundingRect();
+            }
+        }
+        return ink.translated(baseline - QPointF(0, Ascent()));
+    }
+
+    void Draw(QPainter& painter, const QPointF& baseline) const {
+        if (FLine.isValid()) {
+            FLine.draw(&painter, baseline - QPointF(0, Ascent()));
+        }
+    }
+
+private:
+    double Ascent() const { return FLine.isValid() ? FLine.ascent() : 0; }
+
+    QTextLayout FLayout;
+    QTextLine FLine;
+};
 
 void RenderText(QPainter& painter, PageFonts& fonts, const LabelText& text) {
     const DeviceFontMeasures& font = fonts.For(text.Font);
     painter.setFont(font.Device);
     const QRectF inside = Inset(text.Bounds(), text.GapX, text.GapY);
-    // Several lines are laid out by the painter; one line is drawn from its baseline, which
-    // centres it in its box as the painter would.
-    const bool oneLine = !text.Text.contains(QLatin1Char('\n'));
-    const QPointF baseline(inside.left(),
-                           inside.center().y() - font.Metrics.height() / 2 + font.Metrics.ascent());
-    // Cutting off at the box takes a clip of its own for each text; a text that fits its box
-    // with its gaps to spare is drawn as it is.
-    const bool clip = !oneLine || !InkFits(font.Metrics, text.Text, baseline, text.Bounds());
-    if (clip) {
+    // Cutting off at the box takes a clip of its own for each text; a text whose ink fits its
+    // box is drawn as it is. Several lines are laid out by the painter and always cut off.
+    if (text.Text.contains(QLatin1Char('\n'))) {
         painter.save();
         painter.setClipRect(text.Bounds(), Qt::IntersectClip);
-    }
-    if (oneLine) {
-        painter.drawText(baseline, text.Text);
-    } else {
         painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text.Text);
-    }
-    if (clip) {
         painter.restore();
+        return;
     }
+    // One line is drawn from the baseline that centres it in its box, as the painter would.
+    const QPointF baseline(inside.left(),
+                           inside.center().y() - font.Metrics.height() / 2 + font.Metrics.ascent());
+    const ShapedLine line(text.Text, font.Device, painter.device());
+    if (text.Bounds().contains(line.Ink(baseline))) {
+        line.Draw(painter, baseline);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(text.Bounds(), Qt::IntersectClip);
+    line.Draw(painter, baseline);
+    painter.restore();
 }
 
 void RenderBarcode(QPainter& painter, PageFonts& fonts, const LabelBarcode& barcode) {
@@ -111,8 +149,11 @@ QPageLayout PaperLayout(const LabelPage& page) {
 
 void RenderLabelPage(QPainter& painter, const LabelPage& page) {
     painter.save();
-    // Nothing is drawn past the paper's edges: what shows is what prints.
-    painter.setClipRect(QRectF(QPointF(), PaperSizeInPixels(page)), Qt::IntersectClip);
+    // Nothing is drawn past the paper's edges: what shows is what prints. A printer's or a
+    // PDF's page ends at its paper by itself; a clip there would only cost each page its time.
+    if (dynamic_cast<const QPagedPaintDevice*>(painter.device()) == nullptr) {
+        painter.setClipRect(QRectF(QPointF(), PaperSizeInPixels(page)), Qt::IntersectClip);
+    }
     painter.setPen(Qt::black);
     painter.translate(page.LeftMargin * kPixelsPerMm, page.TopMargin * kPixelsPerMm);
     PageFonts fonts(painter);
