@@ -7,7 +7,9 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,7 +64,8 @@ double LabelsFloor(const LabelReport& report, const std::string& pdfPath) {
         throw std::runtime_error("no labels to paint");
     }
     return BestSecondsOf(kQuickRuns, [&](int run) {
-        QPdfWriter writer(QString::fromStdString(pdfPath + "." + std::to_string(run)));
+        const std::string path = pdfPath + "." + std::to_string(run);
+        QPdfWriter writer(QString::fromStdString(path));
         writer.setResolution(kPdfDpi);
         writer.setPageLayout(pages.front().Layout);
         QPainter painter(&writer);
@@ -85,5 +88,10 @@ double LabelsFloor(const LabelReport& report, const std::string& pdfPath) {
             }
         }
         painter.end();
+        const int file = open(path.c_str(), O_RDONLY);
+        const bool flushed = file >= 0 && fsync(file) == 0;
+        if (file < 0 || close(file) != 0 || !flushed) {
+            throw std::runtime_error("the floor's PDF could not be flushed to disk");
+        }
     });
 }
