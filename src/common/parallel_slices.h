@@ -1,34 +1,45 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <thread>
 #include <vector>
 
-// Runs work(first, end) over the indexes [0, count) cut into consecutive slices, one per
-// processor but none shorter than `minimumSlice`, each slice on a thread of its own (the
-// first on the calling thread), and returns when all are done. `work` must only touch what
-// belongs to its slice. An exception from any slice is passed on once all have ended.
+// Runs work(first, end) over the indexes [0, count) cut into consecutive slices, and returns
+// when all are done. Up to one thread per processor takes part (the calling thread is one of
+// them), none for fewer than `minimumSlice` indexes; each takes the next slice not yet taken
+// until none is left, so a thread that the system holds back for a moment leaves its share to
+// the others instead of keeping them all waiting. `work` must only touch what belongs to its
+// slice. An exception from any slice is passed on once all threads have ended.
 template <typename Work>
 void ForEachSliceInParallel(std::size_t count, std::size_t minimumSlice, const Work& work) {
-    // Too short for two slices: no need to ask for the processors, which reads a system file.
-    if (count < 2 * std::max<std::size_t>(minimumSlice, 1)) {
+    // Too short for two threads: no need to ask for the processors, which reads a system file.
+    const std::size_t minimum = std::max<std::size_t>(minimumSlice, 1);
+    if (count < 2 * minimum) {
         work(std::size_t{0}, count);
         return;
     }
+    constexpr std::size_t kSlicesPerThread = 4;
     const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t slices =
-        std::clamp<std::size_t>(count / std::max<std::size_t>(minimumSlice, 1), 1, processors);
-    const std::size_t sliceLength = (count + slices - 1) / slices;
+    const std::size_t threads = std::clamp<std::size_t>(count / minimum, 1, processors);
+    const std::size_t sliceLength =
+        (count + threads * kSlicesPerThread - 1) / (threads * kSlicesPerThread);
+    std::atomic<std::size_t> next{0};
+    const auto takeSlices = [&] {
+        for (std::size_t first = next.fetch_add(sliceLength); first < count;
+             first = next.fetch_add(sliceLength)) {
+            work(first, std::min(count, first + sliceLength));
+        }
+    };
     std::vector<std::future<void>> others;
-    others.reserve(slices - 1);
-    for (std::size_t first = sliceLength; first < count; first += sliceLength) {
-        const std::size_t end = std::min(count, first + sliceLength);
-        others.push_back(std::async(std::launch::async, [&work, first, end] { work(first, end); }));
+    others.reserve(threads - 1);
+    for (std::size_t thread = 1; thread < threads; ++thread) {
+        others.push_back(std::async(std::launch::async, takeSlices));
     }
-    // The futures wait for their threads even when the first slice throws.
-    work(std::size_t{0}, std::min(count, sliceLength));
+    // The futures wait for their threads even when the calling thread's slices throw.
+    takeSlices();
     for (auto& other : others) {
         other.get();
     }
