@@ -9,7 +9,7 @@
 #include <utility>
 
 TOrmStock::TOrmStock(const TOrmStock& other)
-    : ID(other.ID), IsActive(other.IsActive), PrintFlag(other.PrintFlag), Quantity(other.Quantity) {
+    : ID(other.ID), Quantity(other.Quantity), IsActive(other.IsActive), PrintFlag(other.PrintFlag) {
     AssignTexts(other.Texts());
 }
 
@@ -25,9 +25,10 @@ TOrmStock& TOrmStock::operator=(const TOrmStock& other) {
 }
 
 TOrmStock::TOrmStock(TOrmStock&& other) noexcept
-    : ID(std::exchange(other.ID, 0)), IsActive(std::exchange(other.IsActive, false)),
-      PrintFlag(std::exchange(other.PrintFlag, false)), Quantity(std::exchange(other.Quantity, 0)),
-      FBlock(std::move(other.FBlock)), FEnds(std::exchange(other.FEnds, {})) {}
+    : ID(std::exchange(other.ID, 0)), Quantity(std::exchange(other.Quantity, 0)),
+      IsActive(std::exchange(other.IsActive, false)),
+      PrintFlag(std::exchange(other.PrintFlag, false)), FEnds(std::exchange(other.FEnds, {})),
+      FBlock(std::move(other.FBlock)) {}
 
 TOrmStock& TOrmStock::operator=(TOrmStock&& other) noexcept {
     if (this != &other) {

@@ -37,11 +37,13 @@ public:
     TOrmStock(TOrmStock&& other) noexcept;
     TOrmStock& operator=(TOrmStock&& other) noexcept;
 
+    // The two numbers stand before the two flags and the text ends before the block, so a
+    // record takes 56 bytes on a 64-bit system, not 64 with gaps between them.
     std::int64_t ID = 0;
-    bool IsActive = false;
-    bool PrintFlag = false;
     // Ten-thousandths of a unit: 2.5 is held as 25000.
     std::int64_t Quantity = 0;
+    bool IsActive = false;
+    bool PrintFlag = false;
 
     std::string_view Text(TextField text) const;
     std::string_view SerialNo() const { return Text(txSerialNo); }
@@ -103,8 +105,8 @@ private:
     void RebuildLocalDescr();
 
     // The texts back to back; FEnds[i] is where text i ends. Empty texts need no block.
-    std::unique_ptr<char[]> FBlock;
     std::array<std::uint32_t, kTextCount> FEnds{};
+    std::unique_ptr<char[]> FBlock;
 };
 
 // A list of records read from the store; it owns its records.
