@@ -13,7 +13,7 @@ template <typename Work> double SecondsFor(Work&& work) {
 
 // Quick operations run this many times, ours and their floors alike, so that one run slowed
 // by the rest of the machine does not decide the result; the best run counts.
-constexpr int kQuickRuns = 3;
+constexpr int kQuickRuns = 5;
 
 // The least of the seconds that run(0) to run(runs - 1) return.
 template <typename Run> double BestOf(int runs, Run&& run) {

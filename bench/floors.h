@@ -22,14 +22,14 @@ LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly);
 std::string PickFilterText(const TOrmStockList& records, double share);
 
 // memmem over the concatenated search texts of all records, cut into one slice per processor
-// searched on a thread each, counting the matches; the best of three runs.
+// searched on a thread each, counting the matches; the best of five runs.
 double FilterFloor(const TOrmStockList& records, const std::string& text);
 
 // A sort of the records by the columns given (ascending, the first deciding first) from keys
 // made beforehand (the column's text, the notes flattened, a number for the other columns):
 // (eight key bytes, bytes left, row) entries sorted as numbers, and the runs still tied
 // sorted again by their next eight bytes or their next criterion; the entries are made and
-// freed in each run, as a sort must. The best of three runs.
+// freed in each run, as a sort must. The best of five runs.
 double SortFloor(const TOrmStockList& records, const std::vector<int>& columns);
 
 // One transaction of prepared INSERTs into the empty store at `dbPath` of the values an import
@@ -38,5 +38,5 @@ double SortFloor(const TOrmStockList& records, const std::vector<int>& columns);
 double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath);
 
 // One write of `bytes` to a new file named `path` plus a run number, flushed to disk before it
-// is closed; the best of three runs.
+// is closed; the best of five runs.
 double ExportFloor(const std::string& bytes, const std::string& path);

@@ -1,6 +1,6 @@
 // stock-bench: times the operations a user waits for on a store of N synthetic records, each
 // beside a floor measured in the same run on the same data: the least the machine needs for
-// that work. Quick operations, ours and floors, count the best of three runs, imports the
+// that work. Quick operations, ours and floors, count the best of five runs, imports the
 // better of two. Prints one row per operation with its target ratio and writes them to a JSON
 // file when asked.
 
