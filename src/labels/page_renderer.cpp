@@ -42,8 +42,6 @@ private:
     std::deque<DeviceFontMeasures> FMade;
 };
 
-// Whether every glyph of a one-line text drawn from `baseline` at the left of `inside` lies
-// within `box`.
 // A text of one line, shaped once: its line knows the ink of its glyphs and draws them, where
 // measuring the ink and drawing the text apart shaped it twice.
 class ShapedLine {

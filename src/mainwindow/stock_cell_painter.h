@@ -3,9 +3,10 @@
 #include <QStyledItemDelegate>
 
 // Paints a cell of the stock grid as the style's own item painting does for a text cell
-// (panel, selection, focus frame, text aligned, elided when too wide), but lays the text out
-// once instead of once to measure, once to elide and once to draw. A screen of the grid is
-// repainted after every keystroke of the filter, and shaping its texts was most of that.
+// (panel, selection, text aligned, elided when too wide), but lays the text out once instead
+// of once to measure, once to elide and once to draw; the cells it cannot paint so (other
+// scripts, the focus frame) it leaves to the style. A screen of the grid is repainted after
+// every keystroke of the filter, and shaping its texts was most of that.
 class StockCellPainter : public QStyledItemDelegate {
     Q_OBJECT
 public:
