@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         return RunServerBench(argv[2], counted ? std::stoi(argv[4]) : Options().Records);
     }
     const Options options = ParseOptions(argc, argv);
-    ReturnLargeBlocksWhenFreed();
+    ConfigureMemoryReturn();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 

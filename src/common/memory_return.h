@@ -1,10 +1,11 @@
 #pragma once
 
 // Makes every allocation of a megabyte or more take pages of its own that go back to the
-// system when it is freed. Otherwise the allocator raises that limit each time such a block
+// system when it is freed (otherwise the allocator raises that limit each time such a block
 // is freed and keeps the next ones, so the memory a sort or reload of a long list needs for a
-// moment would stay with the process. Called once at the start of the program.
-void ReturnLargeBlocksWhenFreed();
+// moment would stay with the process), and lets the small blocks of a freed list go back too.
+// Called once at the start of the program.
+void ConfigureMemoryReturn();
 
 // Gives the pages that freed small blocks leave behind back to the system. A list read on
 // several threads lies in one allocator arena per thread, and a list read next on other

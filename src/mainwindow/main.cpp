@@ -6,7 +6,7 @@
 #include "mainwindow/stock_application.h"
 
 int main(int argc, char** argv) {
-    ReturnLargeBlocksWhenFreed();
+    ConfigureMemoryReturn();
     StockApplication application(argc, argv);
     QtDialogRunner runner;
     application.SetDialogRunner(&runner);
