@@ -100,7 +100,8 @@ bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
         FConflict = conflict;
         return false;
     };
-    const auto stored = RetrieveRecords("ID=?", {record.ID});
+    // One row, read on this connection inside the savepoint the update holds.
+    const auto stored = RetrieveOnOneConnection("ID=?", {record.ID});
     if (!stored) {
         return undo();
     }
