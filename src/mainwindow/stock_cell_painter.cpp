@@ -115,15 +115,15 @@ void StockCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
     // Other texts, pictures, check boxes and the focus frame (drawn over the text) are left to
-    // the style; only the current cell has a focus frame.
-    if (!IsPlainLeftToRightText(cell.text) || cell.direction != Qt::LeftToRight ||
+    // the style, as its own item painting draws them; only the current cell has a focus frame.
+    if (cell.direction != Qt::LeftToRight || (cell.state & QStyle::State_HasFocus) ||
         !cell.icon.isNull() || (cell.features & QStyleOptionViewItem::HasCheckIndicator) ||
-        (cell.state & QStyle::State_HasFocus)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        !IsPlainLeftToRightText(cell.text)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         return;
     }
-    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
     const QString text = std::move(cell.text);
     cell.text.clear();
     // The panel, the selection and hovering as the style draws them for an empty cell; a cell
