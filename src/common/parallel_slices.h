@@ -15,14 +15,15 @@
 // slice. An exception from any slice is passed on once all threads have ended.
 template <typename Work>
 void ForEachSliceInParallel(std::size_t count, std::size_t minimumSlice, const Work& work) {
-    // Too short for two threads: no need to ask for the processors, which reads a system file.
+    // Too short for two threads: none is started.
     const std::size_t minimum = std::max<std::size_t>(minimumSlice, 1);
     if (count < 2 * minimum) {
         work(std::size_t{0}, count);
         return;
     }
     constexpr std::size_t kSlicesPerThread = 4;
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    // Counted once, as counting the processors reads a system file.
+    static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::clamp<std::size_t>(count / minimum, 1, processors);
     const std::size_t sliceLength =
         (count + threads * kSlicesPerThread - 1) / (threads * kSlicesPerThread);
