@@ -4,6 +4,7 @@
 #include "bench_dialog_runner.h"
 #include "memory_probe.h"
 
+#include "common/memory_return.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/ustock_main.h"
 
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTableView>
-#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 
@@ -65,7 +65,7 @@ WindowSession RunWindowSession(const std::filesystem::path& folder) {
     const InFolder inFolder(folder);
     BenchDialogRunner runner;
     WindowSession session{};
-    malloc_trim(0);
+    ReturnFreedMemory();
     const std::int64_t before = ResidentBytes();
     ResetPeakResident();
     std::unique_ptr<TStock_MAIN> window;
@@ -83,7 +83,7 @@ WindowSession RunWindowSession(const std::filesystem::path& folder) {
     if (grid == nullptr) {
         throw std::runtime_error("the main window has no grid");
     }
-    malloc_trim(0);
+    ReturnFreedMemory();
     const std::int64_t beforeSort = ResidentBytes();
     emit grid->horizontalHeader()->sectionClicked(colNotes);
     Paint(*window);
