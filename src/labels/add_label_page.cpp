@@ -18,8 +18,6 @@ constexpr double kBarcodeFontSize = 9;
 constexpr double kBarcodeWidthShare = 0.8;
 // A Code 39 reader needs this many narrow units of white on either side of the bars.
 constexpr int kQuietZoneUnits = 10;
-// Space beside the barcode's text, as the measured barcode width counts it.
-constexpr double kBarcodeTextPadding = 2;
 // The layout fills the 10 mm between the margins of 12 mm tape.
 constexpr double kContentHeightMm = 10;
 

@@ -3,12 +3,6 @@
 #include "labels/round_half_even.h"
 #include "labels/text_measure.h"
 
-namespace {
-
-constexpr double kBarcodeTextPadding = 2;
-
-} // namespace
-
 double LabelText::CalcWidth(const TextMeasurer& measurer) const {
     if (Text.isEmpty()) {
         return 2 * GapX;

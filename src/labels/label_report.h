@@ -30,6 +30,9 @@ struct LabelText {
     double CalcWidth(const TextMeasurer& measurer) const;
 };
 
+// Space beside the barcode's text on either side, as the measured barcode width counts it.
+inline constexpr double kBarcodeTextPadding = 2;
+
 // A Code 39 barcode: the bars from the object's left edge, filling its height except one line
 // at the bottom that shows the text, centred under the bars, in the object's font.
 class LabelBarcode {
