@@ -22,8 +22,6 @@ public:
     CupsScheduler(const CupsScheduler&) = delete;
     CupsScheduler& operator=(const CupsScheduler&) = delete;
 
-    const std::string& SocketPath() const { return FSocket; }
-
     // Adds an enabled queue with a driver's PPD (a name "lpinfo -m" lists) and its options,
     // printing into a capture folder of its own. Throws std::runtime_error when lpadmin fails.
     void AddQueue(const std::string& name, const std::string& model,
