@@ -5,6 +5,7 @@
 #include "editing/ustock_crud.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"
+#include "support/find_widget.h"
 #include "support/scripted_dialog_runner.h"
 #include "support/server_database.h"
 #include "support/temp_dir.h"
@@ -59,7 +60,7 @@ protected:
     int EditWhile(const std::function<void()>& meanwhile) {
         Runner.ModalAnswers.push_back([meanwhile](QDialog& dialog) {
             meanwhile();
-            auto* serial = dialog.findChild<QLineEdit*>("lbledt_SerialNo");
+            QLineEdit* serial = &FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo");
             serial->selectAll();
             QTest::keyClicks(serial, "S2");
             ClickButton(dialog, "sbtn_Ok");

@@ -142,8 +142,8 @@ TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
     probe.Exec("DROP TABLE Stock;");
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
-            EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Technology")->count(), 0);
-            EXPECT_EQ(Find<QComboBox>(dialog, "cbobx_Module")->count(), 0);
+            EXPECT_EQ(FindOrStop<QComboBox>(dialog, "cbobx_Technology").count(), 0);
+            EXPECT_EQ(FindOrStop<QComboBox>(dialog, "cbobx_Module").count(), 0);
         },
         "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
@@ -156,8 +156,8 @@ TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "New Stock");
-            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Add");
-            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Cancel")->text(), "Cancel");
+            EXPECT_EQ(FindOrStop<QPushButton>(dialog, "sbtn_Ok").text(), "Add");
+            EXPECT_EQ(FindOrStop<QPushButton>(dialog, "sbtn_Cancel").text(), "Cancel");
             EXPECT_EQ(dialog.focusWidget(), Find<QLineEdit>(dialog, "lbledt_SerialNo"));
         },
         "sbtn_Ok");
@@ -178,8 +178,8 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
     Store("S3", "c", "");
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
-            auto* technology = Find<QComboBox>(dialog, "cbobx_Technology");
-            auto* module = Find<QComboBox>(dialog, "cbobx_Module");
+            QComboBox* technology = &FindOrStop<QComboBox>(dialog, "cbobx_Technology");
+            QComboBox* module = &FindOrStop<QComboBox>(dialog, "cbobx_Module");
             QStringList items;
             for (int i = 0; i < technology->count(); ++i) {
                 items << technology->itemText(i);
@@ -240,10 +240,10 @@ TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Edit Stock");
-            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Update");
+            EXPECT_EQ(FindOrStop<QPushButton>(dialog, "sbtn_Ok").text(), "Update");
             EXPECT_EQ(dialog.focusWidget(), Find<QLineEdit>(dialog, "lbledt_SerialNo"));
-            EXPECT_EQ(Find<QLineEdit>(dialog, "jfedt_Quantity")->text(), "1.2345");
-            EXPECT_FALSE(Find<QCheckBox>(dialog, "chbx_IsActive")->isChecked());
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "jfedt_Quantity").text(), "1.2345");
+            EXPECT_FALSE(FindOrStop<QCheckBox>(dialog, "chbx_IsActive").isChecked());
         },
         "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
@@ -317,7 +317,7 @@ TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) 
             serial->selectAll();
             // As a paste would put it in.
             serial->insert(longText);
-            auto* module = Find<QComboBox>(dialog, "cbobx_Module");
+            QComboBox* module = &FindOrStop<QComboBox>(dialog, "cbobx_Module");
             module->lineEdit()->selectAll();
             module->lineEdit()->insert(longText);
             QTest::keyClicks(Find<QPlainTextEdit>(dialog, "mmo_Notes"), "!");
@@ -452,19 +452,19 @@ TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Delete Stock");
-            EXPECT_EQ(Find<QPushButton>(dialog, "sbtn_Ok")->text(), "Delete");
+            EXPECT_EQ(FindOrStop<QPushButton>(dialog, "sbtn_Ok").text(), "Delete");
             for (const char* name :
                  {"lbledt_SerialNo", "lbledt_MaterialNo", "lbledt_DOPDescr", "cbobx_Technology",
                   "cbobx_Module", "chbx_IsActive", "mmo_Notes"}) {
                 EXPECT_FALSE(Find<QWidget>(dialog, name)->isEnabled()) << name;
             }
-            auto* technology = Find<QComboBox>(dialog, "cbobx_Technology");
+            QComboBox* technology = &FindOrStop<QComboBox>(dialog, "cbobx_Technology");
             EXPECT_EQ(technology->count(), 0) << "no lookups in delete mode";
             EXPECT_EQ(technology->currentText(), "T");
             auto* quantity = Find<QLineEdit>(dialog, "jfedt_Quantity");
             EXPECT_TRUE(quantity->isEnabled());
             Retype(quantity, "9,9,9");
-            EXPECT_TRUE(Find<QPushButton>(dialog, "sbtn_Ok")->isEnabled())
+            EXPECT_TRUE(FindOrStop<QPushButton>(dialog, "sbtn_Ok").isEnabled())
                 << "the quantity is not stored, so it does not hold the delete back";
         },
         "sbtn_Ok");

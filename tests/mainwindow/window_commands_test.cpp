@@ -45,7 +45,7 @@ protected:
 TEST_F(WindowCommandTest, DoubleClickEditsTheClickedRowAndReloads) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
-            auto* serial = dialog.findChild<QLineEdit*>("lbledt_SerialNo");
+            QLineEdit* serial = &FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo");
             EXPECT_EQ(serial->text(), "SN-C");
             serial->setText("SN-C2");
         },
@@ -92,7 +92,7 @@ TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
     EXPECT_EQ(Window->GetSelectedIDs(), "3") << "a plain click selects the clicked row alone";
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
-            EXPECT_EQ(dialog.findChild<QLineEdit*>("lbledt_SerialNo")->text(), "SN-C");
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "SN-C");
         },
         "sbtn_Cancel");
     QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(0));
@@ -136,7 +136,7 @@ TEST_F(WindowCommandTest, AddReloadsAndCancelLeavesSelectionAndFilterUntouched) 
     EXPECT_EQ(StatusText(), "Record Count = 2 (Filtered)");
 
     Runner.AnswerAndClick(
-        [](QDialog& dialog) { dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("SN-D"); },
+        [](QDialog& dialog) { FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("SN-D"); },
         "sbtn_Ok");
     Action("act_Add")->trigger();
     EXPECT_EQ(DataMan->RetrieveRecords()->size(), 5u);
@@ -205,7 +205,7 @@ TEST_F(WindowCommandTest, InsertEnterAndDeleteOnTheGridRunTheirActionsShownInThe
     QStringList shownSerials;
     for (const auto& press : keys) {
         Runner.ModalAnswers.push_back([&shownSerials](QDialog& dialog) {
-            shownSerials << dialog.findChild<QLineEdit*>("lbledt_SerialNo")->text();
+            shownSerials << FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text();
             ClickButton(dialog, "sbtn_Cancel");
         });
         QTest::keyClick(Grid(), press.Key);

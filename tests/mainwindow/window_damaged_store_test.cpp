@@ -64,7 +64,7 @@ protected:
     void AnswerOk(const char* serial = nullptr) {
         Runner.ModalAnswers.push_back([serial](QDialog& dialog) {
             if (serial != nullptr) {
-                dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText(serial);
+                FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText(serial);
             }
             ClickButton(dialog, "sbtn_Ok");
         });
@@ -220,13 +220,13 @@ int RunRefusedCommands(const std::string& csvPath, const std::vector<RefusedComm
             if (command.OpensDialog) {
                 // A change, since an edit that writes the same values changes no byte.
                 runner.ModalAnswers.push_back([](QDialog& dialog) {
-                    dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("new");
+                    FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("new");
                     ClickButton(dialog, "sbtn_Ok");
                 });
             }
             runner.OpenFileNames = {QString::fromStdString(csvPath)};
             grid->selectRow(0);
-            window.findChild<QAction*>(command.Action)->trigger();
+            FindOrStop<QAction>(window, command.Action).trigger();
             QStringList expected;
             for (const char* message : command.Messages) {
                 expected << QString::fromUtf8(message);
@@ -308,7 +308,7 @@ TEST_F(WindowDamagedStoreTest, AStoreReplacedWhileTheDialogIsOpenRefusesItsWrite
     Seed({{"A"}});
     Open();
     Runner.ModalAnswers.push_back([this](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText("changed");
+        FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("changed");
         std::filesystem::rename(DbPath(), Dir.File("old.db"));
         ClickButton(dialog, "sbtn_Ok");
     });

@@ -73,10 +73,10 @@ TEST_F(WindowFindTest, EveryReloadAppliesTheFilterStillTyped) {
     const auto answer = [this](const char* serial, const char* module) {
         Runner.ModalAnswers.push_back([serial, module](QDialog& dialog) {
             if (serial != nullptr) {
-                dialog.findChild<QLineEdit*>("lbledt_SerialNo")->setText(serial);
+                FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText(serial);
             }
             if (module != nullptr) {
-                dialog.findChild<QComboBox*>("cbobx_Module")->setEditText(module);
+                FindOrStop<QComboBox>(dialog, "cbobx_Module").setEditText(module);
             }
             ClickButton(dialog, "sbtn_Ok");
         });
