@@ -79,20 +79,26 @@ TEST_F(WindowServerStoreTest, ClosingKeepsTheStoreSectionAsWritten) {
 TEST_F(WindowServerStoreTest, AServerThatWentAwayIsToldOfAndTheNextCommandReconnects) {
     Add("kept");
     Open();
-    SharedTestServer().Stop();
-    Action("act_Refresh")->trigger();
-    ASSERT_EQ(Runner.Messages.size(), 1);
-    EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
-        << Runner.Messages[0].toStdString();
-    Runner.Messages.clear();
-    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
-    Action("act_Add")->trigger();
-    EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
-        << Runner.Messages.join(" | ").toStdString();
+    {
+        // The server starts again when the outage ends, also when an assertion ends it early,
+        // so the cases after this one find it running.
+        struct StartAgain {
+            ~StartAgain() { SharedTestServer().Start(); }
+        } const startAgain;
+        SharedTestServer().Stop();
+        Action("act_Refresh")->trigger();
+        ASSERT_EQ(Runner.Messages.size(), 1);
+        EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
+            << Runner.Messages[0].toStdString();
+        Runner.Messages.clear();
+        Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+        Action("act_Add")->trigger();
+        EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
+            << Runner.Messages.join(" | ").toStdString();
+    }
 
     // Both copies connect again with their next command, the other copy too, which saw
     // nothing of the outage.
-    SharedTestServer().Start();
     Runner.Messages.clear();
     Action("act_Refresh")->trigger();
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
