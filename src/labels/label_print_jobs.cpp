@@ -3,10 +3,8 @@
 #include "common/layer_error.h"
 #include "labels/add_label_page.h"
 #include "labels/page_renderer.h"
-#include "labels/paged_output.h"
+#include "labels/pdf_export.h"
 
-#include <QBuffer>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -15,11 +13,10 @@
 #include <cstring>
 #include <cups/cups.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Fine enough that positions given in fractions of a page pixel survive.
-constexpr int kPdfDpi = 1200;
 constexpr int kConnectMilliseconds = 30000;
 
 struct DestDeleter {
@@ -63,19 +60,14 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
     return file.readAll();
 }
 
-// One label as a PDF document of one page.
+// One label as a PDF document of one page, made as every label PDF is.
 QByteArray LabelPdf(const LabelReport& report, int index) {
-    QByteArray document;
-    QBuffer buffer(&document);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kPdfDpi);
-    writer.setCreator(QStringLiteral("Stock"));
-    writer.setTitle(QStringLiteral("Barcode label"));
-    if (!PaintReportPages(report, writer, index, index)) {
+    try {
+        return LabelPagesPdf(
+            [page = &report.Page(index)]() mutable { return std::exchange(page, nullptr); });
+    } catch (const LayerError&) {
         throw LayerError("Label " + std::to_string(index + 1) + " could not be written as PDF");
     }
-    return document;
 }
 
 // The paper of a page in whole points, as its PDF page has it: "Custom.34x200pt" is 12 mm tape

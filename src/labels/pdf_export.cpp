@@ -86,12 +86,16 @@ NextLabelPage ReportPages(const LabelReport& report) {
 
 } // namespace
 
-QByteArray LabelReportPdf(const LabelReport& report) {
+QByteArray LabelPagesPdf(const NextLabelPage& next) {
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
-    WritePagesPdf(ReportPages(report), buffer);
+    WritePagesPdf(next, buffer);
     return document;
+}
+
+QByteArray LabelReportPdf(const LabelReport& report) {
+    return LabelPagesPdf(ReportPages(report));
 }
 
 void ExportLabelPagesPdf(const NextLabelPage& next, const std::string& path) {

@@ -11,6 +11,10 @@ class LabelReport;
 // the bars as exact rectangles. The report must have at least one page.
 QByteArray LabelReportPdf(const LabelReport& report);
 
+// The pages `next` hands out as one PDF document, as LabelReportPdf makes a report's. Throws
+// LayerError when they cannot be painted.
+QByteArray LabelPagesPdf(const NextLabelPage& next);
+
 // Writes the report's PDF to a new file `path` atomically: the file appears whole or not at all,
 // and an existing file is left alone. Throws LayerError when the report is empty, the file
 // exists or it cannot be written.
