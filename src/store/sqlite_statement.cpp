@@ -17,8 +17,9 @@ std::int64_t QuantityFromStored(double units) {
         return 0;
     }
     constexpr double kLowest = -0x1p63;
-    const double highest = std::nextafter(0x1p63, 0.0);
-    return static_cast<std::int64_t>(std::clamp(scaled, kLowest, highest));
+    // The largest double below 2^63, the first one an int64 cannot hold.
+    constexpr double kHighest = 0x1.fffffffffffffp62;
+    return static_cast<std::int64_t>(std::clamp(scaled, kLowest, kHighest));
 }
 
 } // namespace
