@@ -80,10 +80,6 @@ bool SqliteStatement::Done() const {
     return FResult == SQLITE_DONE;
 }
 
-int SqliteStatement::ColumnCount() const {
-    return sqlite3_column_count(FStatement);
-}
-
 int SqliteStatement::ParameterCount() const {
     return sqlite3_bind_parameter_count(FStatement);
 }

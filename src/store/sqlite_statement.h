@@ -33,7 +33,6 @@ public:
     bool Step();
     bool Done() const;
 
-    int ColumnCount() const;
     int ParameterCount() const;
 
     std::string Text(int column) const { return std::string(TextView(column)); }

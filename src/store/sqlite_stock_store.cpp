@@ -287,9 +287,6 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
     if (!lookup.Prepared()) {
         return Fail();
     }
-    if (lookup.ColumnCount() != 1) {
-        return false;
-    }
     while (lookup.Step()) {
         values.push_back(lookup.Text(0));
     }

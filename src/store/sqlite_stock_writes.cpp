@@ -73,10 +73,6 @@ bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
 
 bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     ClearError();
-    if (record.ID == 0 || asRead.ID != record.ID) {
-        FLastError = "the record has no ID, or not the one it was read with";
-        return false;
-    }
     if (RefusedAsReplaced()) {
         return false;
     }

@@ -470,10 +470,6 @@ bool ServerStockStore::UpdateRecord(const TOrmStock& record,
 
 bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     ClearError();
-    if (record.ID == 0 || asRead.ID != record.ID) {
-        FLastError = "the record has no ID, or not the one it was read with";
-        return false;
-    }
     std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     int mark = 0;
