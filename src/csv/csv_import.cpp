@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, UsedColumnCount> kUsedColumnNames = {
 using ColumnPositions = std::array<std::size_t, UsedColumnCount>;
 
 LayerError LoadError(const std::string& path, const std::string& reason) {
-    return LayerError("Cannot import \"" + path + "\": " + reason);
+    return LayerError("Cannot import " + Quoted(path) + ": " + reason);
 }
 
 // What stands at a path in place of a regular file, for the message that refuses it.
@@ -101,7 +101,7 @@ public:
                 return static_cast<std::size_t>(got);
             }
             if (errno != EINTR) {
-                throw LayerError("Cannot read \"" + FPath + "\": " + std::strerror(errno));
+                throw LayerError("Cannot read " + Quoted(FPath) + ": " + std::strerror(errno));
             }
         }
     }
@@ -251,8 +251,8 @@ public:
 
 private:
     LayerError StoreError() const {
-        return LayerError("Cannot import \"" + FPath + "\" into \"" + FStore.FileName() +
-                          "\": " + FStore.LastError());
+        return LayerError("Cannot import " + Quoted(FPath) + " into " + Quoted(FStore.FileName()) +
+                          ": " + FStore.LastError());
     }
 
     TDataMan& FStore;
@@ -268,7 +268,7 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
     CsvFile file(path);
     if (!file.Exists()) {
         result.FileMissing = true;
-        showMessage("\"" + path + "\" does not exist");
+        showMessage(Quoted(path) + " does not exist");
         return result;
     }
     CsvRowReader reader([&file](char* into, std::size_t size) { return file.Read(into, size); });
