@@ -12,8 +12,17 @@ constexpr std::uint64_t kLargestPositive = std::numeric_limits<std::int64_t>::ma
 // The count reaches one further below zero than above it.
 constexpr std::uint64_t kLargestNegative = kLargestPositive + 1;
 
+// 12,345.5 in the locale's form, as the hint's example.
+constexpr std::int64_t kHintExample = 123455000;
+
 bool IsAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The spaces digits are grouped with: the plain one, and the no-break and narrow no-break
+// spaces some locales write.
+bool IsGroupingSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
 QString GroupedDigits(std::uint64_t wholeUnits, const QString& groupSeparator) {
@@ -101,6 +110,7 @@ public:
         TakeSign(rest, locale);
         rest.remove(locale.decimalPoint());
         rest.remove(locale.groupSeparator());
+        rest.removeIf(IsGroupingSpace);
         if (std::all_of(rest.begin(), rest.end(), IsAsciiDigit)) {
             return Intermediate;
         }
@@ -138,6 +148,24 @@ std::optional<std::int64_t> ParseQuantityText(const QString& text, const QLocale
     const qsizetype point = rest.indexOf(decimalPoint);
     QString whole = point < 0 ? rest : rest.left(point);
     QString fraction = point < 0 ? QString() : rest.mid(point + decimalPoint.size());
+    // Spaces group thousands in any locale ("12 345"), but they are never a decimal sign and
+    // do not mix with the locale's own separator.
+    if (std::any_of(whole.begin(), whole.end(), IsGroupingSpace)) {
+        if (!groupSeparator.isEmpty() && !IsGroupingSpace(groupSeparator.front()) &&
+            whole.contains(groupSeparator)) {
+            return std::nullopt;
+        }
+        for (QChar& c : whole) {
+            if (IsGroupingSpace(c)) {
+                c = QLatin1Char(' ');
+            }
+        }
+        const QString space = QStringLiteral(" ");
+        if (!GroupsThousands(whole, space)) {
+            return std::nullopt;
+        }
+        whole.remove(space);
+    }
     if (!GroupsThousands(whole, groupSeparator)) {
         // "1,5" where the point is the decimal sign: a lone comma (or a lone point where the
         // comma is) was meant as the decimal sign, not as a separator dropped at a wrong place.
@@ -198,4 +226,15 @@ std::int64_t QuantityEdit::Quantity() const {
 
 bool QuantityEdit::IsReadable() const {
     return text().trimmed().isEmpty() || ParseQuantityText(text(), locale()).has_value();
+}
+
+QString QuantityEdit::Hint() const {
+    if (text().trimmed().isEmpty()) {
+        return QStringLiteral("empty means 0");
+    }
+    if (!IsReadable()) {
+        return QStringLiteral("Type a number like %1")
+            .arg(FormatQuantityText(kHintExample, locale()));
+    }
+    return QString();
 }

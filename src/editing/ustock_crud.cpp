@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,8 +53,6 @@ const char* const kTechnologyLookupFailed = "Error loading category 1 lookup";
 const char* const kModuleLookupFailed = "Error loading category 2 lookup";
 
 constexpr std::int64_t kNewRecordQuantity = 10000;
-// 12,345.5 in the locale's form, as the hint's example.
-constexpr std::int64_t kQuantityHintExample = 123455000;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -111,9 +110,24 @@ QComboBox* PlaceLookupBox(QWidget* parent, const char* name, const QRect& rect, 
     auto* box = Place<QComboBox>(parent, name, rect, shift);
     box->setEditable(true);
     box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    // Typed values stay as typed: no completion, and Enter does not add them to the list.
-    box->setCompleter(nullptr);
+    // Typing completes inline from the list, ignoring case as the lookup does, and the text
+    // becomes the entry's own ("hyd" completes to "Hydraulics", the tail selected so that
+    // Backspace or typing on refuses it). Enter does not add a typed value to the list.
+    auto* completer = new QCompleter(box->model(), box);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    box->setCompleter(completer);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // The line edit has completed the typed text with the entry's tail; the typed part takes
+    // the entry's spelling, the cursor and selection stay.
+    QLineEdit* line = box->lineEdit();
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), line,
+                     [line](const QString& entry) {
+                         const int typed = line->cursorPosition();
+                         line->setText(entry);
+                         line->setSelection(static_cast<int>(entry.size()),
+                                            typed - static_cast<int>(entry.size()));
+                     });
     return box;
 }
 
@@ -201,8 +215,6 @@ void TStock_CRUD::BuildControls() {
     }
 
     lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
-    lbl_QuantityHint->setText(QStringLiteral("Type a number like %1")
-                                  .arg(FormatQuantityText(kQuantityHintExample, locale())));
     lbl_QuantityHint->hide();
     connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
 
@@ -248,12 +260,14 @@ void TStock_CRUD::reject() {
     done(mrCancel);
 }
 
-// A quantity that cannot be read as typed shows the hint and cannot be stored until mended;
-// the delete mode stores no quantity, so its button stays.
+// A quantity that cannot be read as typed shows the hint and cannot be stored until mended,
+// and an emptied one says that it stores 0; the delete mode stores no quantity, so its button
+// stays.
 void TStock_CRUD::ShowQuantityState() {
-    const bool readable = jfedt_Quantity->IsReadable();
-    lbl_QuantityHint->setVisible(!readable);
-    sbtn_Ok->setEnabled(readable || !FStoresQuantity);
+    const QString hint = jfedt_Quantity->Hint();
+    lbl_QuantityHint->setText(hint);
+    lbl_QuantityHint->setVisible(!hint.isEmpty());
+    sbtn_Ok->setEnabled(jfedt_Quantity->IsReadable() || !FStoresQuantity);
 }
 
 void TStock_CRUD::sbtn_OkClick() {

@@ -119,6 +119,33 @@ TEST(QuantityTextTest, ASeparatorThatGroupsNoThousandsIsTheDecimalSignOrRefused)
     }
 }
 
+// A space of any of the three kinds groups thousands in every locale, only where it stands
+// before three digits, and never together with the locale's own group separator.
+TEST(QuantityTextTest, ASpaceGroupsThousandsOnly) {
+    struct SpaceCase {
+        const char16_t* English;
+        const char16_t* German;
+        std::optional<std::int64_t> Expected;
+    };
+    const SpaceCase cases[] = {
+        {u"12 345", u"12 345", 123450000},
+        {u"12\u00A0345.5", u"12\u00A0345,5", 123455000},
+        {u"1\u202F234\u202F567", u"1\u202F234\u202F567", 12345670000},
+        {u"-1 234", u"-1 234", -12340000},
+        {u"12 34", u"12 34", std::nullopt},
+        {u"1 5", u"1 5", std::nullopt},
+        {u"1234 567", u"1234 567", std::nullopt},
+        {u"1 234,567", u"1 234.567", std::nullopt},
+        {u"1.234 5", u"1,234 5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString english = QString::fromUtf16(c.English);
+        const QString german = QString::fromUtf16(c.German);
+        EXPECT_EQ(ParseQuantityText(english, kEnglish), c.Expected) << english.toStdString();
+        EXPECT_EQ(ParseQuantityText(german, kGerman), c.Expected) << german.toStdString();
+    }
+}
+
 TEST(QuantityTextTest, FollowsTheLocaleSeparators) {
     EXPECT_EQ(ParseQuantityText(QStringLiteral("1.234,5"), kGerman), 12345000);
     EXPECT_EQ(ParseQuantityText(QStringLiteral("0,00015"), kGerman), 2);
@@ -150,6 +177,31 @@ TEST(QuantityEditTest, KeepsWhatItShowsAndTakesOnlyNumericKeys) {
     QTest::keyClicks(&edit, QStringLiteral("1,5.5"));
     EXPECT_EQ(edit.text(), QStringLiteral("1,5.5")) << "kept to be mended";
     EXPECT_FALSE(edit.IsReadable());
+}
+
+// Typed key by key, a number grouped with spaces is kept whole and reads as typed; the hint
+// says how to type a number until it reads, and that an emptied edit stores 0.
+TEST(QuantityEditTest, TakesSpaceGroupedDigitsAndHintsWhileUnreadable) {
+    for (const QLocale& locale : {kEnglish, kGerman}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QuantityEdit edit;
+        edit.setLocale(locale);
+        edit.SetQuantity(10000);
+        EXPECT_EQ(edit.Hint(), QString());
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Delete);
+        EXPECT_EQ(edit.Hint(), QStringLiteral("empty means 0"));
+        EXPECT_TRUE(edit.IsReadable());
+        QTest::keyClicks(&edit, QStringLiteral("12 34"));
+        EXPECT_FALSE(edit.IsReadable());
+        EXPECT_EQ(
+            edit.Hint(),
+            QStringLiteral("Type a number like %1").arg(FormatQuantityText(123455000, locale)));
+        QTest::keyClicks(&edit, QStringLiteral("5"));
+        EXPECT_EQ(edit.text(), QStringLiteral("12 345"));
+        EXPECT_EQ(edit.Quantity(), 123450000);
+        EXPECT_EQ(edit.Hint(), QString());
+    }
 }
 
 } // namespace

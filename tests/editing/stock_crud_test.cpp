@@ -212,6 +212,56 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
     EXPECT_EQ(added.Quantity, 12345678);
 }
 
+// Technology and Module complete inline from their lists whatever the case typed, in the
+// list's spelling; Backspace or another key refuses the completion. Enter first takes a
+// completion, then presses Add; a click on Add takes the text as it stands, completion included.
+TEST_F(StockCrudTest, LookupBoxesCompleteInlineIgnoringCase) {
+    Store("S1", "Hydraulics", "Valve Block");
+    Store("S2", "Pneumatics", "valve Seat");
+    struct Typing {
+        const char* Box;
+        const char* Typed;
+        Qt::Key Then; // Qt::Key_unknown: nothing more
+        bool ByClick; // else by Enter
+        const char* Stored;
+    };
+    const Typing cases[] = {
+        {"cbobx_Technology", "Hyd", Qt::Key_unknown, false, "Hydraulics"},
+        {"cbobx_Technology", "hyd", Qt::Key_unknown, true, "Hydraulics"},
+        {"cbobx_Technology", "PNEU", Qt::Key_unknown, false, "Pneumatics"},
+        {"cbobx_Technology", "Hyd", Qt::Key_Backspace, false, "Hyd"},
+        {"cbobx_Technology", "Hx", Qt::Key_unknown, true, "Hx"},
+        {"cbobx_Module", "valve s", Qt::Key_unknown, true, "valve Seat"},
+        {"cbobx_Module", "VALVE B", Qt::Key_unknown, false, "Valve Block"},
+    };
+    for (const Typing& c : cases) {
+        SCOPED_TRACE(std::string(c.Box) + " " + c.Typed);
+        Runner.ModalAnswers.push_back([&c](QDialog& dialog) {
+            QLineEdit* line = FindOrStop<QComboBox>(dialog, c.Box).lineEdit();
+            QTest::keyClicks(line, QString::fromLatin1(c.Typed));
+            if (c.Then != Qt::Key_unknown) {
+                QTest::keyClick(line, c.Then);
+            }
+            if (c.ByClick) {
+                ClickButton(dialog, "sbtn_Ok");
+                return;
+            }
+            const bool completing = line->hasSelectedText();
+            QTest::keyClick(line, Qt::Key_Return);
+            if (completing) {
+                EXPECT_TRUE(dialog.isVisible()) << "Enter first takes the completion";
+                EXPECT_FALSE(line->hasSelectedText());
+                QTest::keyClick(line, Qt::Key_Return);
+            }
+            EXPECT_FALSE(dialog.isVisible()) << "Enter presses Add";
+        });
+        ASSERT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+        const TOrmStock added = DataMan->RetrieveRecords()->back();
+        EXPECT_EQ(std::string(c.Box) == "cbobx_Module" ? added.Module() : added.Technology(),
+                  c.Stored);
+    }
+}
+
 class StockCrudEditTest : public StockCrudTest {
 protected:
     StockCrudEditTest() {
@@ -412,7 +462,9 @@ TEST_F(StockCrudEditTest, AQuantityTypedWithTheOtherSeparatorIsReadOrRefusedVisi
         {english, "1,5", 15000},          {english, "12,345.5", 123455000},
         {english, "1,5.5", std::nullopt}, {german, "1.5", 15000},
         {german, "1.50", 15000},          {german, "12.345,5", 123455000},
-        {german, "1.5.0", std::nullopt},
+        {german, "1.5.0", std::nullopt},  {english, "12 345", 123450000},
+        {german, "12 345", 123450000},    {english, "12 34", std::nullopt},
+        {german, "1 5", std::nullopt},
     };
     const QLocale before;
     for (const TypedQuantity& c : cases) {
@@ -446,6 +498,20 @@ TEST_F(StockCrudEditTest, AQuantityTypedWithTheOtherSeparatorIsReadOrRefusedVisi
         }
     }
     QLocale::setDefault(before);
+}
+
+// An emptied quantity says what it stores, and Update stores 0.
+TEST_F(StockCrudEditTest, AnEmptiedQuantitySaysItStoresZero) {
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        auto* hint = Find<QLabel>(dialog, "lbl_QuantityHint");
+        Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), QString());
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), "empty means 0");
+        EXPECT_TRUE(FindOrStop<QPushButton>(dialog, "sbtn_Ok").isEnabled());
+        ClickButton(dialog, "sbtn_Ok");
+    });
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(DataMan->RetrieveRecord(Id).Quantity, 0);
 }
 
 TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
