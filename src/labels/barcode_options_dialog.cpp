@@ -64,9 +64,9 @@ QPushButton* AddButton(const char* name, const QString& caption, const QRect& ge
                        QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    // Like a speed button it takes no focus, so an edit being typed in keeps it.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
+    // Tab reaches it, so the dialog can be finished from the keyboard; a click takes no
+    // focus, so an edit being typed in keeps it.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(geometry);
     return button;
 }
@@ -110,6 +110,8 @@ void BarcodeOptionsDialog::BuildControls() {
 
     sbtn_Ok = AddButton("sbtn_Ok", QStringLiteral("Ok"), {58, 328, 103, 28}, this);
     sbtn_Cancel = AddButton("sbtn_Cancel", QStringLiteral("Cancel"), {203, 328, 103, 28}, this);
+    // Enter presses Ok wherever the focus is, Cancel's own button excepted; Escape cancels.
+    sbtn_Ok->setDefault(true);
     connect(sbtn_Ok, &QPushButton::clicked, this, &BarcodeOptionsDialog::sbtn_OkClick);
     connect(sbtn_Cancel, &QPushButton::clicked, this, &BarcodeOptionsDialog::sbtn_CancelClick);
 }

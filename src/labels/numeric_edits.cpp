@@ -1,6 +1,7 @@
 #include "labels/numeric_edits.h"
 
 #include "dialogs/dialog_runner.h"
+#include "labels/locale_numbers.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -22,12 +23,6 @@ QValidator* NumberCharacters(const QLocale& locale, bool decimals, QObject* pare
     }
     pattern += QStringLiteral("]*");
     return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
-}
-
-// The locale with group separators shown, for the format "#,0.0".
-QLocale Grouped(QLocale locale) {
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale;
 }
 
 } // namespace
@@ -81,9 +76,7 @@ QString IntegerEditRules::Shown(const QLocale&, int value) {
 }
 
 std::optional<double> FloatEditRules::Parse(const QLocale& locale, const QString& text) {
-    bool ok = false;
-    const double number = locale.toDouble(text, &ok);
-    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    return ReadNumber(locale, text);
 }
 
 double FloatEditRules::Rounded(double number) {
@@ -91,5 +84,5 @@ double FloatEditRules::Rounded(double number) {
 }
 
 QString FloatEditRules::Shown(const QLocale& locale, double value) {
-    return Grouped(locale).toString(value, 'f', kShownDecimals);
+    return ShownNumber(locale, value, kShownDecimals);
 }

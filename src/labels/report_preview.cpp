@@ -7,14 +7,15 @@
 #include "labels/label_print_jobs.h"
 #include "labels/label_printing.h"
 #include "labels/label_report.h"
+#include "labels/locale_numbers.h"
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
 #include "labels/text_measure.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -63,41 +65,36 @@ ReportPreviewDialog::ReportPreviewDialog(const LabelReport& report, DialogRunner
     Refresh();
 }
 
+// Print and Export lead the toolbar and Close has a toolbar of its own at the right end, so
+// on a narrow or scaled screen the zoom commands at the toolbar's end fold into its overflow
+// menu first and the commands that finish the preview stay in view.
 void ReportPreviewDialog::BuildToolBar() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
     auto* toolBar = new QToolBar(this);
-    layout()->addWidget(toolBar);
-    const auto addAction = [this, toolBar](const char* name, const QString& text,
-                                           const QKeySequence& shortcut, auto handler) {
-        QAction* action = toolBar->addAction(text);
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    auto* closeBar = new QToolBar(this);
+    closeBar->setObjectName(QStringLiteral("CloseBar"));
+    row->addWidget(toolBar, 1);
+    row->addWidget(closeBar);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    const auto addAction = [this](QToolBar* bar, const char* name, const QString& text,
+                                  const QKeySequence& shortcut, auto handler) {
+        QAction* action = bar->addAction(text);
         action->setObjectName(QLatin1String(name));
         action->setShortcut(shortcut);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    addAction("act_Print", QStringLiteral("Print..."), QKeySequence::Print,
+    addAction(toolBar, "act_Print", QStringLiteral("Print..."), QKeySequence::Print,
               &ReportPreviewDialog::Print);
-    addAction("act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
+    addAction(toolBar, "act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
               &ReportPreviewDialog::ExportPdf);
     toolBar->addSeparator();
-    addAction("act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
-              &ReportPreviewDialog::ZoomIn);
-    addAction("act_ZoomOut", QStringLiteral("Zoom Out"), QKeySequence::ZoomOut,
-              &ReportPreviewDialog::ZoomOut);
-    addAction("act_FitWidth", QStringLiteral("Page Width"), QKeySequence(),
-              &ReportPreviewDialog::FitWidth);
-    addAction("act_WholePage", QStringLiteral("Whole Page"), QKeySequence(),
-              &ReportPreviewDialog::WholePage);
-    FZoomText = new QLabel(toolBar);
-    FZoomText->setObjectName(QStringLiteral("lbl_Zoom"));
-    FZoomText->setMinimumWidth(
-        FZoomText->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
-    FZoomText->setAlignment(Qt::AlignCenter);
-    toolBar->addWidget(FZoomText);
-    toolBar->addSeparator();
-    addAction("act_FirstPage", QStringLiteral("First"), QKeySequence::MoveToStartOfDocument,
-              [this] { ShowPage(0); });
-    addAction("act_PriorPage", QStringLiteral("Previous"), QKeySequence::MoveToPreviousPage,
-              [this] { ShowPage(FCurrentPage - 1); });
+    addAction(toolBar, "act_FirstPage", QStringLiteral("First"),
+              QKeySequence::MoveToStartOfDocument, [this] { ShowPage(0); });
+    addAction(toolBar, "act_PriorPage", QStringLiteral("Previous"),
+              QKeySequence::MoveToPreviousPage, [this] { ShowPage(FCurrentPage - 1); });
     FPageNumber = new QSpinBox(toolBar);
     FPageNumber->setObjectName(QStringLiteral("edt_PageNumber"));
     FPageNumber->setRange(1, std::max(1, PageCount()));
@@ -106,12 +103,27 @@ void ReportPreviewDialog::BuildToolBar() {
     connect(FPageNumber, &QSpinBox::valueChanged, this,
             [this](int number) { ShowPage(number - 1); });
     toolBar->addWidget(FPageNumber);
-    addAction("act_NextPage", QStringLiteral("Next"), QKeySequence::MoveToNextPage,
+    addAction(toolBar, "act_NextPage", QStringLiteral("Next"), QKeySequence::MoveToNextPage,
               [this] { ShowPage(FCurrentPage + 1); });
-    addAction("act_LastPage", QStringLiteral("Last"), QKeySequence::MoveToEndOfDocument,
+    addAction(toolBar, "act_LastPage", QStringLiteral("Last"), QKeySequence::MoveToEndOfDocument,
               [this] { ShowPage(PageCount() - 1); });
     toolBar->addSeparator();
-    addAction("act_Close", QStringLiteral("Close"), QKeySequence(), &ReportPreviewDialog::accept);
+    FZoomText = new QLabel(toolBar);
+    FZoomText->setObjectName(QStringLiteral("lbl_Zoom"));
+    FZoomText->setMinimumWidth(
+        FZoomText->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
+    FZoomText->setAlignment(Qt::AlignCenter);
+    toolBar->addWidget(FZoomText);
+    addAction(toolBar, "act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
+              &ReportPreviewDialog::ZoomIn);
+    addAction(toolBar, "act_ZoomOut", QStringLiteral("Zoom Out"), QKeySequence::ZoomOut,
+              &ReportPreviewDialog::ZoomOut);
+    addAction(toolBar, "act_FitWidth", QStringLiteral("Page Width"), QKeySequence(),
+              &ReportPreviewDialog::FitWidth);
+    addAction(toolBar, "act_WholePage", QStringLiteral("Whole Page"), QKeySequence(),
+              &ReportPreviewDialog::WholePage);
+    addAction(closeBar, "act_Close", QStringLiteral("Close"), QKeySequence(),
+              &ReportPreviewDialog::accept);
 }
 
 int ReportPreviewDialog::PageCount() const {
@@ -174,13 +186,12 @@ QString ReportPreviewDialog::StatusText() const {
     for (int page = 0; page < PageCount(); ++page) {
         tape += FReport.Page(page).PaperWidth;
     }
-    // The program's texts are English, and so are their numbers: 2,864.
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    // The numbers take the user's form, as the grid's and the options dialog's do.
     QString text = QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
                        .arg(FCurrentPage + 1)
                        .arg(PageCount())
-                       .arg(english.toString(FReport.Page(FCurrentPage).PaperWidth, 'f', 1),
-                            english.toString(qRound64(tape)));
+                       .arg(ShownNumber(locale(), FReport.Page(FCurrentPage).PaperWidth, 1),
+                            ShownNumber(locale(), std::round(tape), 0));
     for (const LabelBarcode& barcode : FReport.Page(FCurrentPage).Barcodes) {
         if (!barcode.Symbol().Lost.isEmpty()) {
             text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(barcode.Symbol().Lost);

@@ -1,0 +1,143 @@
+#include "dialogs/modal_result.h"
+#include "label_gui_fixture.h"
+#include "labels/numeric_edits.h"
+#include "labels/uOptions_BarCode12mm.h"
+#include "labels/uoptions_barcode9mm.h"
+#include "support/find_widget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+using Execute = int (*)(const QString&, LabelReport&, DialogRunner&, QWidget*);
+const Execute kDialogs[] = {&TOptions_BarCode12mm::Execute, &TOptions_BarCode9mm::Execute};
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+// The name of the control that has the focus; an editable box's own line edit counts as the
+// box.
+QString FocusedName() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        return QString();
+    }
+    if (auto* box = qobject_cast<QComboBox*>(focus->parentWidget())) {
+        return box->objectName();
+    }
+    return focus->objectName();
+}
+
+// Runs each dialog under the locale, as the default every widget takes.
+class OptionsKeyboard : public LabelGuiTest {
+protected:
+    void TearDown() override {
+        QLocale::setDefault(FBefore);
+        LabelGuiTest::TearDown();
+    }
+
+    const QLocale FBefore;
+};
+
+TEST_F(OptionsKeyboard, TabReachesOkAndCancelEnterPressesOkEscapeCancels) {
+    AddStock("S1");
+    for (const Execute execute : kDialogs) {
+        Runner.ModalAnswers.push_back([](QDialog& dialog) {
+            Activate(dialog);
+            FindOrStop<QComboBox>(dialog, "ComboBox1").setFocus(Qt::TabFocusReason);
+            QStringList chain;
+            for (int step = 0; step < 8; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                chain << FocusedName();
+            }
+            EXPECT_EQ(chain,
+                      (QStringList{"JLabeledIntegerEdit1", "CheckBox1", "ComboBox2", "CheckBox2",
+                                   "JLabeledFloatEdit1", "sbtn_Ok", "sbtn_Cancel", "ComboBox1"}));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        EXPECT_EQ(execute(QStringLiteral("1"), Report, Runner, nullptr), mrCancel);
+
+        Runner.ModalAnswers.push_back([](QDialog& dialog) {
+            Activate(dialog);
+            auto& ratio = FindOrStop<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1");
+            ratio.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&ratio, Qt::Key_Return);
+        });
+        Runner.ModalAnswers.push_back([](QDialog& preview) { preview.accept(); });
+        EXPECT_EQ(execute(QStringLiteral("1"), Report, Runner, nullptr), mrOk)
+            << "Enter in a field presses Ok and shows the preview";
+        EXPECT_TRUE(Runner.ModalAnswers.empty());
+        EXPECT_EQ(Report.PageCount(), 1);
+    }
+}
+
+// The ratio is shown in the user's form and read in it, and the other of point and comma is
+// read as the decimal sign where it groups no thousands.
+TEST_F(OptionsKeyboard, TheRatioTakesTheUsersNumberForm) {
+    AddStock("S1");
+    struct RatioCase {
+        QLocale Locale;
+        const char* Shown;
+        const char* Typed;
+        double Ratio;
+    };
+    const RatioCase cases[] = {
+        {kEnglish, "3.0", "2.5", 2.5}, {kEnglish, "3.0", "2,5", 2.5}, {kGerman, "3,0", "2,5", 2.5},
+        {kGerman, "3,0", "2.5", 2.5},  {kGerman, "3,0", "2.25", 2.3},
+    };
+    for (const RatioCase& c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString() + " " + c.Typed);
+        QLocale::setDefault(c.Locale);
+        Runner.ModalAnswers.push_back([&c](QDialog& dialog) {
+            Activate(dialog);
+            auto& ratio = FindOrStop<TJLabeledFloatEdit>(dialog, "JLabeledFloatEdit1");
+            EXPECT_EQ(ratio.text(), c.Shown);
+            ratio.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&ratio, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&ratio, QString::fromLatin1(c.Typed));
+            FindOrStop<QComboBox>(dialog, "ComboBox1").setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(ratio.text(), c.Locale.toString(c.Ratio, 'f', 1));
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        Runner.ModalAnswers.push_back([](QDialog& preview) { preview.accept(); });
+        EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1"), Report, Runner, nullptr),
+                  mrOk);
+        EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
+        ASSERT_EQ(Report.PageCount(), 1);
+        EXPECT_DOUBLE_EQ(Report.Page(0).Barcodes[0].WideBarRatio(), c.Ratio);
+    }
+}
+
+// The preview's status line writes its lengths in the user's form.
+TEST_F(OptionsKeyboard, ThePreviewsLengthsTakeTheUsersNumberForm) {
+    for (int label = 0; label < 30; ++label) {
+        AddStock("SN-" + std::to_string(100000 + label), "MAT-100234");
+    }
+    for (const QLocale& locale : {kEnglish, kGerman}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+        Runner.ModalAnswers.push_back([this, &locale](QDialog& preview) {
+            double tape = 0;
+            for (int page = 0; page < Report.PageCount(); ++page) {
+                tape += Report.Page(page).PaperWidth;
+            }
+            ASSERT_GT(tape, 1000);
+            EXPECT_EQ(FindOrStop<QLabel>(preview, "lbl_Status").text(),
+                      QStringLiteral("Label 1 of 30 · %1 mm · %2 mm of tape")
+                          .arg(locale.toString(Report.Page(0).PaperWidth, 'f', 1),
+                               locale.toString(qRound(tape))));
+            preview.accept();
+        });
+        EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
+                                                               "15,16,17,18,19,20,21,22,23,24,25,"
+                                                               "26,27,28,29,30"),
+                                                Report, Runner, nullptr),
+                  mrOk);
+    }
+}
+
+} // namespace
