@@ -12,6 +12,8 @@
 #include "mainwindow/column_order.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
+#include "mainwindow/help_menu.h"
+#include "mainwindow/menu_access_keys.h"
 #include "mainwindow/selection_sync.h"
 #include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
@@ -168,6 +170,7 @@ void TStock_MAIN::CreateActions() {
     }
     act_Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     act_ShowInactive->setShortcut(QKeySequence(Qt::Key_F4));
+    act_Refresh->setShortcut(QKeySequence(Qt::Key_F5));
     act_ShowInactive->setCheckable(true);
 
     const std::pair<QAction*, void (TStock_MAIN::*)()> handlers[] = {
@@ -210,8 +213,12 @@ void TStock_MAIN::CreateMainMenu() {
     AddSeparator(stock, "mnu_Sep1");
     stock->addAction(act_ToggleActive);
 
-    menu("mnu_View", "View")->addAction(act_ShowInactive);
+    QMenu* view = menu("mnu_View", "View");
+    view->addAction(act_ShowInactive);
+    view->addAction(act_Refresh);
     menu("mnu_Search", "Search")->addAction(act_Find);
+    AddHelpMenu(*bar, FRunner, this);
+    GiveAccessKeys(*bar);
 }
 
 void TStock_MAIN::CreateToolBar() {

@@ -26,17 +26,17 @@ struct ExpectedAction {
 };
 
 const ExpectedAction kActions[] = {
-    {"act_Add", "Add", "Add", "Ins", true},
-    {"act_Edit", "Edit", "Edit", "Return", true},
-    {"act_Delete", "Delete", "Delete", "Del", true},
-    {"act_ToggleActive", "Toggle Active", "Toggle Active", "", true},
-    {"act_Find", "Find", "Search for text", "Ctrl+F", true},
-    {"act_Exit", "Exit", nullptr, "", true},
-    {"act_Refresh", "Refresh", nullptr, "", true},
+    {"act_Add", "&Add", "Add", "Ins", true},
+    {"act_Edit", "&Edit", "Edit", "Return", true},
+    {"act_Delete", "&Delete", "Delete", "Del", true},
+    {"act_ToggleActive", "&Toggle Active", "Toggle Active", "", true},
+    {"act_Find", "&Find", "Search for text", "Ctrl+F", true},
+    {"act_Exit", "E&xit", nullptr, "", true},
+    {"act_Refresh", "&Refresh", nullptr, "F5", true},
     {"act_PrintBarCodes12mm", "Print Barcodes - 12mm", nullptr, "", false},
-    {"act_ImportCSV", "Import from CSV ...", nullptr, "", false},
-    {"act_ExportCSV", "Export to CSV ...", nullptr, "", false},
-    {"act_ShowInactive", "Show Inactive", nullptr, "F4", false},
+    {"act_ImportCSV", "&Import from CSV ...", nullptr, "", false},
+    {"act_ExportCSV", "&Export to CSV ...", nullptr, "", false},
+    {"act_ShowInactive", "&Show Inactive", nullptr, "F4", false},
     {"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, "", false},
 };
 
@@ -78,14 +78,16 @@ TEST_F(WindowTest, MenusToolbarAndPopupListTheirEntriesInOrder) {
     for (const QAction* menu : Window->menuBar()->actions()) {
         titles << menu->menu()->objectName() + "=" + menu->text();
     }
-    EXPECT_EQ(titles, (QStringList{"mnu_File=File", "mnu_Customers=Stock", "mnu_View=View",
-                                   "mnu_Search=Search"}));
+    EXPECT_EQ(titles, (QStringList{"mnu_File=&File", "mnu_Customers=&Stock", "mnu_View=&View",
+                                   "mnu_Search=S&earch", "mnu_Help=&Help"}));
     EXPECT_EQ(EntryNames(Find<QMenu>("mnu_File")),
               (QStringList{"act_ImportCSV", "act_ExportCSV", "Seperator3", "act_Exit"}));
     EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Customers")),
               (QStringList{"act_Add", "act_Edit", "act_Delete", "mnu_Sep1", "act_ToggleActive"}));
-    EXPECT_EQ(EntryNames(Find<QMenu>("mnu_View")), QStringList{"act_ShowInactive"});
+    EXPECT_EQ(EntryNames(Find<QMenu>("mnu_View")),
+              (QStringList{"act_ShowInactive", "act_Refresh"}));
     EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Search")), QStringList{"act_Find"});
+    EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Help")), (QStringList{"act_Manual", "act_About"}));
     EXPECT_EQ(EntryNames(Find<QToolBar>("ToolBar1")),
               (QStringList{"act_Add", "act_Edit", "act_Delete", "ToolButton4", "act_ToggleActive",
                            "ToolButton6", "act_Find", "act_Refresh"}));
