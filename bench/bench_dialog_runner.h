@@ -10,8 +10,8 @@ class BenchDialogRunner : public DialogRunner {
 public:
     int RunModal(QDialog&) override { return QDialog::Rejected; }
     void ShowMessage(QWidget*, const QString& text) override { Messages.push_back(text); }
-    QString ChooseSaveFileName(QWidget*) override { return {}; }
-    QString ChooseOpenFileName(QWidget*) override { return OpenFileName; }
+    QString ChooseSaveFileName(QWidget*, FileKind) override { return {}; }
+    QString ChooseOpenFileName(QWidget*, FileKind) override { return OpenFileName; }
     std::unique_ptr<ProgressSink> StartProgress(QWidget*, const QString&) override {
         return nullptr;
     }

@@ -142,8 +142,15 @@ ColumnPositions FindUsedColumns(const CsvRow& header, const std::string& path) {
             }
         }
         if (!found) {
+            // A first line of one cell that holds commas is a file separated by commas, which
+            // is the likely reason.
+            const bool commas =
+                header.CellCount() == 1 && header.Cell(0).find(',') != std::string_view::npos;
             throw LoadError(path, "the column \"" + std::string(kUsedColumnNames[used]) +
-                                      "\" is missing");
+                                      "\" is missing" +
+                                      (commas ? " (the file is separated by commas, not by "
+                                                "semicolons)"
+                                              : ""));
         }
         positions[used] = *found;
     }
@@ -174,6 +181,8 @@ struct FileLayout {
 // The records of some data rows, and where the reading stood after them.
 struct RecordBatch {
     std::vector<TOrmStock> Records;
+    // Rows with nothing in them among those.
+    std::int64_t EmptyLines = 0;
     std::uint64_t BytesRead = 0;
     // No row is left after these.
     bool Last = false;
@@ -193,6 +202,9 @@ RecordBatch ReadRecords(CsvRowReader& reader, std::size_t firstRow, std::size_t 
                                              std::to_string(row.CellCount()) +
                                              " cells, the header only " +
                                              std::to_string(layout.HeaderCells));
+        }
+        if (row.CellCount() <= 1 && row.Cell(0).empty()) {
+            ++batch.EmptyLines;
         }
         batch.Records.push_back(RecordFromRow(row, layout.Columns));
     }
@@ -302,12 +314,14 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
         const std::int64_t added = transaction.Add(records);
         result.Added += added;
         result.Refused += static_cast<std::int64_t>(records.size()) - added;
+        result.EmptyLines += batch.EmptyLines;
         done += static_cast<std::int64_t>(records.size());
         const std::int64_t total =
             batch.Last ? done : ExpectedRows(done, batch.BytesRead, headerBytes, file.Size());
         if (progress && !progress->Advance(done, total)) {
             result.Cancelled = true;
             result.Added = 0;
+            result.EmptyLines = 0;
             return result;
         }
         if (batch.Last) {

@@ -15,6 +15,8 @@ struct CsvImportResult {
     bool Cancelled = false;
     std::int64_t Added = 0;
     std::int64_t Refused = 0;
+    // Data rows with nothing in them, each stored as an empty item.
+    std::int64_t EmptyLines = 0;
 };
 
 // Shows one message to the user.

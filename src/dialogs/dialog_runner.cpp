@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -44,7 +45,43 @@ private:
     std::unique_ptr<QProgressDialog> FDialog;
 };
 
+QString Ending(FileKind kind) {
+    return kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("pdf");
+}
+
+// The chosen file's name, empty when the dialog was cancelled.
+QString RunFileDialog(QWidget* parent, FileKind kind, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    // The export refuses an existing file and the import reports a missing one itself, so the
+    // dialog neither asks nor refuses.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(FileFilters(kind));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
+
+QStringList FileFilters(FileKind kind) {
+    return {kind == FileKind::Csv ? QStringLiteral("CSV files (*.csv)")
+                                  : QStringLiteral("PDF files (*.pdf)"),
+            QStringLiteral("All files (*)")};
+}
+
+QString SavedFileName(const QString& typed, FileKind kind) {
+    if (typed.isEmpty() || !QFileInfo(typed).suffix().isEmpty()) {
+        return typed;
+    }
+    return typed + QLatin1Char('.') + Ending(kind);
+}
+
+QString OpenedFileName(const QString& typed, FileKind kind) {
+    return QFileInfo::exists(typed) ? typed : SavedFileName(typed, kind);
+}
 
 int QtDialogRunner::RunModal(QDialog& dialog) {
     return dialog.exec();
@@ -56,21 +93,12 @@ void QtDialogRunner::ShowMessage(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-QString QtDialogRunner::ChooseSaveFileName(QWidget* parent) {
-    // The export refuses an existing file itself, so the dialog does not ask.
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), QString(), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+QString QtDialogRunner::ChooseSaveFileName(QWidget* parent, FileKind kind) {
+    return SavedFileName(RunFileDialog(parent, kind, QFileDialog::AcceptSave), kind);
 }
 
-QString QtDialogRunner::ChooseOpenFileName(QWidget* parent) {
-    // The import reports a missing file itself, so any name is accepted here.
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+QString QtDialogRunner::ChooseOpenFileName(QWidget* parent, FileKind kind) {
+    return OpenedFileName(RunFileDialog(parent, kind, QFileDialog::AcceptOpen), kind);
 }
 
 std::unique_ptr<ProgressSink> QtDialogRunner::StartProgress(QWidget* parent, const QString& label) {

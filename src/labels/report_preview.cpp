@@ -13,6 +13,7 @@
 #include "labels/text_measure.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -243,9 +244,14 @@ void ReportPreviewDialog::Print() {
 }
 
 void ReportPreviewDialog::ExportPdf() {
-    const QString fileName = FRunner.ChooseSaveFileName(this);
+    const QString fileName = FRunner.ChooseSaveFileName(this, FileKind::Pdf);
     if (!fileName.isEmpty()) {
         ExportLabelReportPdf(FReport, fileName.toStdString());
+        FStatusText->setText(
+            QStringLiteral("%1 %2 written to %3")
+                .arg(locale().toString(PageCount()),
+                     PageCount() == 1 ? QStringLiteral("label") : QStringLiteral("labels"),
+                     QFileInfo(fileName).fileName()));
     }
 }
 

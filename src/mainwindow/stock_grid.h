@@ -20,6 +20,10 @@ public:
     // sort mark.
     int CaptionAndMarkWidth(int column) const;
 
+protected:
+    // A cell too narrow for its text shows the whole text as its tooltip.
+    bool viewportEvent(QEvent* event) override;
+
 private:
     QString FSearchText;
     QElapsedTimer FSinceLastKey;

@@ -10,6 +10,7 @@
 #include "labels/uoptions_barcode9mm.h"
 #include "mainwindow/action_icons.h"
 #include "mainwindow/column_order.h"
+#include "mainwindow/command_report.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/help_menu.h"
@@ -311,6 +312,10 @@ void TStock_MAIN::CreateStatusBar() {
     FStatusText = new QLabel(bar);
     FStatusText->setObjectName(QStringLiteral("StatBar_Text"));
     bar->addWidget(FStatusText, 1);
+    // What the last export or import did; it stays until the next one.
+    FReportText = new QLabel(bar);
+    FReportText->setObjectName(QStringLiteral("StatBar_Report"));
+    bar->addWidget(FReportText, 2);
 }
 
 // The list model works on SortList, which FormCreate makes; the grid shows the model with
@@ -568,16 +573,25 @@ void TStock_MAIN::act_PrintBarCodes9mmExecute() {
 
 // Writes the selected rows, hidden ones included, in the grid's order to a new CSV file.
 void TStock_MAIN::ExportCSV() {
-    const QString fileName = FRunner.ChooseSaveFileName(this);
+    const QString fileName = FRunner.ChooseSaveFileName(this, FileKind::Csv);
     if (fileName.isEmpty()) {
         return;
     }
+    const std::vector<const TOrmStock*> records = GetSelectedRecords();
     CsvExportResult result;
     {
         // The progress report is gone before any message shows, so it can never cover one.
         const auto progress = FRunner.StartProgress(this, QStringLiteral("Exporting rows"));
-        result = ExportStockCsv(GetSelectedRecords(), CsvDecimalSeparator(locale()),
-                                fileName.toStdString(), progress.get());
+        result = ExportStockCsv(records, CsvDecimalSeparator(locale()), fileName.toStdString(),
+                                progress.get());
+    }
+    if (result.Written) {
+        std::int64_t shown = 0;
+        for (const auto& [first, last] : FListModel->SelectedRuns()) {
+            shown += last - first + 1;
+        }
+        const auto rows = static_cast<std::int64_t>(records.size());
+        FReportText->setText(ExportReport(rows, rows - shown, fileName, locale()));
     }
     if (!result.Message.empty()) {
         FRunner.ShowMessage(this, QString::fromStdString(result.Message));
@@ -586,16 +600,21 @@ void TStock_MAIN::ExportCSV() {
 
 // Adds every data row of a chosen CSV file as a new record.
 void TStock_MAIN::ImportCSV() {
-    const QString fileName = FRunner.ChooseOpenFileName(this);
+    const QString fileName = FRunner.ChooseOpenFileName(this, FileKind::Csv);
     if (fileName.isEmpty()) {
         return;
     }
     // The import's messages are shown once its progress report is gone, so none is covered.
     std::vector<std::string> messages;
+    CsvImportResult result;
     {
         const auto progress = FRunner.StartProgress(this, QStringLiteral("Importing rows"));
-        ImportStockCsv(*DataMan, fileName.toStdString(), progress.get(),
-                       [&messages](const std::string& message) { messages.push_back(message); });
+        result = ImportStockCsv(
+            *DataMan, fileName.toStdString(), progress.get(),
+            [&messages](const std::string& message) { messages.push_back(message); });
+    }
+    if (!result.FileMissing && !result.Cancelled) {
+        FReportText->setText(ImportReport(result.Added, result.EmptyLines, fileName, locale()));
     }
     for (const std::string& message : messages) {
         FRunner.ShowMessage(this, QString::fromStdString(message));

@@ -136,6 +136,7 @@ private:
     StockGrid* LVST = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLabel* FStatusText = nullptr;
+    QLabel* FReportText = nullptr;
     // The server the store is on; none for the file.
     QLabel* FStoreName = nullptr;
 };

@@ -1,6 +1,7 @@
 # The main window with its actions, pictures and general error handler, and the program.
 add_library(stock_mainwindow STATIC
     action_icons.cpp
+    command_report.cpp
     desktop_identity.cpp
     error_handler.cpp
     header_click.cpp

@@ -1,7 +1,11 @@
 #include "dialogs/dialog_runner.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -36,6 +40,50 @@ TEST(ProgressDialogTest, TheDialogExistsOnlyWhileTheWorkReportsProgress) {
 
     progress.reset();
     EXPECT_EQ(ProgressDialogsOf(window), 0) << "the dialog goes with the report";
+}
+
+// A name typed without an ending gets the kind's; one with an ending keeps it, and a file to
+// read that exists as typed is read as typed.
+TEST(FileNameTest, ANameWithoutAnEndingGetsTheKinds) {
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("list"));
+    QFile(bare).open(QIODevice::WriteOnly);
+    struct NameCase {
+        QString Typed;
+        FileKind Kind;
+        QString Saved;
+        QString Opened;
+    };
+    const NameCase cases[] = {
+        {"stock", FileKind::Csv, "stock.csv", "stock.csv"},
+        {"labels", FileKind::Pdf, "labels.pdf", "labels.pdf"},
+        {"stock.old", FileKind::Csv, "stock.old", "stock.old"},
+        {"/tmp/x.y/stock", FileKind::Csv, "/tmp/x.y/stock.csv", "/tmp/x.y/stock.csv"},
+        {bare, FileKind::Csv, bare + ".csv", bare},
+        {"", FileKind::Csv, "", ""},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(SavedFileName(c.Typed, c.Kind), c.Saved) << c.Typed.toStdString();
+        EXPECT_EQ(OpenedFileName(c.Typed, c.Kind), c.Opened) << c.Typed.toStdString();
+    }
+}
+
+// The real save dialog offers the kind's files first, then every file, and a name typed
+// without an ending comes back with the kind's.
+TEST(FileNameTest, TheSaveDialogOffersTheKindFirstAndAddsTheEnding) {
+    QTemporaryDir dir;
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->nameFilters();
+        dialog->selectFile(dir.filePath(QStringLiteral("labels")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QtDialogRunner runner;
+    EXPECT_EQ(runner.ChooseSaveFileName(nullptr, FileKind::Pdf),
+              dir.filePath(QStringLiteral("labels.pdf")));
+    EXPECT_EQ(offered, (QStringList{"PDF files (*.pdf)", "All files (*)"}));
 }
 
 } // namespace

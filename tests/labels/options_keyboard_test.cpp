@@ -1,13 +1,17 @@
 #include "dialogs/modal_result.h"
 #include "label_gui_fixture.h"
 #include "labels/numeric_edits.h"
+#include "labels/report_preview.h"
 #include "labels/uOptions_BarCode12mm.h"
 #include "labels/uoptions_barcode9mm.h"
 #include "support/find_widget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QToolBar>
 
 namespace {
 
@@ -138,6 +142,46 @@ TEST_F(OptionsKeyboard, ThePreviewsLengthsTakeTheUsersNumberForm) {
                                                 Report, Runner, nullptr),
                   mrOk);
     }
+}
+
+// Export to PDF offers PDF files first, adds the ending and says in the status line what it
+// wrote; on a narrow screen the zoom commands fold away before Print and Close.
+TEST_F(OptionsKeyboard, ThePreviewSaysWhatItWroteAndKeepsPrintAndCloseInView) {
+    for (const char* serial : {"S1", "S2", "S3"}) {
+        AddStock(serial);
+    }
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+    Runner.SaveFileNames.push_back(QString::fromStdString(Folder.File("labels")));
+    Runner.ModalAnswers.push_back([this](QDialog& preview) {
+        preview.findChild<QAction*>("act_ExportPdf")->trigger();
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Folder.File("labels.pdf"))));
+        EXPECT_EQ(Runner.OfferedFilters.back(),
+                  (QStringList{"PDF files (*.pdf)", "All files (*)"}));
+        EXPECT_EQ(FindOrStop<QLabel>(preview, "lbl_Status").text(),
+                  "3 labels written to labels.pdf");
+
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(420, 300);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        const auto shown = [&preview](const char* name) {
+            auto* action = preview.findChild<QAction*>(name);
+            for (auto* bar : preview.findChildren<QToolBar*>()) {
+                if (QWidget* button = bar->widgetForAction(action)) {
+                    return button->isVisible() &&
+                           preview.rect().contains(
+                               QRect(button->mapTo(&preview, QPoint()), button->size()));
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(shown("act_Print"));
+        EXPECT_TRUE(shown("act_Close"));
+        EXPECT_FALSE(shown("act_WholePage")) << "the zoom commands fold first";
+        preview.accept();
+    });
+    EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1,2,3"), Report, Runner, nullptr),
+              mrOk);
+    EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
 }
 
 } // namespace

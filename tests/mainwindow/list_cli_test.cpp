@@ -84,8 +84,8 @@ TEST_F(ListCommandTest, EscapesTabsLineBreaksAndBackslashesSoEachRowIsOneLineOfT
 
 TEST_F(ListCommandTest, ReportsAnEmptyStoreAndRefusesBadOptions) {
     EXPECT_EQ(Run({}), kExitOk);
-    EXPECT_EQ(Out.str(), "");
-    EXPECT_EQ(LastErrLine(), "No records");
+    EXPECT_EQ(Out.str(), Header) << "the header line, and no row";
+    EXPECT_EQ(LastErrLine(), "Record Count = 0");
 
     for (const auto& args : std::vector<std::vector<std::string>>{{"--sort"},
                                                                   {"--sort", "10"},

@@ -6,6 +6,7 @@ add_stock_test(window_tests GUI
         window_commands_test.cpp
         window_errors_test.cpp
         window_csv_test.cpp
+        window_conveniences_test.cpp
         window_labels_test.cpp
         window_icons_test.cpp
         desktop_identity_test.cpp

@@ -53,24 +53,26 @@ void ScriptedDialogRunner::ShowMessage(QWidget* parent, const QString& text) {
     Messages << text;
 }
 
-QString ScriptedDialogRunner::ChooseSaveFileName(QWidget*) {
+QString ScriptedDialogRunner::ChooseSaveFileName(QWidget*, FileKind kind) {
+    OfferedFilters.push_back(FileFilters(kind));
     if (SaveFileNames.empty()) {
         ADD_FAILURE() << "no save file name queued";
         return {};
     }
     QString name = SaveFileNames.front();
     SaveFileNames.pop_front();
-    return name;
+    return SavedFileName(name, kind);
 }
 
-QString ScriptedDialogRunner::ChooseOpenFileName(QWidget*) {
+QString ScriptedDialogRunner::ChooseOpenFileName(QWidget*, FileKind kind) {
+    OfferedFilters.push_back(FileFilters(kind));
     if (OpenFileNames.empty()) {
         ADD_FAILURE() << "no open file name queued";
         return {};
     }
     QString name = OpenFileNames.front();
     OpenFileNames.pop_front();
-    return name;
+    return OpenedFileName(name, kind);
 }
 
 std::unique_ptr<ProgressSink> ScriptedDialogRunner::StartProgress(QWidget*, const QString& label) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Stands in for the desktop's dialogs in tests: each modal run is answered by the next queued
 // function, which works the shown dialog's controls and buttons; messages are recorded.
@@ -15,8 +16,9 @@ public:
 
     int RunModal(QDialog& dialog) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
-    QString ChooseSaveFileName(QWidget* parent) override;
-    QString ChooseOpenFileName(QWidget* parent) override;
+    // The next queued name, completed with the kind's ending as the real dialogs do.
+    QString ChooseSaveFileName(QWidget* parent, FileKind kind) override;
+    QString ChooseOpenFileName(QWidget* parent, FileKind kind) override;
     std::unique_ptr<ProgressSink> StartProgress(QWidget* parent, const QString& label) override;
 
     // Queues an answer that runs `work` on the shown dialog and then clicks the button with
@@ -29,6 +31,8 @@ public:
     // Names the file dialogs give, in order; an empty name is a cancelled dialog.
     std::deque<QString> SaveFileNames;
     std::deque<QString> OpenFileNames;
+    // The filters each file dialog offered, in order.
+    std::vector<QStringList> OfferedFilters;
     // Every message shown, in order.
     QStringList Messages;
     // The window title of every dialog run modally, in order.
