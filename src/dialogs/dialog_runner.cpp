@@ -35,7 +35,11 @@ public:
         if (done <= INT32_MAX) {
             FDialog->setValue(static_cast<int>(done));
         }
-        FDialog->setLabelText(QStringLiteral("%1: %2 of %3").arg(FLabel).arg(done).arg(total));
+        // The counts in the user's form, as every number the window shows.
+        const QLocale locale = FDialog->locale();
+        FDialog->setLabelText(QStringLiteral("%1: %2 of %3")
+                                  .arg(FLabel, locale.toString(static_cast<qlonglong>(done)),
+                                       locale.toString(static_cast<qlonglong>(total))));
         return !FDialog->wasCanceled();
     }
 

@@ -10,12 +10,18 @@ QString Counted(std::int64_t count, const char* one, const char* many, const QLo
            QLatin1String(count == 1 ? one : many);
 }
 
+// "11 rows exported to stock.csv", the file by its name alone.
+QString CountedDone(std::int64_t count, const char* one, const char* many, const char* done,
+                    const QString& path, const QLocale& locale) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(Counted(count, one, many, locale), QLatin1String(done), QFileInfo(path).fileName());
+}
+
 } // namespace
 
 QString ExportReport(std::int64_t rows, std::int64_t hidden, const QString& path,
                      const QLocale& locale) {
-    QString text = QStringLiteral("%1 exported to %2")
-                       .arg(Counted(rows, "row", "rows", locale), QFileInfo(path).fileName());
+    QString text = CountedDone(rows, "row", "rows", "exported to", path, locale);
     if (hidden > 0) {
         text += QStringLiteral(", %1 of them hidden by the filter")
                     .arg(locale.toString(static_cast<qlonglong>(hidden)));
@@ -25,8 +31,7 @@ QString ExportReport(std::int64_t rows, std::int64_t hidden, const QString& path
 
 QString ImportReport(std::int64_t items, std::int64_t emptyLines, const QString& path,
                      const QLocale& locale) {
-    QString text = QStringLiteral("%1 imported from %2")
-                       .arg(Counted(items, "item", "items", locale), QFileInfo(path).fileName());
+    QString text = CountedDone(items, "item", "items", "imported from", path, locale);
     if (emptyLines > 0) {
         text += QStringLiteral(", %1 stored as %2")
                     .arg(Counted(emptyLines, "empty line", "empty lines", locale),

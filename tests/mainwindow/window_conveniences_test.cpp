@@ -1,5 +1,7 @@
 #include "mainwindow/window_fixture.h"
 
+#include "mainwindow/command_report.h"
+
 #include "support/sqlite_probe.h"
 
 #include <QApplication>
@@ -148,6 +150,20 @@ TEST_F(WindowConvenienceTest, ATruncatedCellShowsItsWholeTextAsTooltip) {
     };
     EXPECT_EQ(tooltipAt(0, 1), QString());
     EXPECT_EQ(tooltipAt(3, 1), QString::fromStdString(serial));
+}
+
+// The reports count in the user's form and say "1 row" and "1 empty line" in the singular.
+TEST(CommandReportTest, CountsInTheUsersFormWithTheSingularForOne) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString path = QStringLiteral("/data/in/stock.csv");
+    EXPECT_EQ(ExportReport(1, 0, path, english), "1 row exported to stock.csv");
+    EXPECT_EQ(ExportReport(12345, 1000, path, german),
+              "12.345 rows exported to stock.csv, 1.000 of them hidden by the filter");
+    EXPECT_EQ(ImportReport(40, 1, path, english),
+              "40 items imported from stock.csv, 1 empty line stored as an empty item");
+    EXPECT_EQ(ImportReport(1, 0, path, english), "1 item imported from stock.csv");
+    EXPECT_EQ(ImportReport(2000, 0, path, german), "2.000 items imported from stock.csv");
 }
 
 } // namespace
