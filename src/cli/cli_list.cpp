@@ -56,10 +56,7 @@ int RunListCommand(const CliContext& context) {
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
     TDataMan& store = *opened;
     const ListedStock listed(store, options);
-    // An empty list still prints its header line and its status, "Record Count = 0".
-    if (listed.Outcome() == LoadOutcome::Empty) {
-        context.Err << "No records\n";
-    } else if (const auto exitCode = ReportEmptyLoad(listed, store.FileName(), context.Err)) {
+    if (const auto exitCode = ReportEmptyLoad(listed, store.FileName(), context.Err)) {
         return *exitCode;
     }
     PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });

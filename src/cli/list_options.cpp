@@ -117,7 +117,7 @@ std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string&
         return ReportReadFailure(dbPath, listed.StoreError(), err);
     case LoadOutcome::Empty:
         err << "No records\n";
-        return kExitOk;
+        break;
     case LoadOutcome::Records:
         break;
     }

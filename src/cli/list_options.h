@@ -52,9 +52,9 @@ private:
     ListLoad FLoad;
 };
 
-// For a load that gave no rows, reports it as stock-cli does and returns the exit code: "No
-// records" on `err` and 0 for an empty list, the store's reason and 1 for a failed read.
-// Nothing (no value) for a load with records.
+// For a load that gave no rows, reports it as stock-cli does: "No records" on `err` for an
+// empty list, which goes on to its header line and status (no value); the store's reason for
+// a failed read, and its exit code 1. Nothing (no value) for a load with records.
 std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string& dbPath,
                                    std::ostream& err);
 

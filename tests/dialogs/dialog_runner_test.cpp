@@ -42,6 +42,19 @@ TEST(ProgressDialogTest, TheDialogExistsOnlyWhileTheWorkReportsProgress) {
     EXPECT_EQ(ProgressDialogsOf(window), 0) << "the dialog goes with the report";
 }
 
+// The progress counts take the user's number form.
+TEST(ProgressDialogTest, CountsInTheUsersNumberForm) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QWidget window;
+    QtDialogRunner runner;
+    auto progress = runner.StartProgress(&window, QStringLiteral("Importing rows"));
+    EXPECT_TRUE(progress->Advance(1234, 56789));
+    EXPECT_EQ(window.findChild<QProgressDialog*>()->labelText(), "Importing rows: 1.234 of 56.789");
+    progress.reset();
+    QLocale::setDefault(before);
+}
+
 // A name typed without an ending gets the kind's; one with an ending keeps it, and a file to
 // read that exists as typed is read as typed.
 TEST(FileNameTest, ANameWithoutAnEndingGetsTheKinds) {
