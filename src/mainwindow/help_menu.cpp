@@ -20,9 +20,6 @@ constexpr int kManualHeight = 640;
 
 // The store as the user finds it: a file by its whole path, a server as the store names it.
 QString StoreInUse() {
-    if (!DataMan) {
-        return QStringLiteral("none");
-    }
     const QString name = QString::fromStdString(DataMan->FileName());
     const QFileInfo file(name);
     return file.exists() ? file.absoluteFilePath() : name;
