@@ -108,4 +108,41 @@ TEST_F(WindowTest, ClosingReportsAReadOnlyConfigAndLeavesIt) {
     EXPECT_EQ(ReadTextFile(Dir.File("config.ini")), config);
 }
 
+// A config.ini that another user made a link to the file of the user who runs the program, in
+// a folder others may write, is not written through at close, and the close says why.
+TEST_F(WindowTest, ClosingLeavesAPlantedConfigLinkAndSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to be made";
+    }
+    constexpr uid_t kUser = 65534;
+    constexpr uid_t kOther = 4242;
+    const std::string victim = Dir.File("home");
+    std::filesystem::create_directory(victim);
+    WriteTextFile(victim + "/.bashrc", "alias ll='ls -l'\n");
+    chown(victim.c_str(), kUser, kUser);
+    chown((victim + "/.bashrc").c_str(), kUser, kUser);
+    std::filesystem::create_symlink(victim + "/.bashrc", Dir.File("config.ini"));
+    ASSERT_EQ(lchown(Dir.File("config.ini").c_str(), kOther, kOther), 0);
+    Seed({{"A"}});
+    chmod(Dir.File("stock.db").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0777);
+    EXPECT_EQ(RunUnprivileged([] {
+                  ScriptedDialogRunner runner;
+                  {
+                      TStock_MAIN window(runner);
+                      window.show();
+                      window.close();
+                  }
+                  return runner.Messages ==
+                                 QStringList{"\"config.ini\" is a link not owned by you and was "
+                                             "not written"}
+                             ? 0
+                             : 1;
+              }),
+              0);
+    chmod(Dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadTextFile(victim + "/.bashrc"), "alias ll='ls -l'\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("config.ini")));
+}
+
 } // namespace
