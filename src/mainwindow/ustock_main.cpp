@@ -330,12 +330,9 @@ bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
 }
 
 void TStock_MAIN::FormCreate() {
-    // An unreadable config.ini names no server; reading the column order from it tells why.
-    StoreLocation store;
-    try {
-        store = ConfiguredStoreLocation();
-    } catch (const LayerError&) {
-    }
+    // A config.ini that exists but cannot be read may name a server: the window ends, as for a
+    // store it cannot open, rather than open (and create) the file in its place.
+    const StoreLocation store = ConfiguredStoreLocation();
     DataMan = OpenStore(store);
     // A store shared on a server is named, right of the record count, so it is never mistaken
     // for the file of this computer.

@@ -1,5 +1,5 @@
-// The program over a config.ini that is binary garbage, huge or has its section twice: it
-// starts with a column order it can stand behind, and says so when it could not read the file.
+// The program over a config.ini that is binary garbage or has its section twice: it starts
+// with a column order it can stand behind, without a word.
 
 #include "mainwindow/window_fixture.h"
 #include "support/unprivileged.h"
@@ -20,14 +20,11 @@ std::vector<int> ShownOrder(QTableView* grid) {
 }
 
 const std::vector<int> kIndexOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-const std::vector<int> kDeclaredOrder = {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
 
 struct DamagedConfig {
     const char* Name;
     std::string Bytes;
     std::vector<int> Order;
-    // A part of the message shown at start; none when nothing is shown.
-    const char* Message = nullptr;
 };
 
 TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
@@ -37,8 +34,6 @@ TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
     }
     const DamagedConfig configs[] = {
         {"binary garbage", garbage + "\r\n[ColumnOrder\x00]\r\n0=\xFF" + garbage, kIndexOrder},
-        {"huge", "[ColumnOrder]\r\n0=9\r\n" + std::string(5 * 1024 * 1024, ';'), kDeclaredOrder,
-         "too large"},
         {"the section twice, the first counts",
          "[ColumnOrder]\r\n0=9\r\n[Other]\r\n[columnorder]\r\n0=0\r\n1=9\r\n",
          {1, 2, 3, 4, 5, 6, 7, 8, 0, 9}},
@@ -51,14 +46,7 @@ TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
         Open();
         EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
         EXPECT_EQ(ShownOrder(Grid()), config.Order);
-        if (config.Message == nullptr) {
-            EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
-        } else {
-            ASSERT_EQ(Runner.Messages.size(), 1);
-            EXPECT_TRUE(Runner.Messages[0].contains("config.ini"));
-            EXPECT_TRUE(Runner.Messages[0].contains(config.Message))
-                << Runner.Messages[0].toStdString();
-        }
+        EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
         Window.reset();
     }
 }
