@@ -1,6 +1,5 @@
 #include "mainwindow/ustock_main.h"
 
-#include "common/layer_error.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "dialogs/dialog_runner.h"
