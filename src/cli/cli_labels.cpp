@@ -2,6 +2,7 @@
 #include "cli/list_options.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
+#include "labels/label_limits.h"
 #include "labels/label_print_jobs.h"
 #include "labels/print_list.h"
 #include "labels/stock_labels_pdf.h"
@@ -80,6 +81,12 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             request.TextFontName = QString::fromStdString(value);
         } else if (option == "--font-size") {
             request.Options.TextFontSize = ParseNumber<int>(option, value);
+            if (request.Options.TextFontSize < kSmallestTextFontSize ||
+                request.Options.TextFontSize > kLargestTextFontSize) {
+                throw CliUsageError{"bad --font-size value \"" + value + "\": the font size is " +
+                                    std::to_string(kSmallestTextFontSize) + " to " +
+                                    std::to_string(kLargestTextFontSize) + " points"};
+            }
         } else if (option == "--barcode-font") {
             request.BarcodeFontName = QString::fromStdString(value);
         } else if (option == "--ratio") {
@@ -113,6 +120,15 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
     static char name[] = "stock-cli";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Names each label left out as too long on standard error; the exit code: a failure when any
+// was left out.
+int ReportLeftOut(const QStringList& leftOut, std::ostream& err) {
+    for (const QString& label : leftOut) {
+        err << "stock-cli: " << label.toStdString() << ": left out\n";
+    }
+    return leftOut.isEmpty() ? kExitOk : kExitFailure;
 }
 
 } // namespace
@@ -172,13 +188,14 @@ int RunLabelsCommand(const CliContext& context) {
             AddStockLabel(*request.Tape, report, *stock, options, measurer);
             warnLosingCharacters(report.Page(report.PageCount() - 1), report.PageCount() - 1);
         }
-        const auto jobs = PrintLabelsOnQueue(report, QString::fromStdString(request.Printer),
-                                             LabelPrintChoice(), measurer);
-        context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
-        return kExitOk;
+        const QueuedLabels queued = PrintLabelsOnQueue(
+            report, QString::fromStdString(request.Printer), LabelPrintChoice(), measurer);
+        context.Out << queued.Jobs.size() << " labels sent to " << request.Printer << "\n";
+        return ReportLeftOut(queued.LeftOut, context.Err);
     }
-    ExportStockLabelsPdf(*request.Tape, records, options, measurer, request.PdfPath,
-                         warnLosingCharacters);
-    context.Out << records.size() << " labels written to " << request.PdfPath << "\n";
-    return kExitOk;
+    const QStringList leftOut = ExportStockLabelsPdf(*request.Tape, records, options, measurer,
+                                                     request.PdfPath, warnLosingCharacters);
+    context.Out << records.size() - static_cast<std::size_t>(leftOut.size())
+                << " labels written to " << request.PdfPath << "\n";
+    return ReportLeftOut(leftOut, context.Err);
 }
