@@ -122,15 +122,6 @@ std::unique_ptr<QGuiApplication> StartGuiApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Names each label left out as too long on standard error; the exit code: a failure when any
-// was left out.
-int ReportLeftOut(const QStringList& leftOut, std::ostream& err) {
-    for (const QString& label : leftOut) {
-        err << "stock-cli: " << label.toStdString() << ": left out\n";
-    }
-    return leftOut.isEmpty() ? kExitOk : kExitFailure;
-}
-
 } // namespace
 
 // Writes the label pages the preview would show to a PDF file, or prints them on a CUPS queue as
@@ -182,6 +173,12 @@ int RunLabelsCommand(const CliContext& context) {
                         << " leaves out characters Code 39 cannot encode\n";
         }
     };
+    // A label too long to make is named as it is left out; the command then fails.
+    std::size_t leftOut = 0;
+    const auto warnLeftOut = [&](const QString& label) {
+        context.Err << "stock-cli: " << label.toStdString() << ": left out\n";
+        ++leftOut;
+    };
     if (!request.Printer.empty()) {
         LabelReport report;
         for (const TOrmStock* stock : records) {
@@ -191,11 +188,13 @@ int RunLabelsCommand(const CliContext& context) {
         const QueuedLabels queued = PrintLabelsOnQueue(
             report, QString::fromStdString(request.Printer), LabelPrintChoice(), measurer);
         context.Out << queued.Jobs.size() << " labels sent to " << request.Printer << "\n";
-        return ReportLeftOut(queued.LeftOut, context.Err);
+        for (const QString& label : queued.LeftOut) {
+            warnLeftOut(label);
+        }
+        return queued.LeftOut.isEmpty() ? kExitOk : kExitFailure;
     }
-    const QStringList leftOut = ExportStockLabelsPdf(*request.Tape, records, options, measurer,
-                                                     request.PdfPath, warnLosingCharacters);
-    context.Out << records.size() - static_cast<std::size_t>(leftOut.size())
-                << " labels written to " << request.PdfPath << "\n";
-    return ReportLeftOut(leftOut, context.Err);
+    ExportStockLabelsPdf(*request.Tape, records, options, measurer, request.PdfPath,
+                         warnLosingCharacters, warnLeftOut);
+    context.Out << records.size() - leftOut << " labels written to " << request.PdfPath << "\n";
+    return leftOut == 0 ? kExitOk : kExitFailure;
 }

@@ -3,19 +3,21 @@
 #include "labels/label_limits.h"
 #include "labels/pdf_export.h"
 
-QStringList ExportStockLabelsPdf(LabelTape tape, std::span<const TOrmStock* const> records,
-                                 const LabelOptions& options, const TextMeasurer& measurer,
-                                 const std::string& path, const LabelPageMade& made) {
+void ExportStockLabelsPdf(LabelTape tape, std::span<const TOrmStock* const> records,
+                          const LabelOptions& options, const TextMeasurer& measurer,
+                          const std::string& path, const LabelPageMade& made,
+                          const LabelLeftOut& leftOut) {
     std::size_t next = 0;
     LabelPage page;
-    QStringList leftOut;
     ExportLabelPagesPdf(
         [&]() -> const LabelPage* {
             for (; next < records.size(); ++next) {
                 page = StockLabelPage(tape, *records[next], options, measurer);
                 const int index = static_cast<int>(next);
                 if (const auto tooLong = LabelTooLong(page, index, kLongestPdfPageMm)) {
-                    leftOut << *tooLong;
+                    if (leftOut) {
+                        leftOut(*tooLong);
+                    }
                     continue;
                 }
                 if (made) {
@@ -27,5 +29,4 @@ QStringList ExportStockLabelsPdf(LabelTape tape, std::span<const TOrmStock* cons
             return nullptr;
         },
         path);
-    return leftOut;
 }

@@ -1,4 +1,5 @@
 #include "cli/cli_commands.h"
+#include "common/layer_error.h"
 #include "pdf_pages.h"
 #include "store/uData.h"
 #include "support/temp_dir.h"
@@ -150,8 +151,13 @@ TEST_F(CliLabels, AFontSizeOutsideItsRangeIsRefusedByName) {
 // the others are written, and the command fails.
 TEST_F(CliLabels, ALabelLongerThanAPdfPageIsNamedAndLeftOut) {
     Add("S1");
-    Add(std::string(3000, 'W'));
+    const auto tooLong = Add(std::string(3000, 'W'));
     Add("S3");
+    EXPECT_THROW(Run({"--tape", "12", "--pdf", Pdf, "--ids", std::to_string(tooLong)}), LayerError)
+        << "no label left to write";
+    EXPECT_TRUE(Err.str().ends_with(": left out\n")) << Err.str();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Pdf)));
+
     EXPECT_EQ(Run({"--tape", "12", "--pdf", Pdf}), kExitFailure);
     const std::string err = Err.str();
     EXPECT_TRUE(err.starts_with("stock-cli: label 2, \"" + std::string(40, 'W') + "...\": "))
