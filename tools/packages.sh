@@ -20,6 +20,9 @@ STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-cl
 STOCK_BUILD_PACKAGES+=(libpq-dev)
 STOCK_TEST_PACKAGES+=(postgresql)
 
+# A FAT file system, as on a USB stick, made and mounted through FUSE by the file tests.
+STOCK_TEST_PACKAGES+=(dosfstools fusefat)
+
 # ensure_packages PACKAGE...: installs the missing ones when run as root, otherwise prints the
 # exact apt-get line and stops.
 ensure_packages() {

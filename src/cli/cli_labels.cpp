@@ -2,6 +2,7 @@
 #include "cli/list_options.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
+#include "labels/label_limits.h"
 #include "labels/label_print_jobs.h"
 #include "labels/print_list.h"
 #include "labels/stock_labels_pdf.h"
@@ -80,6 +81,12 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             request.TextFontName = QString::fromStdString(value);
         } else if (option == "--font-size") {
             request.Options.TextFontSize = ParseNumber<int>(option, value);
+            if (request.Options.TextFontSize < kSmallestTextFontSize ||
+                request.Options.TextFontSize > kLargestTextFontSize) {
+                throw CliUsageError{"bad --font-size value \"" + value + "\": the font size is " +
+                                    std::to_string(kSmallestTextFontSize) + " to " +
+                                    std::to_string(kLargestTextFontSize) + " points"};
+            }
         } else if (option == "--barcode-font") {
             request.BarcodeFontName = QString::fromStdString(value);
         } else if (option == "--ratio") {
@@ -166,19 +173,28 @@ int RunLabelsCommand(const CliContext& context) {
                         << " leaves out characters Code 39 cannot encode\n";
         }
     };
+    // A label too long to make is named as it is left out; the command then fails.
+    std::size_t leftOut = 0;
+    const auto warnLeftOut = [&](const QString& label) {
+        context.Err << "stock-cli: " << label.toStdString() << ": left out\n";
+        ++leftOut;
+    };
     if (!request.Printer.empty()) {
         LabelReport report;
         for (const TOrmStock* stock : records) {
             AddStockLabel(*request.Tape, report, *stock, options, measurer);
             warnLosingCharacters(report.Page(report.PageCount() - 1), report.PageCount() - 1);
         }
-        const auto jobs = PrintLabelsOnQueue(report, QString::fromStdString(request.Printer),
-                                             LabelPrintChoice(), measurer);
-        context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
-        return kExitOk;
+        const QueuedLabels queued = PrintLabelsOnQueue(
+            report, QString::fromStdString(request.Printer), LabelPrintChoice(), measurer);
+        context.Out << queued.Jobs.size() << " labels sent to " << request.Printer << "\n";
+        for (const QString& label : queued.LeftOut) {
+            warnLeftOut(label);
+        }
+        return queued.LeftOut.isEmpty() ? kExitOk : kExitFailure;
     }
     ExportStockLabelsPdf(*request.Tape, records, options, measurer, request.PdfPath,
-                         warnLosingCharacters);
-    context.Out << records.size() << " labels written to " << request.PdfPath << "\n";
-    return kExitOk;
+                         warnLosingCharacters, warnLeftOut);
+    context.Out << records.size() - leftOut << " labels written to " << request.PdfPath << "\n";
+    return leftOut == 0 ? kExitOk : kExitFailure;
 }

@@ -41,7 +41,24 @@ std::string TemporaryNameFor(const std::string& path) {
     return path.substr(0, path.size() - name.size()) + kept + std::string(kTemporarySuffix);
 }
 
-// The file a path names, through any symbolic links: a link is written through, not replaced.
+// Whether a link may be followed: as the kernel's rule for protected links has it, the link
+// belongs to the user who runs the program, or its folder is no world-writable folder with the
+// sticky bit and the link belongs to the folder's owner. A link another user planted in a
+// shared folder would otherwise have the program rewrite a file of the user who runs it.
+bool MayFollow(const struct stat& link, const std::string& folder) {
+    if (link.st_uid == geteuid()) {
+        return true;
+    }
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const bool sharedSticky = (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) != 0;
+    return !sharedSticky && link.st_uid == info.st_uid;
+}
+
+// The file a path names, through any symbolic links: a link is written through, not replaced,
+// where it may be followed; otherwise nothing is written.
 std::string FollowLinks(const std::string& path) {
     constexpr int kMostLinks = 40;
     std::string current = path;
@@ -49,6 +66,9 @@ std::string FollowLinks(const std::string& path) {
         struct stat info {};
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return current;
+        }
+        if (!MayFollow(info, DirectoryOf(current))) {
+            throw LayerError(Quoted(path) + " is a link not owned by you and was not written");
         }
         std::string target(PATH_MAX, '\0');
         const ssize_t length = readlink(current.c_str(), target.data(), target.size());
@@ -59,6 +79,22 @@ std::string FollowLinks(const std::string& path) {
         current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
     }
     throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(ELOOP));
+}
+
+// Whether an existing file may be replaced: the user may write it, and a file without any
+// write bit counts as read-only for root too, whose access check always passes. 0 or the
+// reason it may not.
+int ReplaceRefusal(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return EACCES;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Whether a failure to set a file's mode means the file system keeps none (FAT, some network
+// and FUSE file systems): such a file is written all the same, with the mode it gives.
+bool KeepsNoMode(int error) {
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 // Links an open file that has no name yet to `name`; 0 or the reason it failed. Linking by the
@@ -167,9 +203,13 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existin
       FExisting(existing) {
     struct stat target {};
     const bool targetExists = stat(FTarget.c_str(), &target) == 0;
-    if (existing == ExistingFile::Replace && targetExists &&
-        faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(errno));
+    if (existing == ExistingFile::Replace && targetExists) {
+        if (!S_ISREG(target.st_mode)) {
+            throw LayerError("Cannot write " + Quoted(path) + ": not a regular file");
+        }
+        if (const int refusal = ReplaceRefusal(FTarget, target); refusal != 0) {
+            throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(refusal));
+        }
     }
     // A file without a name vanishes with the process that made it, however that ends; where
     // the file system has none, a named temporary file stands beside the target meanwhile.
@@ -184,7 +224,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existin
         throw LayerError("Cannot create " + Quoted(path) + ": " + SystemReason(error));
     }
     const mode_t mode = targetExists ? (target.st_mode & 07777) : DefaultFileMode();
-    if (fchmod(FFile, mode) != 0) {
+    if (fchmod(FFile, mode) != 0 && !KeepsNoMode(errno)) {
         const int error = errno;
         Abandon();
         throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(error));

@@ -14,7 +14,10 @@ enum class ExistingFile { Replace, Refuse };
 // LayerError naming the file and the reason on any failure, after removing the temporary file.
 // With ExistingFile::Refuse a file that appeared at `path` meanwhile is left alone and the error
 // says it already exists. With ExistingFile::Replace a symbolic link is written through to the
-// file it names, and a file that may not be written is refused, not replaced.
+// file it names where the kernel's rule for protected links would follow it (else the error
+// says it is a link not owned by you), and a file that may not be written, has no write bit
+// or is not a regular file is refused, not replaced. On a file system that keeps no modes
+// (FAT) the file is written with the mode it gives.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          ExistingFile existing = ExistingFile::Replace);
 

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/modal_result.h"
 #include "labels/label_font.h"
+#include "labels/label_limits.h"
 #include "labels/numeric_edits.h"
 #include "labels/print_list.h"
 #include "labels/report_preview.h"
@@ -96,6 +97,7 @@ void BarcodeOptionsDialog::BuildControls() {
     JLabeledIntegerEdit1->setObjectName(QStringLiteral("JLabeledIntegerEdit1"));
     JLabeledIntegerEdit1->setGeometry(kControlLeft, kGroupTitleHeight + 47, kNumberWidth,
                                       kRowHeight);
+    JLabeledIntegerEdit1->SetRange(kSmallestTextFontSize, kLargestTextFontSize);
     JLabeledIntegerEdit1->SetValue(kDefaultFontSize);
     CheckBox1 = AddBoldBox("CheckBox1", 80, text);
 
@@ -157,8 +159,22 @@ bool BarcodeOptionsDialog::PrintLabels() {
     }
     const FontMetricsMeasurer measurer;
     const LabelOptions options = Options();
-    for (const TOrmStock& stock : *PrintList) {
-        AddStockLabel(FTape, FReport, stock, options, measurer);
+    QStringList leftOut;
+    for (std::size_t index = 0; index < PrintList->size(); ++index) {
+        LabelPage page = StockLabelPage(FTape, (*PrintList)[index], options, measurer);
+        if (const auto tooLong = LabelTooLong(page, static_cast<int>(index), kLongestPdfPageMm)) {
+            leftOut << *tooLong;
+        } else {
+            FReport.AddPage() = std::move(page);
+        }
+    }
+    if (!leftOut.isEmpty()) {
+        FRunner.ShowMessage(this, QStringLiteral("These labels are longer than a PDF page can "
+                                                 "be (200 inches) and are left out:\n") +
+                                      leftOut.join(QLatin1Char('\n')));
+    }
+    if (FReport.PageCount() == 0) {
+        return false;
     }
     ShowReport(FReport, FRunner, this);
     return true;
@@ -167,6 +183,10 @@ bool BarcodeOptionsDialog::PrintLabels() {
 // PrintLabels reads the records itself, so they are read once; finding none is the one way it
 // fails.
 void BarcodeOptionsDialog::sbtn_OkClick() {
+    // A number that is not valid stops Ok as it stops leaving its field.
+    if (!JLabeledIntegerEdit1->CheckTyped() || !JLabeledFloatEdit1->CheckTyped()) {
+        return;
+    }
     if (!PrintLabels()) {
         FRunner.ShowMessage(this, QStringLiteral("Nothing to print"));
         done(mrAbort);

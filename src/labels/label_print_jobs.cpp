@@ -2,6 +2,7 @@
 
 #include "common/layer_error.h"
 #include "labels/add_label_page.h"
+#include "labels/label_limits.h"
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kConnectMilliseconds = 30000;
+constexpr double kPointsPerMm = 72 / 25.4;
 
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -142,17 +144,40 @@ std::vector<double> PpdPageLengths(const QByteArray& ppd) {
     return lengths;
 }
 
-std::vector<int> PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
-                                    const LabelPrintChoice& choice, const TextMeasurer& measurer) {
+std::optional<double> PpdLongestLabelMm(const QByteArray& ppd) {
+    static const QRegularExpression limits(
+        QStringLiteral(R"re(^\*(?:MaxMediaHeight:\s*"?|ParamCustomPageSize\s+Height:\s*\d+\s+)re"
+                       R"re(points\s+[0-9.]+\s+)([0-9.]+)"?\s*$)re"),
+        QRegularExpression::MultilineOption);
+    std::optional<double> longest;
+    auto matches = limits.globalMatch(QString::fromLatin1(ppd));
+    while (matches.hasNext()) {
+        const double points = matches.next().captured(1).toDouble();
+        longest = std::min(longest.value_or(points), points);
+    }
+    if (!longest) {
+        return std::nullopt;
+    }
+    return *longest / kPointsPerMm;
+}
+
+QueuedLabels PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
+                                const LabelPrintChoice& choice, const TextMeasurer& measurer) {
     const DestPointer dest = FindQueue(queue);
     const QByteArray ppd = QueuePpd(*dest);
     const LabelReport laidOut =
         LayOutForPrinter(report, DotGrid(PpdDotsPerInch(ppd), PpdPageLengths(ppd)), measurer);
     const int last =
         choice.Last < 0 ? laidOut.PageCount() - 1 : std::min(choice.Last, laidOut.PageCount() - 1);
-    std::vector<int> jobs;
+    const double longest =
+        std::min(kLongestPdfPageMm, PpdLongestLabelMm(ppd).value_or(kLongestPdfPageMm));
+    QueuedLabels queued;
     for (int index = std::max(0, choice.First); index <= last; ++index) {
-        jobs.push_back(SendLabel(*dest, laidOut, index, choice.Copies));
+        if (const auto tooLong = LabelTooLong(laidOut.Page(index), index, longest)) {
+            queued.LeftOut << *tooLong;
+            continue;
+        }
+        queued.Jobs.push_back(SendLabel(*dest, laidOut, index, choice.Copies));
     }
-    return jobs;
+    return queued;
 }

@@ -42,12 +42,45 @@ void NumericEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
         return;
     }
-    if (const auto number = TypedNumber()) {
-        Accept(*number);
-        return;
+    if (CheckTyped()) {
+        Accept(*TypedNumber());
     }
-    FRunner.ShowMessage(this, QStringLiteral("%1 is not a valid number").arg(text()));
+}
+
+void NumericEdit::SetRange(double lowest, double highest) {
+    FRange = {lowest, highest};
+}
+
+std::optional<double> NumericEdit::TypedNumber() const {
+    const auto number = Parse(text());
+    if (number && FRange && (*number < FRange->first || *number > FRange->second)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool NumericEdit::CheckTyped() {
+    if (TypedNumber()) {
+        return true;
+    }
+    FRunner.ShowMessage(this, RefusalMessage());
     setFocus();
+    return false;
+}
+
+// The text in place, or the field's name where there is no text; a number out of range is
+// named with its field and the range.
+QString NumericEdit::RefusalMessage() const {
+    if (text().isEmpty()) {
+        return QStringLiteral("%1 is not a valid number").arg(FLabel->text());
+    }
+    if (FRange && Parse(text())) {
+        return QStringLiteral("%1 %2 is not a valid number: from %3 to %4")
+            .arg(FLabel->text(), text())
+            .arg(FRange->first)
+            .arg(FRange->second);
+    }
+    return QStringLiteral("%1 is not a valid number").arg(text());
 }
 
 void NumericEdit::moveEvent(QMoveEvent* event) {

@@ -4,14 +4,15 @@
 #include <QLocale>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class DialogRunner;
 class QLabel;
 
 // A line edit for a number with its caption on a label to its left. Only the characters of a
-// number can be typed. When the focus leaves with a text that is not a number, a message says
-// so, the focus goes back and the value stays what it was; a valid text becomes the value and
-// is shown in the edit's format.
+// number can be typed. When the focus leaves with a text that is not a number (an empty text,
+// a number outside the edit's range), a message says so, the focus goes back and the value stays
+// what it was; a valid text becomes the value and is shown in the edit's format.
 class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,6 +21,13 @@ public:
     NumericEdit(DialogRunner& runner, const QString& caption, bool decimals, QWidget* parent);
 
     QLabel* EditLabel() const { return FLabel; }
+
+    // Numbers outside `lowest` to `highest` are not valid either; the message names the field
+    // and the range.
+    void SetRange(double lowest, double highest);
+    // Whether the text is a valid number; when it is not, says so, gives the edit the focus
+    // back and returns false.
+    bool CheckTyped();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -30,14 +38,18 @@ protected:
     virtual std::optional<double> Parse(const QString& text) const = 0;
     // Takes a valid number as the value and shows it.
     virtual void Accept(double number) = 0;
-    // The typed text as a number, so that a number typed but not yet left counts.
-    std::optional<double> TypedNumber() const { return Parse(text()); }
+    // The typed text as a number within the range, so that a number typed but not yet left
+    // counts.
+    std::optional<double> TypedNumber() const;
 
 private:
     void PlaceLabel();
+    // What the message says of the text that is not a valid number.
+    QString RefusalMessage() const;
 
     DialogRunner& FRunner;
     QLabel* FLabel;
+    std::optional<std::pair<double, double>> FRange;
 };
 
 // Whole numbers, shown with the format "0".

@@ -237,7 +237,13 @@ void ReportPreviewDialog::Print() {
         choice.Last = printer.toPage() - 1;
     }
     try {
-        PrintLabelsOnQueue(FReport, printer.printerName(), choice, FontMetricsMeasurer());
+        const QueuedLabels queued =
+            PrintLabelsOnQueue(FReport, printer.printerName(), choice, FontMetricsMeasurer());
+        if (!queued.LeftOut.isEmpty()) {
+            FRunner.ShowMessage(this, QStringLiteral("These labels are longer than the printer "
+                                                     "takes and were left out:\n") +
+                                          queued.LeftOut.join(QLatin1Char('\n')));
+        }
     } catch (const LayerError& error) {
         FRunner.ShowMessage(this, QString::fromStdString(error.what()));
     }

@@ -1,6 +1,5 @@
 #include "mainwindow/ustock_main.h"
 
-#include "common/layer_error.h"
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "dialogs/dialog_runner.h"
@@ -342,12 +341,9 @@ bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
 }
 
 void TStock_MAIN::FormCreate() {
-    // An unreadable config.ini names no server; reading the column order from it tells why.
-    StoreLocation store;
-    try {
-        store = ConfiguredStoreLocation();
-    } catch (const LayerError&) {
-    }
+    // A config.ini that exists but cannot be read may name a server: the window ends, as for a
+    // store it cannot open, rather than open (and create) the file in its place.
+    const StoreLocation store = ConfiguredStoreLocation();
     DataMan = OpenStore(store);
     // A store shared on a server is named, right of the record count, so it is never mistaken
     // for the file of this computer.

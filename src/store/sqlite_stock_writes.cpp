@@ -11,16 +11,6 @@ namespace {
 constexpr const char* kBatchSavepoint = "stock_batch";
 constexpr const char* kReadSavepoint = "stock_as_read";
 
-bool SameFields(const TOrmStock& a, const TOrmStock& b) {
-    for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
-        const auto which = static_cast<TOrmStock::TextField>(text);
-        if (a.Text(which) != b.Text(which)) {
-            return false;
-        }
-    }
-    return a.IsActive == b.IsActive && a.PrintFlag == b.PrintFlag && a.Quantity == b.Quantity;
-}
-
 } // namespace
 
 bool SqliteStockStore::AddAllOrNone(std::span<TOrmStock> records) {
@@ -105,16 +95,13 @@ bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
         FLastError = "no record with ID " + std::to_string(record.ID);
         return undo();
     }
-    if (!SameFields(stored->front(), asRead)) {
+    if (!ChangedColumns(stored->front(), asRead).empty()) {
         FConflict = true;
         FLastError = "the record was changed by someone else since it was read";
         return undo();
     }
-    std::vector<const StockTableColumn*> columns;
-    for (const auto& column : kStockTableColumns) {
-        columns.push_back(&column);
-    }
-    if (!UpdateRecord(record, columns)) {
+    const auto columns = ChangedColumns(asRead, record);
+    if (!columns.empty() && !UpdateRecord(record, columns)) {
         return undo();
     }
     if (!(ownTransaction ? Execute("COMMIT TRANSACTION;") : ReleaseSavepoint(kReadSavepoint))) {

@@ -58,10 +58,11 @@ public:
     // Writes the columns of the row with the record's ID (not 0). False when no row has it.
     virtual bool UpdateRecord(const TOrmStock& record,
                               std::span<const StockTableColumn* const> columns) = 0;
-    // Writes every column of the row with the record's ID only when the row still holds what
-    // `asRead` (the same ID) holds: texts byte for byte, a missing value read as empty, false
-    // or 0. When it holds something else the row is left alone, the result is false and
-    // LastFailureIsConflict() is true; a row that is gone fails as UpdateRecord does.
+    // Writes the columns in which the record differs from `asRead` (the same ID), so the others
+    // keep their stored values, and only when the row still holds what `asRead` holds: texts byte
+    // for byte, a missing value read as empty, false or 0. When it holds something else the row is
+    // left alone, the result is false and LastFailureIsConflict() is true; a row that is gone fails
+    // as UpdateRecord does.
     virtual bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) = 0;
     virtual bool DeleteRecord(std::int64_t id) = 0;
 

@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 #include "common/layer_error.h"
 
+#include "support/fat_mount.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -230,4 +231,135 @@ TEST(AtomicFile, WritesWithoutRootsPrivileges) {
     EXPECT_EQ(ReadWholeFile(replaced), "two");
     EXPECT_EQ(ReadWholeFile(refused), "new");
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"refused.csv", "replaced.ini"}));
+}
+
+// A link is followed only where the kernel's rule for protected links would follow it: the
+// link belongs to the writer, or to the owner of a folder that is not world-writable with the
+// sticky bit. Otherwise the file it names, another user's, keeps its bytes and the link stays.
+TEST(AtomicFile, APlantedLinkIsNotWrittenThrough) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root to be made";
+    }
+    constexpr uid_t kWriter = 65534;
+    constexpr uid_t kOther = 4242;
+    struct LinkCase {
+        const char* Name;
+        uid_t LinkOwner;
+        uid_t FolderOwner;
+        mode_t FolderMode;
+        bool Followed;
+    };
+    const LinkCase cases[] = {
+        {"the writer's own link in a shared sticky folder", kWriter, 0, 01777, true},
+        {"another user's link in a folder of a third", kOther, 0, 0777, false},
+        {"the folder owner's link", kOther, kOther, 0775, true},
+        {"the folder owner's link in a world-writable sticky folder", kOther, kOther, 01777, false},
+    };
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string victim = dir.File("victim");
+    std::filesystem::create_directory(victim);
+    chown(victim.c_str(), kWriter, kWriter);
+    const std::string target = victim + "/.bashrc";
+    for (const LinkCase& link : cases) {
+        SCOPED_TRACE(link.Name);
+        WriteTextFile(target, "mine");
+        chown(target.c_str(), kWriter, kWriter);
+        const std::string folder = dir.File("shared");
+        std::filesystem::create_directory(folder);
+        const std::string config = folder + "/config.ini";
+        std::filesystem::create_symlink(target, config);
+        ASSERT_EQ(lchown(config.c_str(), link.LinkOwner, link.LinkOwner), 0);
+        chown(folder.c_str(), link.FolderOwner, link.FolderOwner);
+        chmod(folder.c_str(), link.FolderMode);
+        EXPECT_EQ(RunUnprivileged([&] {
+                      try {
+                          WriteFileAtomically(config, "written");
+                      } catch (const LayerError& error) {
+                          return std::string(error.what()) ==
+                                         "\"" + config +
+                                             "\" is a link not owned by you and was not written"
+                                     ? 1
+                                     : 2;
+                      }
+                      return 0;
+                  }),
+                  link.Followed ? 0 : 1);
+        EXPECT_EQ(ReadWholeFile(target), link.Followed ? "written" : "mine");
+        EXPECT_TRUE(std::filesystem::is_symlink(config));
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"config.ini"});
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// What is not a regular file is never replaced, reached through a link or not: renaming over
+// a device or a pipe would put a file in its place.
+TEST(AtomicFile, WhatIsNotARegularFileIsNotReplaced) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir.File("device.ini"));
+    std::filesystem::create_symlink("pipe", dir.File("pipe.ini"));
+    for (const char* name : {"device.ini", "pipe.ini", "pipe"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        try {
+            WriteFileAtomically(path, "lost");
+            ADD_FAILURE() << "written";
+        } catch (const LayerError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot write \"" + path + "\": not a regular file");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"device.ini", "pipe", "pipe.ini"}));
+}
+
+// A file without any write bit is read-only also for root, whose access check passes for any
+// file; one write bit lets the user the bit allows replace it.
+TEST(AtomicFile, AFileWithoutAWriteBitIsReadOnlyForEveryone) {
+    struct ModeCase {
+        mode_t Mode;
+        bool Replaced;
+    };
+    const ModeCase cases[] = {{0444, false}, {0000, false}, {0644, true}};
+    TempDir dir;
+    const std::string path = dir.File("config.ini");
+    for (const ModeCase& mode : cases) {
+        SCOPED_TRACE(mode.Mode);
+        WriteTextFile(path, "old");
+        chmod(path.c_str(), mode.Mode);
+        try {
+            WriteFileAtomically(path, "new");
+            EXPECT_TRUE(mode.Replaced);
+        } catch (const LayerError& error) {
+            EXPECT_FALSE(mode.Replaced);
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot write \"" + path + "\": Permission denied");
+        }
+        EXPECT_EQ(ReadWholeFile(path), mode.Replaced ? "new" : "old");
+        std::filesystem::remove(path);
+    }
+}
+
+// A FAT file system keeps no permissions: setting the new file's mode fails there, and the file
+// is written all the same, replaced or new, with no file left beside it.
+TEST(AtomicFile, WritesOnAFileSystemWithoutPermissions) {
+    if (!FatMount::Available()) {
+        GTEST_SKIP() << "this machine mounts no FUSE file system";
+    }
+    TempDir dir;
+    const FatMount stick(dir.Path());
+    WriteFileAtomically(stick.File("config.ini"), "one");
+    WriteFileAtomically(stick.File("config.ini"), "two");
+    WriteFileAtomically(stick.File("export.csv"), "rows", ExistingFile::Refuse);
+    try {
+        WriteFileAtomically(stick.File("export.csv"), "other", ExistingFile::Refuse);
+        ADD_FAILURE() << "an existing file was replaced";
+    } catch (const LayerError& error) {
+        EXPECT_EQ(std::string(error.what()), "\"" + stick.File("export.csv") + "\" already exists");
+    }
+    EXPECT_EQ(ReadWholeFile(stick.File("config.ini")), "two");
+    EXPECT_EQ(ReadWholeFile(stick.File("export.csv")), "rows");
+    EXPECT_EQ(NamesIn(stick.Path()), (std::vector<std::string>{"config.ini", "export.csv"}));
 }

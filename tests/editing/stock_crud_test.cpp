@@ -359,6 +359,39 @@ TEST_F(StockCrudHostileTextTest, EditWritesUntouchedFieldsBackByteForByte) {
     EXPECT_EQ(now.Quantity, Before.Quantity);
 }
 
+// Numbers and flags the record cannot hold as stored: a quantity finer than four decimals or
+// beyond the record's range, a missing flag. Edited only in Serial No., each keeps its stored
+// value and type.
+TEST_F(StockCrudTest, EditWritesUntouchedNumbersAndFlagsBackAsStored) {
+    struct StoredRow {
+        const char* Values;
+        const char* Kept;
+    };
+    const StoredRow rows[] = {
+        {"1, 0, 1.23456789", "1|0|1.23456789|real"},
+        {"1, NULL, 2", "1|NULL|2.0|real"},
+        {"NULL, 1, 1e300", "NULL|1|1.0e+300|real"},
+    };
+    const std::string kept =
+        "IFNULL(IsActive, 'NULL') || '|' || IFNULL(PrintFlag, 'NULL') || '|' || "
+        "Quantity || '|' || typeof(Quantity)";
+    SqliteProbe probe(Dir.File("stock.db"));
+    for (const StoredRow& row : rows) {
+        SCOPED_TRACE(row.Values);
+        probe.Exec("DELETE FROM Stock; INSERT INTO Stock (SerialNo, IsActive, PrintFlag, "
+                   "Quantity) VALUES ('S', " +
+                   std::string(row.Values) + ");");
+        const std::string id = probe.Value("SELECT ID FROM Stock;");
+        ASSERT_EQ(probe.Value("SELECT " + kept + " FROM Stock;"), row.Kept);
+        Runner.AnswerAndClick(
+            [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "S2"); },
+            "sbtn_Ok");
+        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, std::stoll(id)), mrOk);
+        EXPECT_EQ(probe.Value("SELECT SerialNo FROM Stock;"), "S2");
+        EXPECT_EQ(probe.Value("SELECT " + kept + " FROM Stock;"), row.Kept);
+    }
+}
+
 TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) {
     const QString longText = QString(50000, QLatin1Char('x')) + QStringLiteral("\u00FC");
     Runner.AnswerAndClick(

@@ -1,9 +1,11 @@
 #include "cli/cli_commands.h"
+#include "common/layer_error.h"
 #include "pdf_pages.h"
 #include "store/uData.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -121,6 +123,49 @@ TEST_F(CliLabels, RefusesWordsItCannotUse) {
     for (const auto& args : cases) {
         EXPECT_THROW(Run(args), CliUsageError) << ::testing::PrintToString(args);
     }
+}
+
+// Font sizes outside 4 to 72 points are refused by name: the largest int dropped every text,
+// 5000 made a label of metres.
+TEST_F(CliLabels, AFontSizeOutsideItsRangeIsRefusedByName) {
+    const auto id = std::to_string(Add("S1"));
+    for (const char* size : {"0", "3", "73", "5000", "2147483647", "-11"}) {
+        SCOPED_TRACE(size);
+        try {
+            Run({"--tape", "12", "--pdf", Pdf, "--ids", id, "--font-size", size});
+            ADD_FAILURE() << "accepted";
+        } catch (const CliUsageError& error) {
+            EXPECT_EQ(error.Message, "bad --font-size value \"" + std::string(size) +
+                                         "\": the font size is 4 to 72 points");
+        }
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Pdf)));
+    for (const char* size : {"4", "72"}) {
+        EXPECT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--ids", id, "--font-size", size}), kExitOk)
+            << Err.str();
+        QFile::remove(QString::fromStdString(Pdf));
+    }
+}
+
+// A label longer than a PDF page may be (200 inches) is named on standard error and left out;
+// the others are written, and the command fails.
+TEST_F(CliLabels, ALabelLongerThanAPdfPageIsNamedAndLeftOut) {
+    Add("S1");
+    const auto tooLong = Add(std::string(3000, 'W'));
+    Add("S3");
+    EXPECT_THROW(Run({"--tape", "12", "--pdf", Pdf, "--ids", std::to_string(tooLong)}), LayerError)
+        << "no label left to write";
+    EXPECT_TRUE(Err.str().ends_with(": left out\n")) << Err.str();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Pdf)));
+
+    EXPECT_EQ(Run({"--tape", "12", "--pdf", Pdf}), kExitFailure);
+    const std::string err = Err.str();
+    EXPECT_TRUE(err.starts_with("stock-cli: label 2, \"" + std::string(40, 'W') + "...\": "))
+        << err;
+    EXPECT_TRUE(err.ends_with(" mm, longer than 5,080.0 mm: left out\n")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(Out.str(), "2 labels written to " + Pdf + "\n");
+    EXPECT_EQ(PageWidths(12).size(), 2u);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // with the P-touch driver.
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
+#include "labels/label_limits.h"
+#include "labels/label_print_jobs.h"
 #include "labels/text_measure.h"
 #include "ptouch_raster.h"
 #include "store/uData.h"
@@ -114,6 +116,27 @@ TEST_F(CliPrinter, EachFailureIsOneLineAndExitsOne) {
     EXPECT_EQ(Err.rfind("stock-cli: The print server cannot be reached at " + gone + ": ", 0), 0u)
         << Err;
     EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+}
+
+// A label longer than the printer takes or a PDF page may be (200 inches, less than the
+// P-touch driver's longest custom page) is named on standard error and not sent; the others
+// are printed, and the command fails.
+TEST_F(CliPrinter, ALabelTooLongToPrintIsNamedAndLeftOut) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue(kQueue, kModel);
+    ASSERT_GT(PpdLongestLabelMm(scheduler.QueuePpd(kQueue)).value_or(0), kLongestPdfPageMm);
+    const auto first = Add(std::string(3000, 'W'));
+    const auto second = Add("S2");
+    EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids",
+                   std::to_string(first) + "," + std::to_string(second)}),
+              1);
+    EXPECT_EQ(Out, "1 labels sent to " + std::string(kQueue) + "\n");
+    EXPECT_TRUE(Err.starts_with("stock-cli: label 1, \"" + std::string(40, 'W') + "...\": "))
+        << Err;
+    EXPECT_TRUE(Err.ends_with(" mm, longer than 5,080.0 mm: left out\n")) << Err;
+    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_EQ(scheduler.CapturedJobs(kQueue).size(), 1u);
 }
 
 } // namespace

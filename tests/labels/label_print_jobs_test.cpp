@@ -33,4 +33,33 @@ TEST(PpdPageLengths, ListsTheLengthOfEveryNamedPaper) {
     EXPECT_TRUE(PpdPageLengths("").empty());
 }
 
+// The longest label a queue takes: the smaller of its custom page size's largest height and
+// its MaxMediaHeight, in points in the PPD, in millimetres here.
+TEST(PpdLongestLabelMm, TakesTheSmallerOfTheCustomHeightAndTheMediaHeight) {
+    const struct {
+        const char* Name;
+        QByteArray Ppd;
+        std::optional<double> LongestMm;
+    } cases[] = {
+        {"the P-touch driver's",
+         "*MaxMediaWidth: 100000\n*MaxMediaHeight: 100000\n"
+         "*ParamCustomPageSize Width: 1 points 36 100000\n"
+         "*ParamCustomPageSize Height: 2 points 36 100000\n",
+         100000 * 25.4 / 72},
+        {"a custom height below the media height",
+         "*MaxMediaHeight: \"14400\"\n*ParamCustomPageSize Height: 2 points 72 7200\n",
+         7200 * 25.4 / 72},
+        {"a media height alone", "*MaxMediaHeight: 720\n", 254.0},
+        {"neither", "*PaperDimension A4/A4: \"595 842\"\n", std::nullopt},
+    };
+    for (const auto& ppd : cases) {
+        SCOPED_TRACE(ppd.Name);
+        const std::optional<double> longest = PpdLongestLabelMm(ppd.Ppd);
+        ASSERT_EQ(longest.has_value(), ppd.LongestMm.has_value());
+        if (longest) {
+            EXPECT_NEAR(*longest, *ppd.LongestMm, 1e-9);
+        }
+    }
+}
+
 } // namespace

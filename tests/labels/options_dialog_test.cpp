@@ -177,6 +177,68 @@ TEST_P(OptionsDialog, LeavingANumberThatIsNotValidSaysSoAndKeepsTheValue) {
     EXPECT_EQ(Execute("1"), mrCancel);
 }
 
+// An empty Font Size names the field; a size outside 4 to 72 points, 0 among them, is refused
+// like any text that is not a number, also by Ok while it is still typed.
+TEST_P(OptionsDialog, AFontSizeEmptyOrOutOfRangeIsRefusedByName) {
+    AddStock("S1");
+    const struct {
+        const char* Typed;
+        const char* Message;
+    } cases[] = {
+        {"", "Font Size is not a valid number"},
+        {"0", "Font Size 0 is not a valid number: from 4 to 72"},
+        {"3", "Font Size 3 is not a valid number: from 4 to 72"},
+        {"5000", "Font Size 5000 is not a valid number: from 4 to 72"},
+    };
+    for (const auto& size : cases) {
+        SCOPED_TRACE(size.Typed);
+        Runner.Messages.clear();
+        Runner.ModalTitles.clear();
+        Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+            Activate(dialog);
+            auto& fontSize = FindOrStop<TJLabeledIntegerEdit>(dialog, "JLabeledIntegerEdit1");
+            TypeInto(fontSize, size.Typed);
+            // Typing nothing over the selected text leaves it; Delete empties the field.
+            QTest::keyClick(&fontSize, Qt::Key_Delete);
+            FindOrStop<QComboBox>(dialog, "ComboBox1").setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(Runner.Messages, QStringList({size.Message}));
+            EXPECT_TRUE(fontSize.hasFocus());
+            EXPECT_EQ(fontSize.Value(), 11);
+            ClickButton(dialog, "sbtn_Ok");
+            EXPECT_EQ(Runner.Messages, QStringList({size.Message, size.Message}));
+            EXPECT_TRUE(dialog.isVisible()) << "Ok goes no further";
+            TypeInto(fontSize, "72");
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        ClosePreview();
+        EXPECT_EQ(Execute("1"), mrOk);
+        EXPECT_EQ(PreviewPages, 1);
+        ASSERT_EQ(Report.PageCount(), 1);
+        EXPECT_EQ(Report.Page(0).Content.Options.TextFontSize, 72);
+    }
+}
+
+// A label longer than a PDF page may be (200 inches) is named and left out of the report; the
+// others are shown.
+TEST_P(OptionsDialog, ALabelLongerThanAPdfPageIsNamedAndLeftOut) {
+    AddStock("S1");
+    AddStock(std::string(3000, 'W'));
+    AddStock("S3");
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+    ClosePreview();
+    EXPECT_EQ(Execute("1,2,3"), mrOk);
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    const QString message = Runner.Messages[0];
+    EXPECT_TRUE(message.startsWith("These labels are longer than a PDF page can be (200 inches) "
+                                   "and are left out:\nlabel 2, \"" +
+                                   QString(40, 'W') + "...\": "))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(" mm, longer than 5,080.0 mm")) << message.toStdString();
+    EXPECT_EQ(PreviewPages, 2);
+    ASSERT_EQ(Report.PageCount(), 2);
+    EXPECT_EQ(Report.Page(1).Content.SerialNo, "S3");
+}
+
 TEST_P(OptionsDialog, NothingToPrintWhenTheRecordsAreGoneOrTheListIsNotOneOfIds) {
     const auto deleted = AddStock("S1");
     ASSERT_TRUE(DataMan->DeleteRecord(deleted));

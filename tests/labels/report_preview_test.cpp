@@ -224,6 +224,26 @@ TEST_F(ReportPreview, NamesTheLabelsWhoseBarcodesLeaveCharactersOutBeforePrintin
         << preview.StatusText().toStdString();
 }
 
+// A label longer than the printer takes, or a PDF page may be, is not sent: Print names it
+// after sending the others.
+TEST_F(ReportPreview, PrintNamesALabelTooLongToPrintAndSendsTheOthers) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue("PT_P700", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
+    TOrmStock stock;
+    stock.SetSerialNo(std::string(3000, 'W'));
+    AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), FontMetricsMeasurer());
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    Runner.ModalAnswers.push_back([](QDialog& dialog) { dialog.accept(); });
+    Trigger(preview, "act_Print");
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Runner.Messages[0].startsWith("These labels are longer than the printer takes "
+                                              "and were left out:\nlabel 4, \"" +
+                                              QString(40, 'W') + "...\": "))
+        << Runner.Messages[0].toStdString();
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_EQ(scheduler.CapturedJobs("PT_P700").size(), 3u) << scheduler.ErrorLog();
+}
+
 TEST_F(ReportPreview, StatusLineShowsTheLabelsLengthAndTheTapeOfTheReport) {
     const FontMetricsMeasurer measurer;
     for (int label = 0; label < 20; ++label) {

@@ -147,9 +147,10 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         }
     }
 
-    const std::vector<int> jobs =
+    const QueuedLabels queued =
         PrintLabelsOnQueue(report, printer.Name, LabelPrintChoice(), measurer);
-    ASSERT_EQ(jobs.size(), labels.size());
+    ASSERT_EQ(queued.Jobs.size(), labels.size());
+    EXPECT_TRUE(queued.LeftOut.isEmpty());
     ASSERT_TRUE(Scheduler->WaitForJobs()) << Scheduler->ErrorLog();
     const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);
     ASSERT_EQ(captured.size(), labels.size()) << Scheduler->ErrorLog();

@@ -1,5 +1,5 @@
-// The program over a config.ini that is binary garbage, huge or has its section twice: it
-// starts with a column order it can stand behind, and says so when it could not read the file.
+// The program over a config.ini that is binary garbage or has its section twice: it starts
+// with a column order it can stand behind, without a word.
 
 #include "mainwindow/window_fixture.h"
 #include "support/unprivileged.h"
@@ -20,14 +20,11 @@ std::vector<int> ShownOrder(QTableView* grid) {
 }
 
 const std::vector<int> kIndexOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-const std::vector<int> kDeclaredOrder = {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
 
 struct DamagedConfig {
     const char* Name;
     std::string Bytes;
     std::vector<int> Order;
-    // A part of the message shown at start; none when nothing is shown.
-    const char* Message = nullptr;
 };
 
 TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
@@ -37,8 +34,6 @@ TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
     }
     const DamagedConfig configs[] = {
         {"binary garbage", garbage + "\r\n[ColumnOrder\x00]\r\n0=\xFF" + garbage, kIndexOrder},
-        {"huge", "[ColumnOrder]\r\n0=9\r\n" + std::string(5 * 1024 * 1024, ';'), kDeclaredOrder,
-         "too large"},
         {"the section twice, the first counts",
          "[ColumnOrder]\r\n0=9\r\n[Other]\r\n[columnorder]\r\n0=0\r\n1=9\r\n",
          {1, 2, 3, 4, 5, 6, 7, 8, 0, 9}},
@@ -51,14 +46,7 @@ TEST_F(WindowTest, ADamagedConfigLeavesAUsableColumnOrderAndTheProgramStarts) {
         Open();
         EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
         EXPECT_EQ(ShownOrder(Grid()), config.Order);
-        if (config.Message == nullptr) {
-            EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
-        } else {
-            ASSERT_EQ(Runner.Messages.size(), 1);
-            EXPECT_TRUE(Runner.Messages[0].contains("config.ini"));
-            EXPECT_TRUE(Runner.Messages[0].contains(config.Message))
-                << Runner.Messages[0].toStdString();
-        }
+        EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
         Window.reset();
     }
 }
@@ -106,6 +94,43 @@ TEST_F(WindowTest, ClosingReportsAReadOnlyConfigAndLeavesIt) {
               0);
     chmod(Dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadTextFile(Dir.File("config.ini")), config);
+}
+
+// A config.ini that another user made a link to the file of the user who runs the program, in
+// a folder others may write, is not written through at close, and the close says why.
+TEST_F(WindowTest, ClosingLeavesAPlantedConfigLinkAndSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to be made";
+    }
+    constexpr uid_t kUser = 65534;
+    constexpr uid_t kOther = 4242;
+    const std::string victim = Dir.File("home");
+    std::filesystem::create_directory(victim);
+    WriteTextFile(victim + "/.bashrc", "alias ll='ls -l'\n");
+    chown(victim.c_str(), kUser, kUser);
+    chown((victim + "/.bashrc").c_str(), kUser, kUser);
+    std::filesystem::create_symlink(victim + "/.bashrc", Dir.File("config.ini"));
+    ASSERT_EQ(lchown(Dir.File("config.ini").c_str(), kOther, kOther), 0);
+    Seed({{"A"}});
+    chmod(Dir.File("stock.db").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0777);
+    EXPECT_EQ(RunUnprivileged([] {
+                  ScriptedDialogRunner runner;
+                  {
+                      TStock_MAIN window(runner);
+                      window.show();
+                      window.close();
+                  }
+                  return runner.Messages ==
+                                 QStringList{"\"config.ini\" is a link not owned by you and was "
+                                             "not written"}
+                             ? 0
+                             : 1;
+              }),
+              0);
+    chmod(Dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadTextFile(victim + "/.bashrc"), "alias ll='ls -l'\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("config.ini")));
 }
 
 } // namespace

@@ -8,11 +8,9 @@
 #include "support/sqlite_probe.h"
 #include "support/unprivileged.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,17 +32,6 @@ void MarkChanged(const std::string& path) {
     ++counter[3];
     file.seekp(24);
     file.write(reinterpret_cast<const char*>(counter), 4);
-}
-
-// Closes the program's window as soon as its event loop runs.
-void CloseTheWindowWhenShown() {
-    QTimer::singleShot(0, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<TStock_MAIN*>(widget) != nullptr) {
-                widget->close();
-            }
-        }
-    });
 }
 
 class WindowDamagedStoreTest : public WindowTest {

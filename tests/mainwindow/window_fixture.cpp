@@ -2,12 +2,14 @@
 
 #include "store/uData.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 WindowTest::WindowTest() : Inside(Dir.Path()) {}
 
@@ -70,4 +72,14 @@ void WindowTest::ClickRows(const std::vector<int>& rows) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton,
                           i == 0 ? Qt::NoModifier : Qt::ControlModifier, cell.center());
     }
+}
+
+void CloseTheWindowWhenShown() {
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TStock_MAIN*>(widget) != nullptr) {
+                widget->close();
+            }
+        }
+    });
 }

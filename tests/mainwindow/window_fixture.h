@@ -59,3 +59,6 @@ protected:
     ScriptedDialogRunner Runner;
     std::unique_ptr<TStock_MAIN> Window;
 };
+
+// Closes the program's window as soon as its event loop runs, so RunStockProgram returns.
+void CloseTheWindowWhenShown();

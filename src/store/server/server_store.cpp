@@ -470,13 +470,17 @@ bool ServerStockStore::UpdateRecord(const TOrmStock& record,
 
 bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     ClearError();
-    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
+    // Only the columns the edit changed are written; with none the row is only looked at, so
+    // that a row changed meanwhile is still told apart.
+    const auto changed = ChangedColumns(asRead, record);
+    std::string sql = changed.empty() ? std::string("SELECT 1 FROM ") + TOrmStock::kTableName
+                                      : std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     int mark = 0;
-    for (const auto& column : kStockTableColumns) {
+    for (const StockTableColumn* column : changed) {
         sql += mark == 0 ? "" : ", ";
-        sql += std::string(column.Name) + "=$" + std::to_string(++mark);
-        parameters.Column(record, column);
+        sql += std::string(column->Name) + "=$" + std::to_string(++mark);
+        parameters.Column(record, *column);
     }
     sql += " WHERE ID=$" + std::to_string(++mark);
     parameters.Integer(record.ID);
@@ -498,11 +502,13 @@ bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
         }
         parameters.Compared(asRead, column);
     }
-    const Result updated = Run(sql, parameters, PGRES_COMMAND_OK);
+    const Result updated =
+        Run(sql, parameters, changed.empty() ? PGRES_TUPLES_OK : PGRES_COMMAND_OK);
     if (!updated) {
         return false;
     }
-    if (std::strcmp(PQcmdTuples(updated.get()), "0") != 0) {
+    if (changed.empty() ? PQntuples(updated.get()) > 0
+                        : std::strcmp(PQcmdTuples(updated.get()), "0") != 0) {
         return true;
     }
     ServerParameters id;
