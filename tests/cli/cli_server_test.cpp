@@ -42,8 +42,8 @@ TEST_F(CliServerTest, ImportKeepsAllButTheRefusedRowsAndListShowsThem) {
     WriteTextFile(CsvPath, kHeader + "S2;M;T;X;D\r\nbad1;M;T;X;D\r\nS3;M;T;X;D\r\n");
     EXPECT_EQ(Run({"--server", Server, "import", CsvPath}), 1);
     EXPECT_EQ(ReadTextFile(ErrorPath),
-              "stock-cli: Error 200 - Record not added\n"
-              "stock-cli: 1 of 3 rows were refused; the other 2 are stored\n");
+              "stock-cli: Error 200 - Record not added\nstock-cli: Row 3 of \"" + CsvPath +
+                  "\": no\nstock-cli: 1 of 3 rows were refused; the other 2 are stored\n");
     EXPECT_EQ(ServerSerials(), (std::vector<std::string>{"S1", "S2", "S3"}));
 
     ASSERT_EQ(Run({"--server", Server, "list", "--filter", "S"}), 0) << ReadTextFile(ErrorPath);
