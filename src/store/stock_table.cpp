@@ -24,3 +24,18 @@ std::string StoredColumnList() {
 std::string ReadColumnList() {
     return "ID, " + StoredColumnList();
 }
+
+std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& before,
+                                                    const TOrmStock& after) {
+    std::vector<const StockTableColumn*> changed;
+    for (const auto& column : kStockTableColumns) {
+        const bool same =
+            column.Kind == ColumnKind::Text   ? before.Text(column.Text) == after.Text(column.Text)
+            : column.Kind == ColumnKind::Flag ? before.*column.Flag == after.*column.Flag
+                                              : before.Quantity == after.Quantity;
+        if (!same) {
+            changed.push_back(&column);
+        }
+    }
+    return changed;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a stored column holds. Each store maps a kind to its own column type.
 enum class ColumnKind : std::uint8_t {
@@ -52,6 +53,10 @@ const StockTableColumn* FindStockTableColumn(std::string_view name);
 
 // The read index of a column: its place in the columns a read statement selects.
 int ReadIndex(const StockTableColumn& column);
+
+// The stored columns in which the two records differ: texts byte for byte.
+std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& before,
+                                                    const TOrmStock& after);
 
 // "ID, SerialNo, ..., Quantity": what a read statement selects.
 std::string ReadColumnList();

@@ -8,7 +8,9 @@
 #include "support/postgres_server.h"
 #include "support/server_database.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <filesystem>
 
@@ -90,11 +92,29 @@ TEST_F(WindowServerStoreTest, AServerThatWentAwayIsToldOfAndTheNextCommandReconn
         ASSERT_EQ(Runner.Messages.size(), 1);
         EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
             << Runner.Messages[0].toStdString();
+        // Each message says that the server cannot be reached, and the refused Add opens again
+        // with what was typed.
         Runner.Messages.clear();
-        Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+        Runner.ModalAnswers.push_back([](QDialog& dialog) {
+            FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("typed");
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        Runner.AnswerAndClick(
+            [](QDialog& dialog) {
+                EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "typed");
+            },
+            "sbtn_Cancel");
         Action("act_Add")->trigger();
-        EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
-            << Runner.Messages.join(" | ").toStdString();
+        ASSERT_EQ(Runner.Messages.size(), 3) << Runner.Messages.join(" | ").toStdString();
+        const char* const numbered[] = {"Error loading category 1 lookup\n",
+                                        "Error loading category 2 lookup\n",
+                                        "Error 100 - Record not added - Aborting\n"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(Runner.Messages[i].startsWith(numbered[i]) &&
+                        Runner.Messages[i].contains("cannot reach the server"))
+                << Runner.Messages[i].toStdString();
+        }
+        EXPECT_TRUE(Runner.ModalAnswers.empty());
     }
 
     // Both copies connect again with their next command, the other copy too, which saw

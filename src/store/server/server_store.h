@@ -47,6 +47,7 @@ public:
     // One statement that writes only when every column still equals what was read.
     bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
     bool DeleteRecord(std::int64_t id) override;
+    bool DeleteRecordAsRead(const TOrmStock& asRead) override;
 
     bool BeginTransaction() override;
     bool CommitTransaction() override;
@@ -88,6 +89,11 @@ private:
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   TOrmStockList& records);
     bool InsertBatch(std::span<TOrmStock> records);
+    // The outcome of a guarded write's statement; a write of no row tells why from the row.
+    bool WrittenAsRead(const Result& written, const TOrmStock& asRead);
+    // Whether the row still holds what `asRead` holds; when not, the reason is recorded (the
+    // row gone, or changed: a conflict).
+    bool StillAsRead(const TOrmStock& asRead);
     pg_conn* FConnection = nullptr;
     std::string FName;
     // A transaction opened by BeginTransaction is open on the server.
