@@ -26,6 +26,8 @@ constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
 constexpr const char* kConnectionLost = "08006";
 constexpr const char* kCannotConnect = "08001";
 constexpr const char* kLockNotAvailable = "55P03";
+// Bytes that are not UTF-8, or a NUL, in a text.
+constexpr const char* kNotInRepertoire = "22021";
 // The range of the count a quantity is read into, as the server writes its ends, so a stored
 // value beyond it compares as the value it is read as.
 constexpr const char* kLeastQuantity = "-922337203685477.5807";
@@ -243,6 +245,9 @@ bool ServerStockStore::Fail(const pg_result* result) {
     const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     FLastError = primary ? std::string(primary) + (detail ? std::string(" (") + detail + ")" : "")
                          : WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
+    if (FLastState == kNotInRepertoire) {
+        FLastError = "the server cannot store this text: " + FLastError;
+    }
     if (FLastState == kLockNotAvailable) {
         FLastError = "another connection holds a lock on the record and did not release it "
                      "within the wait: " +
