@@ -301,7 +301,10 @@ void TStock_CRUD::AddTypedButtons() {
         auto* typed = new QPushButton(this);
         typed->setObjectName(QStringLiteral("sbtn_Typed") + control->objectName().section('_', 1));
         typed->setGeometry(left, control->y(), kTypedWidth, kLabelHeight);
+        // Looks like a link, beside its field, so it reads as the typed text to take back.
         typed->setFlat(true);
+        typed->setStyleSheet(
+            QStringLiteral("text-align: left; text-decoration: underline; color: palette(link);"));
         typed->setAutoDefault(false);
         FTypedButtons.push_back(typed);
     }
@@ -416,7 +419,7 @@ void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
         const QString shown = QString::fromUtf8(kTypedPrefix) + text;
         button->setText(button->fontMetrics().elidedText(
             QString(shown).replace('\n', ' '), Qt::ElideRight, kTypedWidth - 2 * kLabelGap));
-        button->setToolTip(shown);
+        button->setToolTip(QStringLiteral("Takes what you typed back into the field: ") + text);
         connect(button, &QPushButton::clicked, this, [this, i, text] {
             SetDataText(FDataControls[i], text);
             FTypedButtons[i]->hide();
