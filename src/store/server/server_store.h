@@ -44,9 +44,11 @@ public:
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
-    // One statement that writes only when every column still equals what was read.
+    // One statement that writes the changed columns only when every column still equals
+    // what was read; when it writes no row, a second one tells why.
     bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
     bool DeleteRecord(std::int64_t id) override;
+    // As UpdateRecordAsRead, deleting the row.
     bool DeleteRecordAsRead(const TOrmStock& asRead) override;
 
     bool BeginTransaction() override;
