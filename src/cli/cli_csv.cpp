@@ -24,9 +24,15 @@ int RunImportCommand(const CliContext& context) {
     const std::string& file = OnlyFile(context.Args, "import");
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
     TDataMan& store = *opened;
+    // Each line of a message is one of stock-cli's.
     const auto result =
         ImportStockCsv(store, file, nullptr, [&context](const std::string& message) {
-            context.Err << "stock-cli: " << message << "\n";
+            std::size_t start = 0;
+            for (std::size_t end; (end = message.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                context.Err << "stock-cli: " << message.substr(start, end - start) << "\n";
+            }
+            context.Err << "stock-cli: " << message.substr(start) << "\n";
         });
     if (result.Refused > 0) {
         context.Err << "stock-cli: " << result.Refused << " of " << result.Refused + result.Added

@@ -26,6 +26,7 @@ namespace {
 // Rows read and stored at a time: one bulk add each, and one step of progress.
 constexpr std::size_t kProgressInterval = 4096;
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
+constexpr const char* kRefusedRowSavepoint = "stock_refused_row";
 
 // Positions of the columns the import takes, in the order the record is filled.
 enum UsedColumn { SerialNumber, MatNumber, Technology, Module, DOPDescription, UsedColumnCount };
@@ -244,14 +245,26 @@ public:
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
-    // Adds the records; each the store refused keeps ID 0, the others are kept. A failure of
-    // the store as a whole throws.
-    std::int64_t Add(std::span<TOrmStock> records) {
+    // Adds the records, the first of them from row `firstRow` of the file; each the store
+    // refused keeps ID 0 and is told of in `refusals` by its row and the store's reason, the
+    // others are kept. A failure of the store as a whole throws.
+    std::int64_t Add(std::span<TOrmStock> records, std::size_t firstRow,
+                     std::vector<std::string>& refusals) {
         if (!FStore.AddRecords(records)) {
             throw StoreError();
         }
-        return std::count_if(records.begin(), records.end(),
-                             [](const TOrmStock& record) { return record.ID != 0; });
+        std::int64_t added = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].ID != 0) {
+                ++added;
+            } else if (const std::string reason = RefusalReason(records[i]); !reason.empty()) {
+                refusals.push_back("Row " + std::to_string(firstRow + i) + " of " + Quoted(FPath) +
+                                   ": " + reason);
+            } else {
+                ++added;
+            }
+        }
+        return added;
     }
 
     void Commit() {
@@ -262,6 +275,29 @@ public:
     }
 
 private:
+    // The store keeps only the first refused row's reason: a refused row is offered once more
+    // on its own, under a savepoint that undoes it, for its own reason. Empty when the row is
+    // taken this time; then it is kept and its ID set.
+    std::string RefusalReason(TOrmStock& record) {
+        if (!FStore.Savepoint(kRefusedRowSavepoint)) {
+            throw StoreError();
+        }
+        if (FStore.AddRecord(record) != 0) {
+            if (!FStore.ReleaseSavepoint(kRefusedRowSavepoint)) {
+                throw StoreError();
+            }
+            return {};
+        }
+        if (FStore.LastFailureIsStoreWide()) {
+            throw StoreError();
+        }
+        const std::string reason = FStore.LastError();
+        if (!FStore.RollbackToSavepoint(kRefusedRowSavepoint)) {
+            throw StoreError();
+        }
+        return reason.empty() ? "the store gave no reason" : reason;
+    }
+
     LayerError StoreError() const {
         return LayerError("Cannot import " + Quoted(FPath) + " into " + Quoted(FStore.FileName()) +
                           ": " + FStore.LastError());
@@ -296,6 +332,7 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
     const FileLayout layout{path, header.CellCount(), FindUsedColumns(header, path)};
 
     ImportTransaction transaction(store, path);
+    std::vector<std::string> refusals;
     // The rows of the next progress interval are read on another thread while the store takes
     // the records of the current one; the store's writing is what the import waits for. One
     // reading ends before the next starts, and the future's destruction waits for its thread.
@@ -311,7 +348,8 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
             nextBatch = readFrom(static_cast<std::size_t>(done) + batch.Records.size() + 2);
         }
         std::vector<TOrmStock>& records = batch.Records;
-        const std::int64_t added = transaction.Add(records);
+        const std::int64_t added =
+            transaction.Add(records, static_cast<std::size_t>(done) + 2, refusals);
         result.Added += added;
         result.Refused += static_cast<std::int64_t>(records.size()) - added;
         result.EmptyLines += batch.EmptyLines;
@@ -332,8 +370,8 @@ CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, Progres
     // Refused rows are told of once the others are stored: a file that turns out not to be
     // loadable, an import that is cancelled or a commit that fails stores nothing and tells no
     // row apart, and no message box waits while the store is held.
-    for (std::int64_t refused = 0; refused < result.Refused; ++refused) {
-        showMessage(kRecordNotAdded);
+    for (const std::string& refusal : refusals) {
+        showMessage(std::string(kRecordNotAdded) + "\n" + refusal);
     }
     return result;
 }

@@ -30,6 +30,6 @@ using CsvMessageSink = std::function<void(const std::string& message)>;
 // read so far promise, the rows stored at the end. All rows are
 // stored in one transaction, which a cancel through `progress` or a fault in the file rolls
 // back. A missing file is reported through `showMessage`, and so is every row the store
-// refused, once the others are stored.
+// refused, by its row number and the store's reason, once the others are stored.
 CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
                                const CsvMessageSink& showMessage);

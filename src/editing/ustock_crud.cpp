@@ -42,17 +42,47 @@ const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 
 const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
 const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
+const char* const kEditNotRead = "Error 101 - Record not read - Aborting";
 const char* const kEditNotUpdated = "Error 102 - Record not updated - Aborting";
-const char* const kEditChangedMeanwhile =
-    "The item was changed by someone else since it was opened.";
+const char* const kChangedMeanwhile = "The item was changed by someone else since it was opened.";
 const char* const kDeleteNotFound = "Error 103 - Record not found - Aborting";
+const char* const kDeleteNotRead = "Error 103 - Record not read - Aborting";
 const char* const kDeleteNotDone = "Error 104 - Record not updated - Aborting";
 const char* const kToggleNotFound = "Error 105 - Record not found - Aborting";
+const char* const kToggleNotRead = "Error 105 - Record not read - Aborting";
 const char* const kToggleNotUpdated = "Error 106 - Record not updated - Aborting";
 const char* const kTechnologyLookupFailed = "Error loading category 1 lookup";
 const char* const kModuleLookupFailed = "Error loading category 2 lookup";
 
 constexpr std::int64_t kNewRecordQuantity = 10000;
+// Right of the layout, the buttons that offer what was typed, after a conflict.
+constexpr int kTypedWidth = 200;
+const char* const kTypedPrefix = "Yours: ";
+// The active flag as its typed button shows it.
+const char* const kActiveText = "active";
+const char* const kInactiveText = "not active";
+
+// Why the last store call failed, for the line below a numbered message: the change of
+// someone else, or the store's own reason.
+QString FailureReason() {
+    if (DataMan->LastFailureIsConflict()) {
+        return QString::fromUtf8(kChangedMeanwhile);
+    }
+    return QString::fromStdString(DataMan->LastError());
+}
+
+// A message followed by the reason of the store call that failed, when it gave one.
+QString WithReason(const char* message) {
+    const QString reason = FailureReason();
+    return reason.isEmpty() ? QString::fromUtf8(message)
+                            : QString::fromUtf8(message) + '\n' + reason;
+}
+
+// The messages of an entry whose record cannot be had.
+struct NotHad {
+    const char* NotFound;
+    const char* NotRead;
+};
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -157,20 +187,50 @@ void ShowLookupValue(QComboBox* box, const QString& value) {
 }
 
 // Reads the record an entry acts on. Null, with the entry's result in `result`, for ID 0
-// (Ignore: nothing selected) and for a record that is not there (the message, then Abort).
+// (Ignore: nothing selected) and for a record that is not there or cannot be read (the
+// message, then Abort): "not found" only when the store read that no row has the ID.
 std::unique_ptr<TOrmStock> RecordToActOn(DialogRunner& runner, QWidget* parent, std::int64_t id,
-                                         const QString& notFound, int& result) {
+                                         const NotHad& messages, int& result) {
     if (id == 0) {
         result = mrIgnore;
         return nullptr;
     }
     auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
     if (stock->ID == 0) {
-        runner.ShowMessage(parent, notFound);
+        runner.ShowMessage(parent, DataMan->LastError().empty()
+                                       ? QString::fromUtf8(messages.NotFound)
+                                       : WithReason(messages.NotRead));
         result = mrAbort;
         return nullptr;
     }
     return stock;
+}
+
+// What a data control shows, as its typed button offers it.
+QString DataText(const QWidget* control) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(control)) {
+        return line->text();
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(control)) {
+        return box->currentText();
+    }
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+        return memo->toPlainText();
+    }
+    const auto* check = qobject_cast<const QCheckBox*>(control);
+    return QString::fromUtf8(check && check->isChecked() ? kActiveText : kInactiveText);
+}
+
+void SetDataText(QWidget* control, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+        box->setEditText(text);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        memo->setPlainText(text);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        check->setChecked(text == QString::fromUtf8(kActiveText));
+    }
 }
 
 } // namespace
@@ -240,6 +300,26 @@ void TStock_CRUD::BuildControls() {
     sbtn_Ok->setDefault(true);
     connect(sbtn_Ok, &QPushButton::clicked, this, &TStock_CRUD::sbtn_OkClick);
     connect(sbtn_Cancel, &QPushButton::clicked, this, &TStock_CRUD::sbtn_CancelClick);
+
+    FDataControls = {lbledt_SerialNo, lbledt_MaterialNo, cbobx_Technology, cbobx_Module,
+                     lbledt_DOPDescr, jfedt_Quantity,    mmo_Notes,        chbx_IsActive};
+}
+
+// Right of the layout, in a column the dialog grows by; made at the first conflict.
+void TStock_CRUD::AddTypedButtons() {
+    const int left = width();
+    setFixedSize(left + kTypedWidth + kLabelGap, height());
+    for (QWidget* control : FDataControls) {
+        auto* typed = new QPushButton(this);
+        typed->setObjectName(QStringLiteral("sbtn_Typed") + control->objectName().section('_', 1));
+        typed->setGeometry(left, control->y(), kTypedWidth, kLabelHeight);
+        // Looks like a link, beside its field, so it reads as the typed text to take back.
+        typed->setFlat(true);
+        typed->setStyleSheet(
+            QStringLiteral("text-align: left; text-decoration: underline; color: palette(link);"));
+        typed->setAutoDefault(false);
+        FTypedButtons.push_back(typed);
+    }
 }
 
 void TStock_CRUD::SetTabOrder() {
@@ -284,12 +364,12 @@ void TStock_CRUD::LoadLookups() {
     std::vector<std::string> values;
     if (!DataMan->LoadLookup(TOrmStock::kTableName, "Technology", &values) &&
         !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), QString::fromUtf8(kTechnologyLookupFailed));
+        FRunner.ShowMessage(parentWidget(), WithReason(kTechnologyLookupFailed));
     }
     FillLookupBox(cbobx_Technology, values);
     if (!DataMan->LoadLookup(TOrmStock::kTableName, "Module", &values) &&
         !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), QString::fromUtf8(kModuleLookupFailed));
+        FRunner.ShowMessage(parentWidget(), WithReason(kModuleLookupFailed));
     }
     FillLookupBox(cbobx_Module, values);
 }
@@ -320,6 +400,45 @@ void TStock_CRUD::RecordToControls() {
     FShown = ShownTexts{lbledt_SerialNo->text(),         lbledt_MaterialNo->text(),
                         cbobx_Technology->currentText(), cbobx_Module->currentText(),
                         lbledt_DOPDescr->text(),         MemoText(*mmo_Notes)};
+    FOpenedTexts = DataTexts();
+}
+
+QStringList TStock_CRUD::DataTexts() const {
+    QStringList texts;
+    for (const QWidget* control : FDataControls) {
+        texts << DataText(control);
+    }
+    return texts;
+}
+
+void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
+    const QStringList typed = DataTexts();
+    const QStringList opened = FOpenedTexts;
+    *CurrentStock = stored;
+    RecordToControls();
+    const QStringList now = DataTexts();
+    if (FTypedButtons.empty()) {
+        AddTypedButtons();
+    }
+    for (std::size_t i = 0; i < FDataControls.size(); ++i) {
+        QPushButton* button = FTypedButtons[i];
+        const auto field = static_cast<qsizetype>(i);
+        const QString text = typed[field];
+        const bool offered = text != opened[field] && text != now[field];
+        button->setVisible(offered);
+        button->disconnect();
+        if (!offered) {
+            continue;
+        }
+        const QString shown = QString::fromUtf8(kTypedPrefix) + text;
+        button->setText(button->fontMetrics().elidedText(
+            QString(shown).replace('\n', ' '), Qt::ElideRight, kTypedWidth - 2 * kLabelGap));
+        button->setToolTip(QStringLiteral("Takes what you typed back into the field: ") + text);
+        connect(button, &QPushButton::clicked, this, [this, i, text] {
+            SetDataText(FDataControls[i], text);
+            FTypedButtons[i]->hide();
+        });
+    }
 }
 
 // A new record takes every control; a stored one only the texts the user changed, so the
@@ -368,72 +487,95 @@ int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
     dialog.LoadLookups();
     dialog.RecordToControls();
     dialog.lbledt_SerialNo->setFocus();
-    const int result = runner.RunModal(dialog);
-    if (result == mrOk) {
+    int result = runner.RunModal(dialog);
+    // A refused record is not lost: the dialog opens again with what was typed.
+    while (result == mrOk) {
         dialog.ControlsToRecord();
-        if (DataMan->AddRecord(*dialog.CurrentStock) == 0) {
-            runner.ShowMessage(parent, QString::fromUtf8(kRecordNotAdded));
+        if (DataMan->AddRecord(*dialog.CurrentStock) != 0) {
+            break;
         }
+        runner.ShowMessage(parent, WithReason(kRecordNotAdded));
+        result = runner.RunModal(dialog);
     }
     return result;
 }
 
-int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                      const std::function<void()>& listChanged) {
+    const NotHad notHad{kEditNotFound, kEditNotRead};
     int found = mrNone;
-    auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kEditNotFound), found);
+    auto stock = RecordToActOn(runner, parent, id, notHad, found);
     if (!stock) {
         return found;
     }
     // The record as it was read: the update writes only when the store still holds it, so an
     // edit never overwrites what another copy of the program stored in the meantime.
-    const TOrmStock asRead = *stock;
+    TOrmStock asRead = *stock;
     TStock_CRUD dialog(runner, parent, std::move(stock));
     dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
     dialog.RecordToControls();
     dialog.lbledt_SerialNo->setFocus();
     int result = runner.RunModal(dialog);
-    if (result == mrOk) {
+    while (result == mrOk) {
         dialog.ControlsToRecord();
-        if (!DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
-            const bool changedMeanwhile = DataMan->LastFailureIsConflict();
-            runner.ShowMessage(parent, changedMeanwhile
-                                           ? QString::fromUtf8(kEditNotUpdated) + '\n' +
-                                                 QString::fromUtf8(kEditChangedMeanwhile)
-                                           : QString::fromUtf8(kEditNotUpdated));
-            result = mrAbort;
+        if (DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
+            break;
         }
+        runner.ShowMessage(parent, WithReason(kEditNotUpdated));
+        // The dialog opens again unless the item is gone: on what is stored now after someone
+        // else's change, else with what was typed, also when the store cannot be read.
+        if (DataMan->LastFailureIsConflict()) {
+            if (listChanged) {
+                listChanged();
+            }
+            auto stored = RecordToActOn(runner, parent, id, notHad, found);
+            if (!stored) {
+                return found;
+            }
+            asRead = *stored;
+            dialog.ShowStoredBesideTyped(asRead);
+        } else if (DataMan->RetrieveRecord(id).ID == 0 && DataMan->LastError().empty()) {
+            return mrAbort;
+        }
+        result = runner.RunModal(dialog);
     }
     return result;
 }
 
 int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     int found = mrNone;
-    auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kDeleteNotFound), found);
+    auto stock = RecordToActOn(runner, parent, id, {kDeleteNotFound, kDeleteNotRead}, found);
     if (!stock) {
         return found;
     }
+    // What the dialog shows is what is deleted: a record changed meanwhile stays.
+    const TOrmStock asRead = *stock;
     TStock_CRUD dialog(runner, parent, std::move(stock));
     dialog.SetCaptions(QStringLiteral("Delete Stock"), QStringLiteral("Delete"));
     dialog.DisableDataControls();
     dialog.RecordToControls();
     int result = runner.RunModal(dialog);
-    if (result == mrOk && !DataMan->DeleteRecord(dialog.CurrentStock->ID)) {
-        runner.ShowMessage(parent, QString::fromUtf8(kDeleteNotDone));
+    if (result == mrOk && !DataMan->DeleteRecordAsRead(asRead)) {
+        runner.ShowMessage(parent, WithReason(kDeleteNotDone));
         result = mrAbort;
     }
     return result;
 }
 
-int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                              const TOrmStock* shown) {
     int found = mrNone;
-    const auto stock = RecordToActOn(runner, parent, id, QString::fromUtf8(kToggleNotFound), found);
+    const auto stock = RecordToActOn(runner, parent, id, {kToggleNotFound, kToggleNotRead}, found);
     if (!stock) {
         return found;
     }
-    stock->IsActive = !stock->IsActive;
-    if (!DataMan->UpdateRecord(*stock, {"IsActive"})) {
-        runner.ShowMessage(parent, QString::fromUtf8(kToggleNotUpdated));
+    // The flag switches only on the record as the list showed it, else as it was just read.
+    const TOrmStock asRead = shown != nullptr && shown->ID == id ? *shown : *stock;
+    TOrmStock toggled = asRead;
+    toggled.IsActive = !toggled.IsActive;
+    if (!DataMan->UpdateRecordAsRead(asRead, toggled)) {
+        runner.ShowMessage(parent, WithReason(kToggleNotUpdated));
         return mrAbort;
     }
     return mrOk;

@@ -3,10 +3,13 @@
 #include "store/ustock_model.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DialogRunner;
 class QCheckBox;
@@ -23,14 +26,23 @@ class QuantityEdit;
 class TStock_CRUD : public QDialog {
     Q_OBJECT
 public:
-    // OK (also when the store refused the new record) or Cancel.
+    // OK or Cancel. A record the store refuses is told of, and the dialog opens again with
+    // what was typed.
     static int Add(DialogRunner& runner, QWidget* parent);
-    // Ignore for ID 0, Abort when the record is missing or the store refused, else the
-    // dialog's result.
-    static int Edit(DialogRunner& runner, QWidget* parent, std::int64_t id);
+    // Ignore for ID 0, Abort when the record is missing or cannot be read, else the dialog's
+    // result. An update the store refuses is told of and the dialog opens again with what was
+    // typed; one refused since someone else changed the item first calls `listChanged`, then
+    // opens the dialog on the stored values with what was typed beside each field. Abort when
+    // the item is gone meanwhile.
+    static int Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                    const std::function<void()>& listChanged = {});
+    // Ignore for ID 0, Abort when the record is missing, cannot be read, was changed since the
+    // dialog showed it or the store refused, else the dialog's result.
     static int Delete(DialogRunner& runner, QWidget* parent, std::int64_t id);
-    // Ignore for ID 0, Abort when the record is missing or the store refused, else OK.
-    static int ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id);
+    // Ignore for ID 0, Abort when the record is missing, cannot be read, holds something else
+    // than `shown` (what the list showed of it, when given) or the store refused, else OK.
+    static int ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id,
+                            const TOrmStock* shown = nullptr);
 
     // Closing the window by its frame, or Escape, cancels.
     void reject() override;
@@ -52,6 +64,13 @@ private:
     void ControlsToRecord();
     void DisableDataControls();
     void ShowQuantityState();
+    // What each data control shows, in the order of FDataControls.
+    QStringList DataTexts() const;
+    // Shows the stored record anew after an update found it changed, with what was typed
+    // beside each field the user had changed and the store now holds otherwise; a click there
+    // takes the typed value back into the field.
+    void ShowStoredBesideTyped(const TOrmStock& stored);
+    void AddTypedButtons();
     void sbtn_OkClick();
     void sbtn_CancelClick();
 
@@ -72,6 +91,11 @@ private:
     QPushButton* sbtn_Ok = nullptr;
     QPushButton* sbtn_Cancel = nullptr;
     QLabel* lbl_QuantityHint = nullptr;
+    // The data controls, each with the button that offers what was typed into it.
+    std::vector<QWidget*> FDataControls;
+    std::vector<QPushButton*> FTypedButtons;
+    // What the data controls showed right after the stored record was copied into them.
+    QStringList FOpenedTexts;
     // False in the delete mode, which stores no quantity.
     bool FStoresQuantity = true;
 };

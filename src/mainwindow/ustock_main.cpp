@@ -398,8 +398,9 @@ bool TStock_MAIN::StoreInPlace() {
     return false;
 }
 
+// A command refused since someone else changed the item reloads the list, so the change shows.
 void TStock_MAIN::AfterRecordCommand(int result) {
-    if (result == mrOk) {
+    if (result == mrOk || (result == mrAbort && DataMan->LastFailureIsConflict())) {
         LoadList();
     } else if (result == mrAbort) {
         StoreInPlace();
@@ -503,7 +504,7 @@ void TStock_MAIN::act_AddExecute() {
 void TStock_MAIN::act_EditExecute() {
     const std::int64_t id = GetSelectedID();
     if (id != 0 && StoreInPlace()) {
-        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, id));
+        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, id, [this] { LoadList(); }));
     }
 }
 
@@ -517,7 +518,12 @@ void TStock_MAIN::act_DeleteExecute() {
 void TStock_MAIN::act_ToggleActiveExecute() {
     const std::int64_t id = GetSelectedID();
     if (id != 0 && StoreInPlace()) {
-        AfterRecordCommand(TStock_CRUD::ToggleActive(FRunner, this, id));
+        // The flag switches only on the item as the list shows it.
+        const auto selected = GetSelectedRecords();
+        const auto shown = std::find_if(selected.begin(), selected.end(),
+                                        [id](const TOrmStock* record) { return record->ID == id; });
+        AfterRecordCommand(TStock_CRUD::ToggleActive(FRunner, this, id,
+                                                     shown == selected.end() ? nullptr : *shown));
     }
 }
 

@@ -280,10 +280,13 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
                                   std::vector<std::string>& values) {
     ClearError();
     // Only a name from the column table is written into the statement text.
+    // Values the column's collation holds equal are one, spelled as the row with the lowest ID
+    // spells it: with one min() a grouped query takes its other columns from that row.
     const std::string c(column.Name);
-    SqliteStatement lookup(FConnection.get(),
-                           "SELECT DISTINCT " + c + " FROM " + TOrmStock::kTableName + " WHERE " +
-                               c + " IS NOT NULL AND " + c + " <> \"\" ORDER BY " + c);
+    SqliteStatement lookup(FConnection.get(), "SELECT " + c + ", min(ID) FROM " +
+                                                  TOrmStock::kTableName + " WHERE " + c +
+                                                  " IS NOT NULL AND " + c + " <> '' GROUP BY " + c +
+                                                  " ORDER BY " + c);
     if (!lookup.Prepared()) {
         return Fail();
     }

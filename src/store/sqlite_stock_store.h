@@ -3,6 +3,7 @@
 #include "store/stock_store.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ public:
     // Reads the row and writes it under one write lock, comparing what this store reads.
     bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
     bool DeleteRecord(std::int64_t id) override;
+    bool DeleteRecordAsRead(const TOrmStock& asRead) override;
 
     bool BeginTransaction() override;
     bool CommitTransaction() override;
@@ -79,6 +81,8 @@ private:
     void ClearError();
     // Fails the write about to be made when the store was replaced.
     bool RefusedAsReplaced();
+    // Runs `write` under one write lock once the row is found as `asRead` holds it.
+    bool WriteAsRead(const TOrmStock& asRead, const std::function<bool()>& write);
     // Adds every record under one savepoint, or none of them.
     bool AddAllOrNone(std::span<TOrmStock> records);
     std::string FFileName;

@@ -1,8 +1,9 @@
-// The file store's writes of many rows and its guarded update.
+// The file store's writes of many rows and its guarded update and delete.
 
 #include "store/add_row_by_row.h"
 #include "store/sqlite_statement.h"
 #include "store/sqlite_stock_store.h"
+#include "store/stock_table.h"
 
 #include <sqlite3.h>
 
@@ -61,7 +62,7 @@ bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
     return true;
 }
 
-bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+bool SqliteStockStore::WriteAsRead(const TOrmStock& asRead, const std::function<bool()>& write) {
     ClearError();
     if (RefusedAsReplaced()) {
         return false;
@@ -86,13 +87,13 @@ bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
         FConflict = conflict;
         return false;
     };
-    // One row, read on this connection inside the savepoint the update holds.
-    const auto stored = RetrieveOnOneConnection("ID=?", {record.ID});
+    // One row, read on this connection inside the savepoint the write holds.
+    const auto stored = RetrieveOnOneConnection("ID=?", {asRead.ID});
     if (!stored) {
         return undo();
     }
     if (stored->empty()) {
-        FLastError = "no record with ID " + std::to_string(record.ID);
+        FLastError = "no record with ID " + std::to_string(asRead.ID);
         return undo();
     }
     if (!ChangedColumns(stored->front(), asRead).empty()) {
@@ -100,12 +101,25 @@ bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
         FLastError = "the record was changed by someone else since it was read";
         return undo();
     }
-    const auto columns = ChangedColumns(asRead, record);
-    if (!columns.empty() && !UpdateRecord(record, columns)) {
+    if (!write()) {
+        // The row is there, read under this lock: a write that changed nothing without an
+        // error was left undone by a trigger of the table.
+        if (FLastErrorCode == SQLITE_OK) {
+            FLastError = "a trigger on the table left the record as it was";
+        }
         return undo();
     }
     if (!(ownTransaction ? Execute("COMMIT TRANSACTION;") : ReleaseSavepoint(kReadSavepoint))) {
         return undo();
     }
     return true;
+}
+
+bool SqliteStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
+    const auto changed = ChangedColumns(asRead, record);
+    return WriteAsRead(asRead, [&] { return changed.empty() || UpdateRecord(record, changed); });
+}
+
+bool SqliteStockStore::DeleteRecordAsRead(const TOrmStock& asRead) {
+    return WriteAsRead(asRead, [&] { return DeleteRecord(asRead.ID); });
 }

@@ -58,13 +58,17 @@ public:
     // Writes the columns of the row with the record's ID (not 0). False when no row has it.
     virtual bool UpdateRecord(const TOrmStock& record,
                               std::span<const StockTableColumn* const> columns) = 0;
-    // Writes the columns in which the record differs from `asRead` (the same ID), so the others
-    // keep their stored values, and only when the row still holds what `asRead` holds: texts byte
-    // for byte, a missing value read as empty, false or 0. When it holds something else the row is
-    // left alone, the result is false and LastFailureIsConflict() is true; a row that is gone fails
-    // as UpdateRecord does.
+    // Writes the columns in which the record differs from `asRead` (the same ID) to the row
+    // with that ID, only when the row still holds what `asRead` holds as this store reads it:
+    // texts byte for byte, a missing value read as empty, false or 0. When it holds something
+    // else the row is left alone, the result is false and LastFailureIsConflict() is true; a
+    // row that is gone fails as UpdateRecord does. A row the table's own rules leave unwritten
+    // fails with their reason and is no conflict.
     virtual bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) = 0;
     virtual bool DeleteRecord(std::int64_t id) = 0;
+    // Deletes the row with the record's ID only when it still holds what `asRead` holds, as
+    // UpdateRecordAsRead tells it.
+    virtual bool DeleteRecordAsRead(const TOrmStock& asRead) = 0;
 
     // A transaction that waits for other writers instead of failing at once, with savepoints
     // (named by plain identifiers) so one step inside it can be undone alone; rolling back to

@@ -25,22 +25,15 @@ std::string ReadColumnList() {
     return "ID, " + StoredColumnList();
 }
 
-bool SameColumnValue(const TOrmStock& a, const TOrmStock& b, const StockTableColumn& column) {
-    switch (column.Kind) {
-    case ColumnKind::Text:
-        return a.Text(column.Text) == b.Text(column.Text);
-    case ColumnKind::Flag:
-        return a.*column.Flag == b.*column.Flag;
-    case ColumnKind::Quantity:
-        return a.Quantity == b.Quantity;
-    }
-    return false;
-}
-
-std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& from, const TOrmStock& to) {
+std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& before,
+                                                    const TOrmStock& after) {
     std::vector<const StockTableColumn*> changed;
     for (const auto& column : kStockTableColumns) {
-        if (!SameColumnValue(from, to, column)) {
+        const bool same =
+            column.Kind == ColumnKind::Text   ? before.Text(column.Text) == after.Text(column.Text)
+            : column.Kind == ColumnKind::Flag ? before.*column.Flag == after.*column.Flag
+                                              : before.Quantity == after.Quantity;
+        if (!same) {
             changed.push_back(&column);
         }
     }

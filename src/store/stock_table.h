@@ -54,13 +54,11 @@ const StockTableColumn* FindStockTableColumn(std::string_view name);
 // The read index of a column: its place in the columns a read statement selects.
 int ReadIndex(const StockTableColumn& column);
 
-// Whether the column holds the same value in both records: texts byte for byte.
-bool SameColumnValue(const TOrmStock& a, const TOrmStock& b, const StockTableColumn& column);
-
-// The columns whose values differ between the two records, in table order: what an update of
-// `from` to `to` writes, so that a field it leaves alone keeps the value as stored (a quantity
-// finer than four decimals or beyond the record's range, a missing flag).
-std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& from, const TOrmStock& to);
+// The stored columns in which the two records differ, texts byte for byte, in table order:
+// what an update of `before` to `after` writes, so that a field it leaves alone keeps the value
+// as stored (a quantity finer than four decimals or beyond the record's range, a missing flag).
+std::vector<const StockTableColumn*> ChangedColumns(const TOrmStock& before,
+                                                    const TOrmStock& after);
 
 // "ID, SerialNo, ..., Quantity": what a read statement selects.
 std::string ReadColumnList();

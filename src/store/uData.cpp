@@ -161,6 +161,14 @@ bool TDataMan::DeleteRecord(std::int64_t id) {
     return FStore->DeleteRecord(id);
 }
 
+bool TDataMan::DeleteRecordAsRead(const TOrmStock& asRead) {
+    Begin();
+    if (asRead.ID == 0) {
+        return Refuse("the record has no ID");
+    }
+    return FStore->DeleteRecordAsRead(asRead);
+}
+
 bool TDataMan::BeginTransaction() {
     Begin();
     return FStore->BeginTransaction();

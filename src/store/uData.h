@@ -53,12 +53,15 @@ public:
     // Writes all columns, or only the named ones, of the row with the record's ID. False for
     // ID 0, an unknown column name, or a failed write.
     bool UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns = {});
-    // Writes every column of the row with the record's ID only when the row still holds what
-    // `asRead`, the record as it was read, holds. False when it does not (then
-    // LastFailureIsConflict() is true and nothing changed), for a row that is gone, and for a
-    // failed write.
+    // Writes the columns in which the record differs from `asRead`, the record as it was
+    // read, to the row with its ID, only when the row still holds what `asRead` holds. False
+    // when it does not (then LastFailureIsConflict() is true and nothing changed), for a row
+    // that is gone, and for a failed write.
     bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record);
     bool DeleteRecord(std::int64_t id);
+    // Deletes the row with the ID of `asRead` only when it still holds what `asRead` holds;
+    // false as for UpdateRecordAsRead.
+    bool DeleteRecordAsRead(const TOrmStock& asRead);
 
     // A transaction that waits for other writers instead of failing at once, with savepoints
     // so one step inside it can be undone alone.

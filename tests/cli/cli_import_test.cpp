@@ -38,7 +38,11 @@ protected:
 };
 
 TEST_F(CliImportTest, RefusedRowsMakeItFailAfterTheOthersAreStored) {
-    const std::string refused = "stock-cli: Error 200 - Record not added\n";
+    // Each refused row is named, with the store's reason.
+    const auto refused = [this](int row) {
+        return "stock-cli: Error 200 - Record not added\nstock-cli: Row " + std::to_string(row) +
+               " of \"" + CsvPath + "\": no\n";
+    };
     const struct {
         const char* Name;
         std::string Rows;
@@ -50,12 +54,12 @@ TEST_F(CliImportTest, RefusedRowsMakeItFailAfterTheOthersAreStored) {
         {"one row of three refused",
          "S3;M;T;X;D\r\nbad1;M;T;X;D\r\nS4;M;T;X;D\r\n",
          1,
-         refused + "stock-cli: 1 of 3 rows were refused; the other 2 are stored\n",
+         refused(3) + "stock-cli: 1 of 3 rows were refused; the other 2 are stored\n",
          {"S1", "S2", "S3", "S4"}},
         {"every row refused",
          "bad2;M;T;X;D\r\nbad3;M;T;X;D\r\n",
          1,
-         refused + refused + "stock-cli: 2 of 2 rows were refused; the other 0 are stored\n",
+         refused(2) + refused(3) + "stock-cli: 2 of 2 rows were refused; the other 0 are stored\n",
          {"S1", "S2", "S3", "S4"}},
     };
     for (const auto& c : cases) {

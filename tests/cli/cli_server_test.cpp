@@ -42,8 +42,8 @@ TEST_F(CliServerTest, ImportKeepsAllButTheRefusedRowsAndListShowsThem) {
     WriteTextFile(CsvPath, kHeader + "S2;M;T;X;D\r\nbad1;M;T;X;D\r\nS3;M;T;X;D\r\n");
     EXPECT_EQ(Run({"--server", Server, "import", CsvPath}), 1);
     EXPECT_EQ(ReadTextFile(ErrorPath),
-              "stock-cli: Error 200 - Record not added\n"
-              "stock-cli: 1 of 3 rows were refused; the other 2 are stored\n");
+              "stock-cli: Error 200 - Record not added\nstock-cli: Row 3 of \"" + CsvPath +
+                  "\": no\nstock-cli: 1 of 3 rows were refused; the other 2 are stored\n");
     EXPECT_EQ(ServerSerials(), (std::vector<std::string>{"S1", "S2", "S3"}));
 
     ASSERT_EQ(Run({"--server", Server, "list", "--filter", "S"}), 0) << ReadTextFile(ErrorPath);
@@ -51,6 +51,22 @@ TEST_F(CliServerTest, ImportKeepsAllButTheRefusedRowsAndListShowsThem) {
     EXPECT_LT(listed.find("S1"), listed.find("S2"));
     EXPECT_LT(listed.find("S2"), listed.find("S3"));
     EXPECT_EQ(listed.find("bad1"), std::string::npos);
+}
+
+// Bytes the file store keeps but the server cannot hold as text: each such row is named with
+// the server's reason, and the rows around it are stored.
+TEST_F(CliServerTest, ARowTheServerCannotHoldIsNamedWithItsReason) {
+    const char nulRow[] = "nul\0byte;M;T;X;D\r\n";
+    WriteTextFile(CsvPath, kHeader + "S1;M;T;X;D\r\nbad\xff;M;T;X;D\r\nS2;M;T;X;D\r\n" +
+                               std::string(nulRow, sizeof nulRow - 1) + "S3;M;T;X;D\r\n");
+    EXPECT_EQ(Run({"--server", Server, "import", CsvPath}), 1);
+    const std::string row = "stock-cli: Error 200 - Record not added\nstock-cli: Row ";
+    const std::string reason = " of \"" + CsvPath + "\": the server cannot store this text: ";
+    EXPECT_EQ(ReadTextFile(ErrorPath),
+              row + "3" + reason + "invalid byte sequence for encoding \"UTF8\": 0xff\n" + row +
+                  "5" + reason + "invalid byte sequence for encoding \"UTF8\": 0x00\n" +
+                  "stock-cli: 2 of 5 rows were refused; the other 3 are stored\n");
+    EXPECT_EQ(ServerSerials(), (std::vector<std::string>{"S1", "S2", "S3"}));
 }
 
 TEST_F(CliServerTest, WithoutAnOptionTheStoreIsTheOneConfigIniNames) {

@@ -197,7 +197,8 @@ TEST_F(CsvImport, GoesOnAfterARefusedRowAndKeepsTheRowsAroundIt) {
 
     EXPECT_EQ(result.Added, 2);
     EXPECT_EQ(result.Refused, 1);
-    EXPECT_EQ(FMessages, std::vector<std::string>{"Error 200 - Record not added"});
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Error 200 - Record not added\nRow 3 of \"" +
+                                                  FSource + "\": no"});
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(FStoredWhenTold, std::vector<std::string>{"2"})

@@ -100,21 +100,32 @@ TEST_F(StockCrudTest, IdZeroIsIgnoredAndAMissingRecordAborts) {
     EXPECT_TRUE(DataMan->RetrieveRecord(id).IsActive);
 }
 
-TEST_F(StockCrudTest, AStoreRefusalShowsItsMessageAndAborts) {
+TEST_F(StockCrudTest, AStoreRefusalShowsItsMessageAndTheStoresReason) {
     const std::int64_t id = Store("S1", "T", "M");
     SqliteProbe probe(Dir.File("stock.db"));
     for (const auto& entry : kEntries) {
         SCOPED_TRACE(entry.Name);
         Runner.Messages.clear();
         probe.Exec(std::string("CREATE TRIGGER refuse ") + entry.Trigger +
-                   " ON Stock BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+                   " ON Stock BEGIN SELECT RAISE(ABORT, 'frozen for stock-taking'); END;");
+        const bool edit = std::string(entry.Name) == "Edit";
         if (ShowsDialog(entry)) {
             Runner.AnswerAndClick(
                 [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "7"); },
                 "sbtn_Ok");
         }
-        EXPECT_EQ(entry.Call(Runner, id), mrAbort);
-        EXPECT_EQ(Runner.Messages, QStringList{QString::fromLatin1(entry.Refused)});
+        if (edit) {
+            // A refused update opens the dialog again with what was typed.
+            Runner.AnswerAndClick(
+                [](QDialog& dialog) {
+                    EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "jfedt_Quantity").text(), "7");
+                },
+                "sbtn_Cancel");
+        }
+        EXPECT_EQ(entry.Call(Runner, id), edit ? mrCancel : mrAbort);
+        EXPECT_EQ(Runner.Messages,
+                  QStringList{QString::fromLatin1(entry.Refused) + "\nfrozen for stock-taking"});
+        EXPECT_TRUE(Runner.ModalAnswers.empty());
         probe.Exec("DROP TRIGGER refuse;");
     }
     const TOrmStock kept = DataMan->RetrieveRecord(id);
@@ -123,14 +134,56 @@ TEST_F(StockCrudTest, AStoreRefusalShowsItsMessageAndAborts) {
     EXPECT_EQ(kept.Quantity, 10000);
 }
 
-TEST_F(StockCrudTest, AddRefusedByTheStoreStillReturnsOk) {
+TEST_F(StockCrudTest, ARecordThatCannotBeReadIsNotCalledMissing) {
+    Store("S1", "T", "M");
+    SqliteProbe(Dir.File("stock.db")).Exec("ALTER TABLE Stock RENAME TO Gone;");
+    for (const auto& entry : kEntries) {
+        SCOPED_TRACE(entry.Name);
+        Runner.Messages.clear();
+        EXPECT_EQ(entry.Call(Runner, 1), mrAbort);
+        ASSERT_EQ(Runner.Messages.size(), 1);
+        QString notRead = QString::fromLatin1(entry.NotFound);
+        notRead.replace("not found", "not read");
+        EXPECT_EQ(Runner.Messages[0], notRead + "\nno such table: Stock");
+    }
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
+}
+
+TEST_F(StockCrudTest, AnAddTheStoreRefusesKeepsTheDialogOpenWithWhatWasTyped) {
     SqliteProbe probe(Dir.File("stock.db"));
-    probe.Exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON Stock BEGIN SELECT RAISE(ABORT, 'no'); END;");
-    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Ok");
+    probe.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Stock WHEN NEW.SerialNo = 'bad' "
+               "BEGIN SELECT RAISE(ABORT, 'no bad serials'); END;");
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) {
+            Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "bad");
+            Retype(Find<QLineEdit>(dialog, "lbledt_MaterialNo"), "M-1");
+        },
+        "sbtn_Ok");
+    // The dialog opens again on what was typed; the user mends the serial number.
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) {
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "bad");
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_MaterialNo").text(), "M-1");
+            Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "good");
+        },
+        "sbtn_Ok");
     EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
-    EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
-    EXPECT_EQ(RecordCount(), 0u);
+    EXPECT_EQ(Runner.Messages,
+              QStringList{"Error 100 - Record not added - Aborting\nno bad serials"});
+    const auto records = DataMan->RetrieveRecords();
+    ASSERT_EQ(records->size(), 1u);
+    EXPECT_EQ(records->front().SerialNo(), "good");
+    EXPECT_EQ(records->front().MaterialNo(), "M-1");
+
+    // Cancel after a refusal stores nothing.
+    Runner.Messages.clear();
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "bad"); },
+        "sbtn_Ok");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_EQ(Runner.Messages.size(), 1);
+    EXPECT_EQ(RecordCount(), 1u);
 }
 
 TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
@@ -146,10 +199,12 @@ TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
             EXPECT_EQ(FindOrStop<QComboBox>(dialog, "cbobx_Module").count(), 0);
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
-    EXPECT_EQ(Runner.Messages,
-              (QStringList{"Error loading category 1 lookup", "Error loading category 2 lookup",
-                           "Error 100 - Record not added - Aborting"}));
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_EQ(Runner.Messages, (QStringList{"Error loading category 1 lookup\nno such table: Stock",
+                                            "Error loading category 2 lookup\nno such table: Stock",
+                                            "Error 100 - Record not added - Aborting\n"
+                                            "no such table: Stock"}));
 }
 
 TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {

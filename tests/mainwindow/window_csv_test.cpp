@@ -95,7 +95,8 @@ TEST_F(WindowCsvTest, NoMessageOfExportOrImportIsShownWhileItsProgressReportLive
     EXPECT_TRUE(Runner.Messages[0].endsWith("already exists"));
     EXPECT_TRUE(Runner.Messages[1].endsWith("does not exist"));
     EXPECT_TRUE(Runner.Messages[2].contains("wide.csv"));
-    EXPECT_EQ(Runner.Messages[3], "Error 200 - Record not added");
+    EXPECT_EQ(Runner.Messages[3],
+              "Error 200 - Record not added\nRow 2 of \"" + Path("refused.csv") + "\": refused");
     EXPECT_EQ(Runner.ProgressLabels.size(), 4);
     EXPECT_TRUE(underProgress.isEmpty()) << underProgress.join(" | ").toStdString();
     EXPECT_EQ(Runner.LiveProgress, 0);

@@ -122,28 +122,35 @@ TEST_F(WindowDamagedStoreTest, CommandsOnADamagedRecordGiveTheirMessageAndWriteN
         const char* Action;
         const char* Message;
     } commands[] = {
-        {"act_Edit", "Error 101 - Record not found - Aborting"},
-        {"act_Delete", "Error 103 - Record not found - Aborting"},
-        {"act_ToggleActive", "Error 105 - Record not found - Aborting"},
+        {"act_Edit", "Error 101 - Record not read - Aborting"},
+        {"act_Delete", "Error 103 - Record not read - Aborting"},
+        {"act_ToggleActive", "Error 105 - Record not read - Aborting"},
     };
+    // A record that cannot be read is not called missing: the store's reason follows.
+    const QString malformed = "\ndatabase disk image is malformed";
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Action);
         Runner.Messages.clear();
         ClickRows({last});
         Action(command.Action)->trigger();
-        EXPECT_EQ(Runner.Messages, QStringList{command.Message});
+        EXPECT_EQ(Runner.Messages, QStringList{command.Message + malformed});
         EXPECT_EQ(Grid()->model()->rowCount(), last + 1) << "no reload after a refused command";
     }
 
+    // The refused Add opens its dialog again with what was typed, which is cancelled here.
     Runner.Messages.clear();
     AnswerOk("new");
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) {
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "new");
+        },
+        "sbtn_Cancel");
     Action("act_Add")->trigger();
-    ASSERT_EQ(Runner.Messages.size(), 4);
-    EXPECT_EQ(Runner.Messages.first(3),
-              (QStringList{"Error loading category 1 lookup", "Error loading category 2 lookup",
-                           "Error 100 - Record not added - Aborting"}));
-    EXPECT_TRUE(Runner.Messages[3].contains("malformed"))
-        << "the reload after Add meets the damage";
+    EXPECT_EQ(Runner.Messages,
+              (QStringList{"Error loading category 1 lookup" + malformed,
+                           "Error loading category 2 lookup" + malformed,
+                           "Error 100 - Record not added - Aborting" + malformed}));
+    EXPECT_TRUE(Runner.ModalAnswers.empty());
     Window.reset();
     EXPECT_TRUE(ReadTextFile(DbPath()) == damaged) << "a command wrote over the damage";
 }
@@ -157,10 +164,12 @@ TEST_F(WindowDamagedStoreTest, AnAddThatNeverGetsTheOtherWritersLockIsRefused) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     AnswerOk("B");
+    Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
     // The store waits its busy timeout for the lock before it gives up; shortened here.
     DataMan->SetBusyTimeout(std::chrono::milliseconds(20));
     Action("act_Add")->trigger();
-    EXPECT_EQ(Runner.Messages, QStringList{"Error 100 - Record not added - Aborting"});
+    EXPECT_EQ(Runner.Messages,
+              QStringList{"Error 100 - Record not added - Aborting\ndatabase is locked"});
     EXPECT_EQ(ShownSerials(), std::vector<std::string>{"A"});
     EXPECT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
@@ -175,15 +184,20 @@ struct RefusedCommand {
     const char* Action;
     bool OpensDialog;
     std::vector<const char*> Messages;
+    // The dialog opens again with what was typed after the refusal.
+    bool OpensAgain = false;
 };
 
 // Every command that changes the store. The import stops at its first row with the store's
 // reason, since every further row would be refused the same way, and stores nothing.
 const std::vector<RefusedCommand> kChangeCommands = {
-    {"act_Add", true, {"Error 100 - Record not added - Aborting"}},
-    {"act_Edit", true, {"Error 102 - Record not updated - Aborting"}},
-    {"act_Delete", true, {"Error 104 - Record not updated - Aborting"}},
-    {"act_ToggleActive", false, {"Error 106 - Record not updated - Aborting"}},
+    {"act_Add",
+     true,
+     {"Error 100 - Record not added - Aborting\nattempt to write a readonly"},
+     true},
+    {"act_Edit", true, {"Error 102 - Record not updated - Aborting\nattempt to write"}, true},
+    {"act_Delete", true, {"Error 104 - Record not updated - Aborting\nattempt to write"}},
+    {"act_ToggleActive", false, {"Error 106 - Record not updated - Aborting\nattempt to write"}},
     {"act_ImportCSV", false, {"readonly database"}},
 };
 
@@ -209,6 +223,13 @@ int RunRefusedCommands(const std::string& csvPath, const std::vector<RefusedComm
                 runner.ModalAnswers.push_back([](QDialog& dialog) {
                     FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("new");
                     ClickButton(dialog, "sbtn_Ok");
+                });
+            }
+            if (command.OpensAgain) {
+                runner.ModalAnswers.push_back([&check, &command](QDialog& dialog) {
+                    check(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text() == "new",
+                          std::string(command.Action) + ": what was typed is not shown again");
+                    ClickButton(dialog, "sbtn_Cancel");
                 });
             }
             runner.OpenFileNames = {QString::fromStdString(csvPath)};
@@ -300,9 +321,15 @@ TEST_F(WindowDamagedStoreTest, AStoreReplacedWhileTheDialogIsOpenRefusesItsWrite
         ClickButton(dialog, "sbtn_Ok");
     });
     ClickRows({0});
+    // The dialog opens again with what was typed, so it can be copied before the restart.
+    Runner.AnswerAndClick(
+        [](QDialog& dialog) {
+            EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "changed");
+        },
+        "sbtn_Cancel");
     Action("act_Edit")->trigger();
     EXPECT_EQ(Runner.Messages,
-              (QStringList{"Error 102 - Record not updated - Aborting", kReplaced}));
+              (QStringList{"Error 102 - Record not updated - Aborting\n" + kReplaced}));
     EXPECT_EQ(SqliteProbe(Dir.File("old.db")).Value("SELECT SerialNo FROM Stock"), "A");
     EXPECT_FALSE(std::filesystem::exists(DbPath()));
 }
@@ -322,18 +349,19 @@ TEST_F(WindowDamagedStoreTest, AnExclusiveLockHeldLongerThanTheStoreWaitsFailsEv
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
 
-    // A record that cannot be read is one the store does not find.
+    // A record that cannot be read is not called missing: the store's reason follows. The
+    // refused Add opens again and is cancelled, so the list is not read after it.
+    const QString locked = "\ndatabase is locked";
     const struct {
         const char* Action;
         QStringList Messages;
     } commands[] = {
-        {"act_Edit", {"Error 101 - Record not found - Aborting"}},
-        {"act_Delete", {"Error 103 - Record not found - Aborting"}},
-        {"act_ToggleActive", {"Error 105 - Record not found - Aborting"}},
+        {"act_Edit", {"Error 101 - Record not read - Aborting" + locked}},
+        {"act_Delete", {"Error 103 - Record not read - Aborting" + locked}},
+        {"act_ToggleActive", {"Error 105 - Record not read - Aborting" + locked}},
         {"act_Add",
-         {"Error loading category 1 lookup", "Error loading category 2 lookup",
-          "Error 100 - Record not added - Aborting",
-          "The stock list cannot be read: database is locked"}},
+         {"Error loading category 1 lookup" + locked, "Error loading category 2 lookup" + locked,
+          "Error 100 - Record not added - Aborting" + locked}},
         {"act_ImportCSV",
          {"Cannot import \"" + QString::fromStdString(Dir.File("in.csv")) +
           "\" into \"stock.db\": database is locked"}},
@@ -344,6 +372,7 @@ TEST_F(WindowDamagedStoreTest, AnExclusiveLockHeldLongerThanTheStoreWaitsFailsEv
         Runner.Messages.clear();
         Runner.ModalAnswers.clear();
         AnswerOk("new");
+        Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
         Runner.OpenFileNames = {QString::fromStdString(Dir.File("in.csv"))};
         Grid()->selectRow(0);
         Action(command.Action)->trigger();

@@ -8,7 +8,9 @@
 #include "support/postgres_server.h"
 #include "support/server_database.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <filesystem>
 
@@ -67,6 +69,44 @@ TEST_F(WindowServerStoreTest, WhatAnotherCopyAddedShowsOnRefresh) {
     EXPECT_NE(StatusText(), before);
 }
 
+// Two copies on one item: a command that meets the other's change says so, and the list then
+// shows that change; the edit dialog opens again on it.
+TEST_F(WindowServerStoreTest, ACommandThatMeetsAnotherCopysChangeShowsThatChange) {
+    Add("item");
+    Open();
+    const auto changeNotes = [this](const char* notes) {
+        TOrmStock changed = Other->RetrieveRecords()->front();
+        changed.SetNotes(notes);
+        ASSERT_TRUE(Other->UpdateRecord(changed, {"Notes"})) << Other->LastError();
+    };
+    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
+        changeNotes("changed while the dialog was open");
+        FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("mine");
+        ClickButton(dialog, "sbtn_Ok");
+    });
+    Runner.AnswerAndClick(
+        [this](QDialog&) {
+            EXPECT_EQ(Window->GetNodeRecord(0)->Notes(), "changed while the dialog was open");
+        },
+        "sbtn_Cancel");
+    ClickRows({0});
+    Action("act_Edit")->trigger();
+    EXPECT_TRUE(Runner.ModalAnswers.empty());
+
+    // The list shows the item as it was before the other copy changed it again: the flag is
+    // not switched on what the list no longer shows, and the list then shows the change.
+    changeNotes("changed while the list showed it");
+    Runner.Messages.clear();
+    ClickRows({0});
+    Action("act_ToggleActive")->trigger();
+    EXPECT_EQ(Runner.Messages,
+              QStringList{"Error 106 - Record not updated - Aborting\n"
+                          "The item was changed by someone else since it was opened."});
+    EXPECT_EQ(Window->GetNodeRecord(0)->Notes(), "changed while the list showed it");
+    EXPECT_TRUE(Other->RetrieveRecords()->front().IsActive);
+    EXPECT_EQ(ShownSerials(), std::vector<std::string>{"item"});
+}
+
 TEST_F(WindowServerStoreTest, ClosingKeepsTheStoreSectionAsWritten) {
     Open();
     Window->close();
@@ -90,11 +130,29 @@ TEST_F(WindowServerStoreTest, AServerThatWentAwayIsToldOfAndTheNextCommandReconn
         ASSERT_EQ(Runner.Messages.size(), 1);
         EXPECT_TRUE(Runner.Messages[0].startsWith("The stock list cannot be read: "))
             << Runner.Messages[0].toStdString();
+        // Each message says that the server cannot be reached, and the refused Add opens again
+        // with what was typed.
         Runner.Messages.clear();
-        Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
+        Runner.ModalAnswers.push_back([](QDialog& dialog) {
+            FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").setText("typed");
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        Runner.AnswerAndClick(
+            [](QDialog& dialog) {
+                EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "typed");
+            },
+            "sbtn_Cancel");
         Action("act_Add")->trigger();
-        EXPECT_TRUE(Runner.Messages.contains("Error 100 - Record not added - Aborting"))
-            << Runner.Messages.join(" | ").toStdString();
+        ASSERT_EQ(Runner.Messages.size(), 3) << Runner.Messages.join(" | ").toStdString();
+        const char* const numbered[] = {"Error loading category 1 lookup\n",
+                                        "Error loading category 2 lookup\n",
+                                        "Error 100 - Record not added - Aborting\n"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(Runner.Messages[i].startsWith(numbered[i]) &&
+                        Runner.Messages[i].contains("cannot reach the server"))
+                << Runner.Messages[i].toStdString();
+        }
+        EXPECT_TRUE(Runner.ModalAnswers.empty());
     }
 
     // Both copies connect again with their next command, the other copy too, which saw

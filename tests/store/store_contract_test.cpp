@@ -209,3 +209,43 @@ TEST_P(StockStoreContract, AddRecordsNumbersEveryRowInsideTheTransaction) {
     ASSERT_TRUE(records);
     EXPECT_EQ(records->size(), 5u);
 }
+
+TEST_P(StockStoreContract, ADeleteRemovesOnlyWhatIsStillAsItWasRead) {
+    TDataMan& store = Store();
+    TOrmStock record = MakeRecord("s");
+    record.SetNotes("original");
+    ASSERT_GT(store.AddRecord(record), 0);
+    const TOrmStock asRead = store.RetrieveRecord(record.ID);
+
+    // Changed by another copy since it was read: the row and the change stay.
+    TOrmStock other = asRead;
+    other.SetNotes("changed");
+    ASSERT_TRUE(store.UpdateRecord(other, {"Notes"}));
+    EXPECT_FALSE(store.DeleteRecordAsRead(asRead));
+    EXPECT_TRUE(store.LastFailureIsConflict());
+    EXPECT_FALSE(store.LastFailureIsStoreWide());
+    EXPECT_EQ(store.RetrieveRecord(record.ID).Notes(), "changed");
+
+    // As read: deleted. Gone: no conflict, a missing row.
+    const TOrmStock reread = store.RetrieveRecord(record.ID);
+    ASSERT_TRUE(store.DeleteRecordAsRead(reread)) << store.LastError();
+    EXPECT_EQ(store.RetrieveRecord(record.ID).ID, 0);
+    EXPECT_FALSE(store.DeleteRecordAsRead(reread));
+    EXPECT_FALSE(store.LastFailureIsConflict());
+    EXPECT_FALSE(store.LastError().empty());
+    EXPECT_FALSE(store.DeleteRecordAsRead(TOrmStock())) << "a record without an ID";
+}
+
+TEST_P(StockStoreContract, ALookupSpellsAValueAsTheRowWithTheLowestIdDoes) {
+    TDataMan& store = Store();
+    // The byte-smallest spelling of each value comes later, so only the ID tells them apart.
+    for (const char* technology :
+         {"hydraulics", "Hydraulics", "HYDRAULICS", "Électrique", "electrique", "Air", "AIR"}) {
+        TOrmStock record = MakeRecord("s");
+        record.SetTechnology(technology);
+        ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
+    }
+    std::vector<std::string> values;
+    ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Technology", &values));
+    EXPECT_EQ(values, (std::vector<std::string>{"Air", "Électrique", "hydraulics"}));
+}

@@ -25,6 +25,13 @@ constexpr const char* kBatchSavepoint = "stock_batch";
 constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
 constexpr const char* kConnectionLost = "08006";
 constexpr const char* kCannotConnect = "08001";
+constexpr const char* kLockNotAvailable = "55P03";
+// Bytes that are not UTF-8, or a NUL, in a text.
+constexpr const char* kNotInRepertoire = "22021";
+// The range of the count a quantity is read into, as the server writes its ends, so a stored
+// value beyond it compares as the value it is read as.
+constexpr const char* kLeastQuantity = "-922337203685477.5807";
+constexpr const char* kGreatestQuantity = "922337203685477.5807";
 
 // Each stored column's type on the server. The flags keep the file's 1 and 0; the quantity is
 // exact to the four decimals the program holds.
@@ -59,6 +66,34 @@ const char* ServerArrayType(ColumnKind kind) {
         return "bigint[]";
     }
     return "";
+}
+
+// The condition that the row still holds what `asRead` held as this store reads it, each
+// column's value bound to the next numbered mark after `mark`: a null is read as empty, false
+// or 0, texts compare byte for byte, and a quantity is compared as it is read (held within the
+// count's range, digits past the fourth decimal dropped), so it needs no round trip through
+// the count.
+std::string AsReadCondition(const TOrmStock& asRead, ServerParameters& parameters, int& mark) {
+    std::string condition;
+    for (const auto& column : kStockTableColumns) {
+        const std::string name(column.Name);
+        const std::string value = "$" + std::to_string(++mark);
+        condition += condition.empty() ? "" : " AND ";
+        switch (column.Kind) {
+        case ColumnKind::Text:
+            condition += "COALESCE(" + name + ", '')=" + value;
+            break;
+        case ColumnKind::Flag:
+            condition += "(COALESCE(" + name + ", 0)<>0)=" + value;
+            break;
+        case ColumnKind::Quantity:
+            condition += std::string("trunc(LEAST(GREATEST(COALESCE(") + name + ", 0), " +
+                         kLeastQuantity + "), " + kGreatestQuantity + "), 4)=" + value;
+            break;
+        }
+        parameters.Compared(asRead, column);
+    }
+    return condition;
 }
 
 } // namespace
@@ -204,7 +239,20 @@ bool ServerStockStore::Execute(const std::string& sql) {
 bool ServerStockStore::Fail(const pg_result* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     FLastState = state ? state : "";
-    FLastError = WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
+    // The server's own words (a trigger's RAISE among them) and its detail, without the
+    // severity before them and the context of the function that raised them after.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    FLastError = primary ? std::string(primary) + (detail ? std::string(" (") + detail + ")" : "")
+                         : WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
+    if (FLastState == kNotInRepertoire) {
+        FLastError = "the server cannot store this text: " + FLastError;
+    }
+    if (FLastState == kLockNotAvailable) {
+        FLastError = "another connection holds a lock on the record and did not release it "
+                     "within the wait: " +
+                     FLastError;
+    }
     if (FLastError.empty()) {
         FLastError = WithoutTrailingNewlines(PQerrorMessage(FConnection));
     }
@@ -246,26 +294,32 @@ bool ServerStockStore::LoadLookup(const StockTableColumn& column,
     ClearError();
     // Only a name from the column table is written into the statement text.
     const std::string c(column.Name);
-    const Result lookup = Run("SELECT DISTINCT " + c + " FROM " + TOrmStock::kTableName +
-                                  " WHERE " + c + " IS NOT NULL AND " + c + " <> ''",
+    const Result lookup = Run("SELECT " + c + ", min(ID) FROM " + TOrmStock::kTableName +
+                                  " WHERE " + c + " IS NOT NULL AND " + c + " <> '' GROUP BY " + c,
                               PGRES_TUPLES_OK);
     if (!lookup) {
         return false;
     }
-    // Values that differ only in case or Latin-1 accents count as one, and the order is the
-    // file's collation's.
-    std::vector<std::string_view> found;
+    // Values that differ only in case or Latin-1 accents count as one, spelled as the row with
+    // the lowest ID spells it, and the order is the file's collation's.
+    struct Found {
+        std::string_view Value;
+        std::int64_t FirstId;
+    };
+    std::vector<Found> found;
     for (int row = 0; row < PQntuples(lookup.get()); ++row) {
-        found.push_back(Field(lookup.get(), row, 0));
+        found.push_back(
+            {Field(lookup.get(), row, 0), IntegerFromText(Field(lookup.get(), row, 1))});
     }
-    std::sort(found.begin(), found.end(), [](std::string_view a, std::string_view b) {
-        const int order = CompareSystemNoCase(a, b);
-        return order != 0 ? order < 0 : a < b;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const int order = CompareSystemNoCase(a.Value, b.Value);
+        return order != 0 ? order < 0 : a.FirstId < b.FirstId;
     });
-    const auto last = std::unique(found.begin(), found.end(),
-                                  [](auto a, auto b) { return CompareSystemNoCase(a, b) == 0; });
+    const auto last = std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return CompareSystemNoCase(a.Value, b.Value) == 0;
+    });
     for (auto value = found.begin(); value != last; ++value) {
-        values.emplace_back(*value);
+        values.emplace_back(value->Value);
     }
     return true;
 }
@@ -470,11 +524,11 @@ bool ServerStockStore::UpdateRecord(const TOrmStock& record,
 
 bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     ClearError();
-    // Only the columns the edit changed are written; with none the row is only looked at, so
-    // that a row changed meanwhile is still told apart.
     const auto changed = ChangedColumns(asRead, record);
-    std::string sql = changed.empty() ? std::string("SELECT 1 FROM ") + TOrmStock::kTableName
-                                      : std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
+    if (changed.empty()) {
+        return StillAsRead(asRead);
+    }
+    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     int mark = 0;
     for (const StockTableColumn* column : changed) {
@@ -484,44 +538,61 @@ bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
     }
     sql += " WHERE ID=$" + std::to_string(++mark);
     parameters.Integer(record.ID);
-    // The row still holds what was read when each column, a null read as empty, false or 0,
-    // equals the value read. Texts compare byte for byte.
-    for (const auto& column : kStockTableColumns) {
-        const std::string name(column.Name);
-        const std::string value = "$" + std::to_string(++mark);
-        switch (column.Kind) {
-        case ColumnKind::Text:
-            sql += " AND COALESCE(" + name + ", '')=" + value;
-            break;
-        case ColumnKind::Flag:
-            sql += " AND (COALESCE(" + name + ", 0)<>0)=" + value;
-            break;
-        case ColumnKind::Quantity:
-            sql += " AND COALESCE(" + name + ", 0)=" + value;
-            break;
-        }
-        parameters.Compared(asRead, column);
-    }
-    const Result updated =
-        Run(sql, parameters, changed.empty() ? PGRES_TUPLES_OK : PGRES_COMMAND_OK);
-    if (!updated) {
+    sql += " AND " + AsReadCondition(asRead, parameters, mark);
+    return WrittenAsRead(Run(sql, parameters, PGRES_COMMAND_OK), asRead);
+}
+
+bool ServerStockStore::DeleteRecordAsRead(const TOrmStock& asRead) {
+    ClearError();
+    ServerParameters parameters;
+    parameters.Integer(asRead.ID);
+    int mark = 1;
+    const std::string condition = AsReadCondition(asRead, parameters, mark);
+    return WrittenAsRead(
+        Run(std::string("DELETE FROM ") + TOrmStock::kTableName + " WHERE ID=$1 AND " + condition,
+            parameters, PGRES_COMMAND_OK),
+        asRead);
+}
+
+bool ServerStockStore::WrittenAsRead(const Result& written, const TOrmStock& asRead) {
+    if (!written) {
         return false;
     }
-    if (changed.empty() ? PQntuples(updated.get()) > 0
-                        : std::strcmp(PQcmdTuples(updated.get()), "0") != 0) {
+    if (std::strcmp(PQcmdTuples(written.get()), "0") != 0) {
         return true;
     }
-    ServerParameters id;
-    id.Integer(record.ID);
-    const Result still = Run(std::string("SELECT 1 FROM ") + TOrmStock::kTableName + " WHERE ID=$1",
-                             id, PGRES_TUPLES_OK);
+    // Nothing written: the row is gone, or holds something else now, or still holds what was
+    // read, in which case a trigger of the table skipped it.
+    if (!StillAsRead(asRead)) {
+        return false;
+    }
+    if (FLastError.empty()) {
+        FLastError = "a trigger on the table left the record as it was";
+    }
+    return false;
+}
+
+bool ServerStockStore::StillAsRead(const TOrmStock& asRead) {
+    ServerParameters parameters;
+    parameters.Integer(asRead.ID);
+    int mark = 1;
+    const std::string condition = AsReadCondition(asRead, parameters, mark);
+    const Result still =
+        Run("SELECT " + condition + " FROM " + TOrmStock::kTableName + " WHERE ID=$1", parameters,
+            PGRES_TUPLES_OK);
     if (!still) {
         return false;
     }
-    FConflict = PQntuples(still.get()) > 0;
-    FLastError = FConflict ? "the record was changed by someone else since it was read"
-                           : "no record with ID " + std::to_string(record.ID);
-    return false;
+    if (PQntuples(still.get()) == 0) {
+        FLastError = "no record with ID " + std::to_string(asRead.ID);
+        return false;
+    }
+    if (Field(still.get(), 0, 0) != "t") {
+        FConflict = true;
+        FLastError = "the record was changed by someone else since it was read";
+        return false;
+    }
+    return true;
 }
 
 bool ServerStockStore::DeleteRecord(std::int64_t id) {

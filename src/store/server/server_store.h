@@ -44,9 +44,12 @@ public:
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
-    // One statement that writes only when every column still equals what was read.
+    // One statement that writes the changed columns only when every column still equals
+    // what was read; when it writes no row, a second one tells why.
     bool UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) override;
     bool DeleteRecord(std::int64_t id) override;
+    // As UpdateRecordAsRead, deleting the row.
+    bool DeleteRecordAsRead(const TOrmStock& asRead) override;
 
     bool BeginTransaction() override;
     bool CommitTransaction() override;
@@ -88,6 +91,11 @@ private:
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   TOrmStockList& records);
     bool InsertBatch(std::span<TOrmStock> records);
+    // The outcome of a guarded write's statement; a write of no row tells why from the row.
+    bool WrittenAsRead(const Result& written, const TOrmStock& asRead);
+    // Whether the row still holds what `asRead` holds; when not, the reason is recorded (the
+    // row gone, or changed: a conflict).
+    bool StillAsRead(const TOrmStock& asRead);
     pg_conn* FConnection = nullptr;
     std::string FName;
     // A transaction opened by BeginTransaction is open on the server.

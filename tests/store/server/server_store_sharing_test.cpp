@@ -215,3 +215,41 @@ TEST_F(ServerStoreTest, AServerThatCannotBeReachedFailsTheOpening) {
         EXPECT_NE(std::string(error.what()).find("missing_"), std::string::npos) << error.what();
     }
 }
+
+// The column holds quantities beyond the count the program reads them into: what was read is
+// compared with what is stored as the store reads it, so such a row can be edited, its active
+// flag switched and deleted, and an untouched quantity is left exactly as it was.
+TEST_F(ServerStoreTest, ARowWhoseQuantityLiesBeyondTheCountIsGuardedAsItIsRead) {
+    ServerDataMan first(ConnectionString());
+    ServerDataMan second(ConnectionString());
+    PgProbe probe(ConnectionString());
+    for (const char* stored :
+         {"999999999999999.9999", "-999999999999999.9999", "922337203685477.5808", "12.3456"}) {
+        SCOPED_TRACE(stored);
+        TOrmStock record = MakeRecord("s");
+        ASSERT_GT(first.AddRecord(record), 0) << first.LastError();
+        const std::string id = std::to_string(record.ID);
+        probe.Exec("UPDATE Stock SET Quantity=$1 WHERE ID=$2", {stored, id});
+        const std::string quantity = "SELECT Quantity FROM Stock WHERE ID=$1";
+
+        const TOrmStock asRead = first.RetrieveRecord(record.ID);
+        TOrmStock edited = asRead;
+        edited.SetNotes("edited");
+        ASSERT_TRUE(first.UpdateRecordAsRead(asRead, edited)) << first.LastError();
+        EXPECT_EQ(probe.Value(quantity, {id}), stored);
+
+        // The other connection's toggle, guarded the same way.
+        const TOrmStock shown = second.RetrieveRecord(record.ID);
+        TOrmStock toggled = shown;
+        toggled.IsActive = !toggled.IsActive;
+        ASSERT_TRUE(second.UpdateRecordAsRead(shown, toggled)) << second.LastError();
+        EXPECT_EQ(probe.Value("SELECT Notes || IsActive FROM Stock WHERE ID=$1", {id}), "edited0");
+        EXPECT_EQ(probe.Value(quantity, {id}), stored);
+
+        // What the first read before the toggle is out of date; what it reads now is not.
+        EXPECT_FALSE(first.DeleteRecordAsRead(edited));
+        EXPECT_TRUE(first.LastFailureIsConflict()) << first.LastError();
+        ASSERT_TRUE(first.DeleteRecordAsRead(first.RetrieveRecord(record.ID))) << first.LastError();
+        EXPECT_EQ(probe.Value("SELECT count(*) FROM Stock WHERE ID=$1", {id}), "0");
+    }
+}
