@@ -21,6 +21,20 @@ std::vector<int> ShownOrder(QTableView* grid) {
 
 const std::vector<int> kIndexOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+// Opens and closes the window as an unprivileged user, in the working directory: whether the
+// one message it showed is `message`.
+bool OpenAndCloseUnprivilegedSay(const char* message) {
+    return RunUnprivileged([message] {
+               ScriptedDialogRunner runner;
+               {
+                   TStock_MAIN window(runner);
+                   window.show();
+                   window.close();
+               }
+               return runner.Messages == QStringList{QString::fromUtf8(message)} ? 0 : 1;
+           }) == 0;
+}
+
 struct DamagedConfig {
     const char* Name;
     std::string Bytes;
@@ -79,19 +93,7 @@ TEST_F(WindowTest, ClosingReportsAReadOnlyConfigAndLeavesIt) {
     chmod(Dir.File("config.ini").c_str(), 0444);
     chmod(Dir.File("stock.db").c_str(), 0666);
     chmod(Dir.Path().c_str(), 0777);
-    EXPECT_EQ(RunUnprivileged([] {
-                  ScriptedDialogRunner runner;
-                  {
-                      TStock_MAIN window(runner);
-                      window.show();
-                      window.close();
-                  }
-                  return runner.Messages ==
-                                 QStringList{"Cannot write \"config.ini\": Permission denied"}
-                             ? 0
-                             : 1;
-              }),
-              0);
+    EXPECT_TRUE(OpenAndCloseUnprivilegedSay("Cannot write \"config.ini\": Permission denied"));
     chmod(Dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadTextFile(Dir.File("config.ini")), config);
 }
@@ -114,20 +116,8 @@ TEST_F(WindowTest, ClosingLeavesAPlantedConfigLinkAndSaysSo) {
     Seed({{"A"}});
     chmod(Dir.File("stock.db").c_str(), 0666);
     chmod(Dir.Path().c_str(), 0777);
-    EXPECT_EQ(RunUnprivileged([] {
-                  ScriptedDialogRunner runner;
-                  {
-                      TStock_MAIN window(runner);
-                      window.show();
-                      window.close();
-                  }
-                  return runner.Messages ==
-                                 QStringList{"\"config.ini\" is a link not owned by you and was "
-                                             "not written"}
-                             ? 0
-                             : 1;
-              }),
-              0);
+    EXPECT_TRUE(OpenAndCloseUnprivilegedSay(
+        "\"config.ini\" is a link not owned by you and was not written"));
     chmod(Dir.Path().c_str(), 0700);
     EXPECT_EQ(ReadTextFile(victim + "/.bashrc"), "alias ll='ls -l'\n");
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("config.ini")));
