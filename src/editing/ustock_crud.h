@@ -23,8 +23,9 @@ class QuantityEdit;
 class TStock_CRUD : public QDialog {
     Q_OBJECT
 public:
-    // OK (also when the store refused the new record) or Cancel.
-    static int Add(DialogRunner& runner, QWidget* parent);
+    // OK (also when the store refused the new record) or Cancel. The dialog starts with the
+    // serial number given, for an item scanned but not found.
+    static int Add(DialogRunner& runner, QWidget* parent, const std::string& serialNo = {});
     // Ignore for ID 0, Abort when the record is missing or the store refused, else the
     // dialog's result.
     static int Edit(DialogRunner& runner, QWidget* parent, std::int64_t id);
