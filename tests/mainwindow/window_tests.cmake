@@ -4,6 +4,7 @@ add_stock_test(window_tests GUI
         window_start_test.cpp
         window_find_test.cpp
         window_scan_test.cpp
+        window_label_scan_test.cpp
         key_typing.cpp
         window_commands_test.cpp
         window_errors_test.cpp
