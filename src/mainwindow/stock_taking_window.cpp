@@ -26,9 +26,27 @@
 
 namespace {
 
-constexpr int kWindowWidth = 640;
+constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 600;
 constexpr int kGapBeside = 8;
+
+// Right of the main window where the screen has room, else left of it, else at the screen's
+// right edge over the main window's last columns.
+QPoint PlaceBeside(const QWidget& beside, const QSize& size) {
+    const QRect main = beside.frameGeometry();
+    const QScreen* screen = beside.screen();
+    if (screen == nullptr) {
+        return main.topRight() + QPoint(kGapBeside, 0);
+    }
+    const QRect room = screen->availableGeometry();
+    if (main.right() + kGapBeside + size.width() <= room.right()) {
+        return {main.right() + kGapBeside, main.top()};
+    }
+    if (main.left() - kGapBeside - size.width() >= room.left()) {
+        return {main.left() - kGapBeside - size.width(), main.top()};
+    }
+    return {room.right() - size.width(), main.top()};
+}
 
 QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -117,12 +135,7 @@ StockTakingWindow::StockTakingWindow(DialogRunner& runner, TOrmStockList records
     BuildControls();
     resize(kWindowWidth, kWindowHeight);
     if (beside != nullptr) {
-        QPoint place = beside->frameGeometry().topRight() + QPoint(kGapBeside, 0);
-        if (const QScreen* screen = beside->screen()) {
-            const QRect room = screen->availableGeometry();
-            place.setX(std::min(place.x(), room.right() - kWindowWidth));
-        }
-        move(place);
+        move(PlaceBeside(*beside, size()));
     }
     auto* detector = new ScanDetector(*this, edt_Scan);
     connect(detector, &ScanDetector::Scanned, this, [this](const QString& scanned) {
