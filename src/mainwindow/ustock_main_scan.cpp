@@ -132,11 +132,17 @@ void TStock_MAIN::ShowScan(const QString& scanned) {
     QString text;
     if (found.size() == 1) {
         const TOrmStock& record = *found.front();
-        text = QStringLiteral("Scanned %1: ID %2, %3 %4")
-                   .arg(scanned)
-                   .arg(record.ID)
-                   .arg(QString::fromStdString(std::string(record.Technology())),
-                        QString::fromStdString(std::string(record.Module())));
+        // "Hydraulics Pump": the item's technology and module, those it has.
+        QStringList names;
+        for (const std::string_view name : {record.Technology(), record.Module()}) {
+            if (!name.empty()) {
+                names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            }
+        }
+        text = QStringLiteral("Scanned %1: ID %2").arg(scanned).arg(record.ID);
+        if (!names.isEmpty()) {
+            text += QStringLiteral(", ") + names.join(QLatin1Char(' '));
+        }
         if (!record.IsActive) {
             text += QStringLiteral(" (inactive)");
         }
