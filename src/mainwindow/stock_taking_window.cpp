@@ -76,6 +76,13 @@ int AskResume(DialogRunner& runner, QWidget* parent, std::size_t scans) {
     return runner.RunModal(dialog);
 }
 
+// Counts and IDs are short, numbers and descriptions longer.
+int ListColumnWidth(const QString& caption) {
+    constexpr int kNarrow = 50;
+    constexpr int kWide = 110;
+    return caption == QStringLiteral("Count") || caption == QStringLiteral("ID") ? kNarrow : kWide;
+}
+
 QTreeWidget* MakeList(QWidget* parent, const char* name, const QStringList& captions) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QLatin1String(name));
@@ -83,6 +90,9 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const QStringList& capt
     list->setHeaderLabels(captions);
     list->setFocusPolicy(Qt::NoFocus);
     list->header()->setStretchLastSection(true);
+    for (int column = 0; column < captions.size(); ++column) {
+        list->header()->resizeSection(column, ListColumnWidth(captions[column]));
+    }
     return list;
 }
 
@@ -255,7 +265,10 @@ void StockTakingWindow::chbx_LimitToggled(bool limited) {
 }
 
 void StockTakingWindow::ShowCount() {
-    chbx_Limit->setText(QStringLiteral("Only the items the filter \"%1\" shows").arg(FLimitText));
+    chbx_Limit->setText(
+        FLimitText.isEmpty()
+            ? QStringLiteral("Only the items the filter shows (none was typed)")
+            : QStringLiteral("Only the items the filter \"%1\" shows").arg(FLimitText));
     chbx_Limit->setEnabled(FLog != nullptr && !FLimitText.isEmpty());
 
     const std::vector<const TOrmStock*> notScanned = FCount.NotScanned();
