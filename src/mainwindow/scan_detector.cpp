@@ -21,6 +21,21 @@ bool IsTextField(const QWidget& widget) {
            qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
 }
 
+// A scanner presses Shift for each capital, between the characters of a scan.
+bool IsModifierKey(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EndsScan(const QKeyEvent& key) {
     switch (key.key()) {
     case Qt::Key_Return:
@@ -88,6 +103,9 @@ bool ScanDetector::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto& key = static_cast<QKeyEvent&>(*event);
+    if (IsModifierKey(key)) {
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A key that may be part of a scan runs no shortcut (Enter would edit the row), so it
         // comes as a key press.

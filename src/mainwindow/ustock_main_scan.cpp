@@ -38,11 +38,6 @@ void TStock_MAIN::CreateScanning() {
 
 bool TStock_MAIN::ScanWindowKey(const QKeyEvent& key, QWidget* receiver) {
     switch (key.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        return false;
     case Qt::Key_Insert:
         if (!FUnfoundSerial.isEmpty()) {
             act_Add->trigger();

@@ -16,21 +16,23 @@ Qt::Key KeyOf(QChar character) {
     return upper.unicode() < 0x80 ? static_cast<Qt::Key>(upper.unicode()) : Qt::Key_unknown;
 }
 
-void PressAndRelease(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+void Send(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text,
+          unsigned long long stamp) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "no widget has the focus";
-    if (!qt_sendShortcutOverrideEvent(target, gStamp, key, modifiers, text)) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        press.setTimestamp(gStamp);
-        QSpontaneKeyEvent::setSpontaneous(&press);
-        qApp->notify(target, &press);
+    if (type == QEvent::KeyPress &&
+        qt_sendShortcutOverrideEvent(target, stamp, key, modifiers, text)) {
+        return;
     }
-    if (QWidget* now = QApplication::focusWidget()) {
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        release.setTimestamp(gStamp + 1);
-        QSpontaneKeyEvent::setSpontaneous(&release);
-        qApp->notify(now, &release);
-    }
+    QKeyEvent event(type, key, modifiers, text);
+    event.setTimestamp(stamp);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
+void PressAndRelease(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    Send(QEvent::KeyPress, key, modifiers, text, gStamp);
+    Send(QEvent::KeyRelease, key, modifiers, text, gStamp + 1);
 }
 
 } // namespace
@@ -39,9 +41,14 @@ void TypeKeys(const QString& text, std::chrono::milliseconds pace, Qt::Key end) 
     gStamp += 1000;
     for (const QChar character : text) {
         gStamp += static_cast<unsigned long long>(pace.count());
-        const bool capital = character.isUpper();
-        PressAndRelease(KeyOf(character), capital ? Qt::ShiftModifier : Qt::NoModifier,
-                        QString(character));
+        // A capital comes with Shift pressed around it, as a keyboard sends it.
+        if (character.isUpper()) {
+            Send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, {}, gStamp - 1);
+            PressAndRelease(KeyOf(character), Qt::ShiftModifier, QString(character));
+            Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, {}, gStamp + 2);
+        } else {
+            PressAndRelease(KeyOf(character), Qt::NoModifier, QString(character));
+        }
     }
     if (end != Qt::Key_unknown) {
         gStamp += static_cast<unsigned long long>(pace.count());
