@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -94,8 +95,14 @@ bool ScanDetector::AtScanPace(const QKeyEvent& key) const {
 }
 
 bool ScanDetector::eventFilter(QObject* watched, QEvent* event) {
-    if (FReleasing ||
-        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    if (FReleasing) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &FWindow &&
+               TakeRelease(static_cast<const QKeyEvent&>(*event));
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
         return false;
     }
     QWidget* receiver = KeyReceiver(watched);
@@ -144,6 +151,19 @@ bool ScanDetector::HandleKeyPress(QWidget& receiver, QKeyEvent& key) {
     return OnKey && OnKey(key, &receiver);
 }
 
+// A held key's release is held with it, so that its widget gets the press before the release
+// (a button clicks on the release of Space).
+bool ScanDetector::TakeRelease(const QKeyEvent& key) {
+    const auto held = std::find_if(FHeld.begin(), FHeld.end(), [&key](const HeldKey& press) {
+        return press.Key == key.key() && !press.ReleaseHeld;
+    });
+    if (held == FHeld.end() || key.isAutoRepeat()) {
+        return false;
+    }
+    held->ReleaseHeld = true;
+    return true;
+}
+
 void ScanDetector::Release() {
     FHoldTimer.stop();
     const std::vector<HeldKey> held = std::exchange(FHeld, {});
@@ -153,9 +173,15 @@ void ScanDetector::Release() {
             continue;
         }
         QWidget* target = TypingTarget ? TypingTarget(key.Receiver) : key.Receiver.data();
-        QKeyEvent press(QEvent::KeyPress, key.Key, Qt::KeyboardModifiers(key.Modifiers), key.Text);
+        const auto modifiers = Qt::KeyboardModifiers(key.Modifiers);
+        QKeyEvent press(QEvent::KeyPress, key.Key, modifiers, key.Text);
         press.setTimestamp(key.Timestamp);
         QCoreApplication::sendEvent(target, &press);
+        if (key.ReleaseHeld) {
+            QKeyEvent release(QEvent::KeyRelease, key.Key, modifiers, key.Text);
+            release.setTimestamp(key.Timestamp);
+            QCoreApplication::sendEvent(target, &release);
+        }
     }
     FReleasing = false;
 }

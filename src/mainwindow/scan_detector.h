@@ -52,6 +52,8 @@ private:
         int Modifiers;
         QString Text;
         unsigned long long Timestamp;
+        // Set once the key's release came and was held too.
+        bool ReleaseHeld = false;
     };
 
     // The widget of the window that a key event sent to `watched` is for, or null.
@@ -60,6 +62,8 @@ private:
     // True when the key follows the last held one at a scanner's pace.
     bool AtScanPace(const QKeyEvent& key) const;
     bool HandleKeyPress(QWidget& receiver, QKeyEvent& key);
+    // True when the key's press is held and its release is taken to go with it.
+    bool TakeRelease(const QKeyEvent& key);
     // Sends the held keys on as typed.
     void Release();
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -216,6 +217,25 @@ TEST_F(WindowScanTest, EscapeInTheFindFieldClearsTheFilterAndClosesThePanel) {
     EXPECT_EQ(Filter()->text(), "");
     EXPECT_EQ(ShownSerials().size(), 6u);
     EXPECT_EQ(Focus(), Grid());
+}
+
+} // namespace
+
+namespace {
+
+// A key held back to tell its pace reaches its widget as a press and then its release: Space on
+// a button clicks it on the release.
+TEST_F(WindowScanTest, SpaceTypedOnAButtonClicksIt) {
+    OpenFindPanel();
+    QTest::keyClicks(Filter(), "Valve");
+    auto* clear = Find<QPushButton>("btn_Clear");
+    clear->setFocus();
+    ASSERT_EQ(Focus(), clear);
+    TypeKeys(" ", kPersonPace, Qt::Key_unknown);
+    // Once the key is let go on, the button has been pressed and released, not left down.
+    QTRY_VERIFY(Filter()->text().isEmpty() || clear->isDown());
+    EXPECT_FALSE(clear->isDown());
+    EXPECT_EQ(Filter()->text(), "");
 }
 
 } // namespace
