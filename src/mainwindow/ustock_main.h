@@ -20,7 +20,6 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QToolButton;
-class ScanDetector;
 class StockGrid;
 class StockListModel;
 class StockTakingWindow;
@@ -135,7 +134,6 @@ private:
     bool FColumnOrderUnread = false;
     // The message of the first load, shown when the window shows.
     QString FStartMessage;
-    ScanDetector* FScanDetector = nullptr;
     // The serial number of a scan that found nothing, until the next key: Insert adds it.
     QString FUnfoundSerial;
     QPointer<StockTakingWindow> FStockTaking;

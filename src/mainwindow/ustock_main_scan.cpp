@@ -19,15 +19,15 @@
 #include <algorithm>
 
 void TStock_MAIN::CreateScanning() {
-    FScanDetector = new ScanDetector(*this, edt_Filter);
-    connect(FScanDetector, &ScanDetector::Scanned, this, [this](const QString& scanned) {
+    auto* detector = new ScanDetector(*this, edt_Filter);
+    connect(detector, &ScanDetector::Scanned, this, [this](const QString& scanned) {
         RunGuarded(FRunner, this, [this, &scanned] { ShowScan(scanned); });
     });
-    FScanDetector->OnKey = [this](const QKeyEvent& key, QWidget* receiver) {
+    detector->OnKey = [this](const QKeyEvent& key, QWidget* receiver) {
         return ScanWindowKey(key, receiver);
     };
     // While the find panel is open, what is typed into the grid is a filter text.
-    FScanDetector->TypingTarget = [this](QWidget* receiver) -> QWidget* {
+    detector->TypingTarget = [this](QWidget* receiver) -> QWidget* {
         if (receiver == LVST && !pnl_Find->isHidden()) {
             edt_Filter->setFocus();
             return edt_Filter;
