@@ -259,7 +259,14 @@ void StockTakingWindow::edt_ScanReturnPressed() {
 
 void StockTakingWindow::chbx_LimitToggled(bool limited) {
     const std::string limit = limited ? FLimitText.toStdString() : std::string();
-    FLog->Add({StockCountLog::Entry::Limit, limit});
+    // A limit the running count does not hold is not taken: the box goes back.
+    try {
+        FLog->Add({StockCountLog::Entry::Limit, limit});
+    } catch (const LayerError&) {
+        const QSignalBlocker quiet(chbx_Limit);
+        chbx_Limit->setChecked(!limited);
+        throw;
+    }
     FCount.LimitTo(limit);
     ShowCount();
 }

@@ -15,9 +15,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -185,6 +187,35 @@ TEST_F(WindowStockTakingTest, AClosedCountIsResumedOrStartedAnew) {
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(Summary(*count), "Found 0 of 3 · Not yet scanned 3 · Unknown 0 · 0 scans");
     EXPECT_EQ(FileText(LogPath()), "");
+}
+
+// A scan the running count cannot hold is not counted, and the message says why; so is a
+// change of the limit, whose box goes back.
+TEST_F(WindowStockTakingTest, AScanThatCannotBeWrittenIsNotCounted) {
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(Filter(), "Hydraulics");
+    StockTakingWindow* count = OpenCount();
+    ASSERT_NE(count, nullptr);
+    TypeKeys("SN-1", kScannerPace);
+    const std::string before = FileText(LogPath());
+    // The file may not grow: a write beyond its size fails with EFBIG instead of a signal.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full = limit;
+    limit.rlim_cur = before.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    TypeKeys("SN-3", kScannerPace);
+    ::Find<QCheckBox>(*count, "chbx_Limit")->setChecked(true);
+    setrlimit(RLIMIT_FSIZE, &full);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(Runner.Messages.size(), 2);
+    EXPECT_TRUE(Runner.Messages[0].startsWith("The count \"stock-taking.txt\" cannot be written: "))
+        << Runner.Messages[0].toStdString();
+    EXPECT_EQ(Summary(*count), "Found 1 of 3 · Not yet scanned 2 · Unknown 0 · 1 scans");
+    EXPECT_FALSE(::Find<QCheckBox>(*count, "chbx_Limit")->isChecked());
+    EXPECT_EQ(FileText(LogPath()), before);
 }
 
 // A count killed while it scans is resumed with every scan it had written.
