@@ -29,6 +29,7 @@ struct CliUsageError {
 };
 
 int RunListCommand(const CliContext& context);
+int RunFindCommand(const CliContext& context);
 int RunImportCommand(const CliContext& context);
 int RunExportCommand(const CliContext& context);
 int RunLabelsCommand(const CliContext& context);

@@ -2,7 +2,9 @@
 #include "cli/list_options.h"
 #include "mainwindow/cell_text.h"
 #include "mainwindow/stock_columns.h"
+#include "store/serial_match.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string_view>
 
@@ -65,4 +67,39 @@ int RunListCommand(const CliContext& context) {
     }
     context.Err << listed.Model().StatusText().toStdString() << "\n";
     return kExitOk;
+}
+
+// Prints the items each serial number names, active or not, as a scan in the window finds
+// them: the captions, then per serial number its items' rows in the store's order. A serial
+// number that names none is reported and makes the exit code 1.
+int RunFindCommand(const CliContext& context) {
+    const std::vector<std::string>& serials = context.Args;
+    if (serials.empty()) {
+        throw CliUsageError{"find needs a serial number"};
+    }
+    if (const auto option =
+            std::find_if(serials.begin(), serials.end(),
+                         [](const std::string& word) { return word.starts_with("--"); });
+        option != serials.end()) {
+        throw CliUsageError{"unknown option \"" + *option + "\" for find"};
+    }
+    const auto opened = OpenStore(context.Store, context.BusyTimeout);
+    const auto records = opened->RetrieveRecords();
+    if (!records) {
+        return ReportReadFailure(opened->FileName(), opened->LastError(), context.Err);
+    }
+    PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });
+    int exitCode = kExitOk;
+    for (const std::string& serial : serials) {
+        const auto found = MatchSerial(*records, serial);
+        if (found.empty()) {
+            context.Err << "stock-cli: no item with serial number \"" << serial << "\"\n";
+            exitCode = kExitFailure;
+        }
+        for (const TOrmStock* record : found) {
+            PrintColumns(context.Out,
+                         [record](int column) { return CellText(*record, column, "."); });
+        }
+    }
+    return exitCode;
 }

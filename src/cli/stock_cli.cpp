@@ -24,6 +24,9 @@ const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "         (a cell's tabs, LFs, CRs and backslashes are written as\n"
                            "         \\t, \\n, \\r and \\\\)\n"
+                           "  find SERIAL...\n"
+                           "         (the items each serial number names, as stored or as its\n"
+                           "         label holds it, printed as list prints them)\n"
                            "  import FILE\n"
                            "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "  labels --tape 12|9 (--pdf OUT | --printer QUEUE)\n"
@@ -36,10 +39,8 @@ using Command = std::function<int(const CliContext&)>;
 
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
-        {"list", RunListCommand},
-        {"import", RunImportCommand},
-        {"export", RunExportCommand},
-        {"labels", RunLabelsCommand},
+        {"list", RunListCommand},     {"find", RunFindCommand},     {"import", RunImportCommand},
+        {"export", RunExportCommand}, {"labels", RunLabelsCommand},
     };
     return commands;
 }

@@ -3,9 +3,8 @@
 #include "common/atomic_file.h"
 #include "common/layer_error.h"
 #include "common/progress_sink.h"
-#include "common/quantity_format.h"
 #include "csv/csv_writer.h"
-#include "csv/stock_csv_columns.h"
+#include "csv/stock_csv_row.h"
 
 #include <algorithm>
 #include <deque>
@@ -27,24 +26,12 @@ bool PathExists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-void AddRecordRow(CsvWriter& writer, const TOrmStock& record, char decimalSeparator) {
-    writer.AddCell(std::to_string(record.ID));
-    writer.AddCell(record.SerialNo());
-    writer.AddCell(record.MaterialNo());
-    writer.AddCell(record.Technology());
-    writer.AddCell(record.Module());
-    writer.AddCell(record.LocalDescr());
-    writer.AddCell(record.DOPDescr());
-    writer.AddCell(record.Notes());
-    writer.AddCell(FormatQuantity(record.Quantity, decimalSeparator));
-    writer.EndRow();
-}
-
 std::string RowsText(std::span<const TOrmStock* const> records, char decimalSeparator) {
     CsvWriter writer;
     for (const TOrmStock* record : records) {
         if (record) {
-            AddRecordRow(writer, *record, decimalSeparator);
+            AddStockCells(writer, *record, decimalSeparator);
+            writer.EndRow();
         }
     }
     return writer.TakeText();
@@ -52,9 +39,7 @@ std::string RowsText(std::span<const TOrmStock* const> records, char decimalSepa
 
 std::string HeaderText() {
     CsvWriter writer;
-    for (const auto name : StockCsvColumn::kAll) {
-        writer.AddCell(name);
-    }
+    AddStockHeaderCells(writer);
     writer.EndRow();
     return writer.TakeText();
 }

@@ -481,11 +481,12 @@ void TStock_CRUD::DisableDataControls() {
     ShowQuantityState();
 }
 
-int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent) {
+int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent, const std::string& serialNo) {
     TStock_CRUD dialog(runner, parent, std::make_unique<TOrmStock>());
     dialog.SetCaptions(QStringLiteral("New Stock"), QStringLiteral("Add"));
     dialog.LoadLookups();
     dialog.RecordToControls();
+    dialog.lbledt_SerialNo->setText(QString::fromStdString(serialNo));
     dialog.lbledt_SerialNo->setFocus();
     int result = runner.RunModal(dialog);
     // A refused record is not lost: the dialog opens again with what was typed.

@@ -27,8 +27,9 @@ class TStock_CRUD : public QDialog {
     Q_OBJECT
 public:
     // OK or Cancel. A record the store refuses is told of, and the dialog opens again with
-    // what was typed.
-    static int Add(DialogRunner& runner, QWidget* parent);
+    // what was typed. The dialog starts with the serial number given, for an item scanned but
+    // not found.
+    static int Add(DialogRunner& runner, QWidget* parent, const std::string& serialNo = {});
     // Ignore for ID 0, Abort when the record is missing or cannot be read, else the dialog's
     // result. An update the store refuses is told of and the dialog opens again with what was
     // typed; one refused since someone else changed the item first calls `listChanged`, then

@@ -7,6 +7,8 @@ add_library(stock_list STATIC
     row_sort.cpp
     selection_sync.cpp
     stock_columns.cpp
+    stock_count.cpp
+    stock_count_log.cpp
     stock_list_loader.cpp
     stock_list_model.cpp
     uSortObj.cpp

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The caption with "&" before the first free letter, word starts first; unchanged when it has
-// an access key or no letter is free. The letter is marked taken.
+// The caption with "&" before the first free letter, word starts (after a blank or a hyphen)
+// first; unchanged when it has an access key or no letter is free. The letter is marked taken.
 QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
     if (caption.contains(QLatin1Char('&'))) {
         taken.insert(QKeySequence::mnemonic(caption).toString().back().toLower());
@@ -19,7 +19,7 @@ QString WithAccessKey(const QString& caption, QSet<QChar>& taken) {
     };
     qsizetype chosen = -1;
     for (qsizetype at = 0; at < caption.size() && chosen < 0; ++at) {
-        if ((at == 0 || caption[at - 1].isSpace()) && free(at)) {
+        if ((at == 0 || !caption[at - 1].isLetterOrNumber()) && free(at)) {
             chosen = at;
         }
     }

@@ -102,6 +102,12 @@ const TOrmStock* StockListModel::GetNodeRecord(int row) const {
     return FRows[FVisible[static_cast<std::size_t>(row)]].Record;
 }
 
+int StockListModel::VisibleRowOf(const TOrmStock* record) const {
+    const auto found = std::find_if(FVisible.begin(), FVisible.end(),
+                                    [&](std::uint32_t row) { return FRows[row].Record == record; });
+    return found == FVisible.end() ? -1 : static_cast<int>(found - FVisible.begin());
+}
+
 std::int64_t StockListModel::GetSelectedID() const {
     const auto first = std::find_if(FVisible.begin(), FVisible.end(),
                                     [this](std::uint32_t row) { return FRows[row].Selected; });

@@ -41,6 +41,8 @@ public:
 
     // The record behind a visible row; null for a row that does not exist.
     const TOrmStock* GetNodeRecord(int row) const;
+    // The visible row of a record of the list; -1 when the filter hides it or it has none.
+    int VisibleRowOf(const TOrmStock* record) const;
     // The ID of the first selected row in the current order that is visible, for the commands
     // that act on the one record the user sees; 0 when no visible row is selected.
     std::int64_t GetSelectedID() const;

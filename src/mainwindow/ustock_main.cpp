@@ -10,6 +10,7 @@
 #include "mainwindow/action_icons.h"
 #include "mainwindow/column_order.h"
 #include "mainwindow/command_report.h"
+#include "mainwindow/csv_decimal_separator.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/help_menu.h"
@@ -72,14 +73,6 @@ void Describe(QAction* action, const ActionInfo& info) {
     action->setIcon(ActionIcon(info.ImageIndex));
 }
 
-// The locale's decimal separator for the CSV file; a point where it is not one ASCII character.
-char CsvDecimalSeparator(const QLocale& locale) {
-    const QString separator = locale.decimalPoint();
-    return separator.size() == 1 && separator.at(0).unicode() < 0x80
-               ? static_cast<char>(separator.at(0).unicode())
-               : '.';
-}
-
 void AddSeparator(QWidget* menuOrBar, const char* name) {
     auto* separator = new QAction(menuOrBar);
     separator->setSeparator(true);
@@ -123,6 +116,7 @@ TStock_MAIN::TStock_MAIN(DialogRunner& runner, QWidget* parent)
     layout->addWidget(LVST);
     setCentralWidget(client);
     CreateStatusBar();
+    CreateScanning();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (QScreen* screen = this->screen()) {
@@ -159,6 +153,10 @@ void TStock_MAIN::CreateActions() {
     act_ExportCSV = make({"act_ExportCSV", "Export to CSV ...", nullptr, -1});
     act_ShowInactive = make({"act_ShowInactive", "Show Inactive", nullptr, -1});
     act_PrintBarCodes9mm = make({"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, -1});
+    act_FindSerial =
+        make({"act_FindSerial", "Find Serial...", "Find an item by its serial number", -1});
+    act_StockTaking = make({"act_StockTaking", "Stock-Taking...", "Count items by scanning", -1});
+    act_FindSerial->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     // The grid's keys: Insert adds, Enter edits, Delete deletes. They hold only while the grid
     // has the focus, so the filter's edit keeps Enter and Delete for itself.
@@ -186,6 +184,8 @@ void TStock_MAIN::CreateActions() {
         {act_ExportCSV, &TStock_MAIN::act_ExportCSVExecute},
         {act_ShowInactive, &TStock_MAIN::act_ShowInactiveExecute},
         {act_PrintBarCodes9mm, &TStock_MAIN::act_PrintBarCodes9mmExecute},
+        {act_FindSerial, &TStock_MAIN::act_FindSerialExecute},
+        {act_StockTaking, &TStock_MAIN::act_StockTakingExecute},
     };
     for (const auto& [action, handler] : handlers) {
         connect(action, &QAction::triggered, this, [this, handler = handler] { Guarded(handler); });
@@ -216,7 +216,10 @@ void TStock_MAIN::CreateMainMenu() {
     QMenu* view = menu("mnu_View", "View");
     view->addAction(act_ShowInactive);
     view->addAction(act_Refresh);
-    menu("mnu_Search", "Search")->addAction(act_Find);
+    QMenu* search = menu("mnu_Search", "Search");
+    search->addAction(act_Find);
+    search->addAction(act_FindSerial);
+    search->addAction(act_StockTaking);
     AddHelpMenu(*bar, FRunner, this);
     GiveAccessKeys(*bar);
 }
@@ -495,8 +498,10 @@ void TStock_MAIN::HideFindPanel() {
     pnl_Find->hide();
 }
 
+// After a scan that found nothing, the new item starts with the scanned serial number.
 void TStock_MAIN::act_AddExecute() {
-    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this) == mrOk) {
+    const std::string serialNo = std::exchange(FUnfoundSerial, QString()).toStdString();
+    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this, serialNo) == mrOk) {
         LoadList();
     }
 }

@@ -5,12 +5,15 @@
 #include "store/ustock_model.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class DialogRunner;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -19,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class StockGrid;
 class StockListModel;
+class StockTakingWindow;
 
 // The program's main window: the stock list in the grid LVST with its find panel, toolbar,
 // menus and status text. Every command is an action whose handler runs through the general
@@ -65,6 +69,8 @@ private:
     void CreateGrid();
     void CreateStatusBar();
     void AttachList();
+    // Scans anywhere in the window find their items; the find panel's field takes them too.
+    void CreateScanning();
 
     // Runs an event handler through the general error handler.
     bool Guarded(void (TStock_MAIN::*handler)());
@@ -94,6 +100,20 @@ private:
     void act_ExportCSVExecute();
     void act_ShowInactiveExecute();
     void act_PrintBarCodes9mmExecute();
+    void act_FindSerialExecute();
+    void act_StockTakingExecute();
+
+    // Selects and shows the items a scanned text names, and says in the status what it found.
+    void ShowScan(const QString& scanned);
+    // The records a scan names: those of the list, and with Show Inactive off the inactive
+    // ones, which join the list, so that a scanned one can be shown.
+    std::vector<const TOrmStock*> ScannedRecords(const std::string& scanned);
+    // Selects the rows of the records that the filter shows and scrolls to the first; the
+    // number of records whose rows it hides.
+    int SelectRecords(const std::vector<const TOrmStock*>& records);
+    // A key pressed in the window that is no scan: Insert after a scan that found nothing adds
+    // the item, Escape in the find panel's field closes the panel.
+    bool ScanWindowKey(const QKeyEvent& key, QWidget* receiver);
 
     void ExportCSV();
     void ImportCSV();
@@ -114,6 +134,9 @@ private:
     bool FColumnOrderUnread = false;
     // The message of the first load, shown when the window shows.
     QString FStartMessage;
+    // The serial number of a scan that found nothing, until the next key: Insert adds it.
+    QString FUnfoundSerial;
+    QPointer<StockTakingWindow> FStockTaking;
 
     QAction* act_Add = nullptr;
     QAction* act_Edit = nullptr;
@@ -127,6 +150,8 @@ private:
     QAction* act_ExportCSV = nullptr;
     QAction* act_ShowInactive = nullptr;
     QAction* act_PrintBarCodes9mm = nullptr;
+    QAction* act_FindSerial = nullptr;
+    QAction* act_StockTaking = nullptr;
 
     QToolBar* ToolBar1 = nullptr;
     QWidget* pnl_Find = nullptr;

@@ -2,17 +2,22 @@
 add_library(stock_mainwindow STATIC
     action_icons.cpp
     command_report.cpp
+    csv_decimal_separator.cpp
     desktop_identity.cpp
     error_handler.cpp
+    find_serial_dialog.cpp
     header_click.cpp
     help_menu.cpp
     menu_access_keys.cpp
     run_program.cpp
+    scan_detector.cpp
     sort_marks.cpp
     stock_application.cpp
     stock_cell_painter.cpp
     stock_grid.cpp
+    stock_taking_window.cpp
     ustock_main.cpp
+    ustock_main_scan.cpp
 )
 target_link_libraries(stock_mainwindow PUBLIC stock_list stock_store_location stock_editing stock_csv stock_labels_gui stock_dialogs
     Qt6::Widgets)

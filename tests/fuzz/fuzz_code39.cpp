@@ -2,14 +2,18 @@
 // rest, as UTF-8) to the Code 39 encoder and checks the symbol: only Code 39 characters kept,
 // in order, lower-case letters as capitals and no "*" inside; every other character named as
 // left out, in order; the width formula; five bars and four spaces per character, three of them
-// wide, one narrow space between characters; every bar inside the symbol's width.
+// wide, one narrow space between characters; every bar inside the symbol's width. What the
+// symbol holds is what a scan of it finds the text's item by.
 
+#include "common/code39_characters.h"
 #include "labels/code39.h"
+#include "store/serial_match.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -73,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto [kept, lost] = KeptAndLost(text);
     Check(symbol.Characters == kept);
     Check(symbol.Lost == lost);
+    const std::string utf8(reinterpret_cast<const char*>(data), size);
+    const std::string scanned = Code39ScannedText(utf8);
+    Check(QString::fromLatin1(scanned.data(), static_cast<qsizetype>(scanned.size())) == kept);
+    Check(SerialMatches(utf8, scanned));
     const auto characters = static_cast<std::size_t>(symbol.Characters.size()) + 2;
     Check(symbol.Units == static_cast<int>(characters * (6 + 3 * wide) + characters - 1));
     Check(symbol.Bars.size() == 5 * characters);

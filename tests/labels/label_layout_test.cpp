@@ -1,3 +1,4 @@
+#include "breaking_serials.h"
 #include "fixed_width_measurer.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
@@ -122,11 +123,6 @@ TEST_P(LabelLayout, TextOptionsReachOnlyTheTextLinesAndBarcodeOptionsOnlyTheBarc
     }
     EXPECT_EQ(regular.Barcodes[0].Font, (LabelFont{"Arial", 9 * scale, true}));
 }
-
-// Serial numbers whose texts are narrow or wide beside their bars, with real fonts.
-const char* const kBreakingSerials[] = {
-    "I", "IIIIIIIIIIIIIIIIIIIIIIIIIIIIII", "I-II-III", "1", "WWWWWWWWWW", "MMM-000", "Ä-100", "",
-};
 
 TEST_P(LabelLayout, BarsKeepAQuietZoneAndThePaperIsNeverNarrowerThanBefore) {
     const FontMetricsMeasurer measurer;

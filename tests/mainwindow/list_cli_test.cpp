@@ -124,3 +124,26 @@ TEST(ListOptions, TakesItsOwnWordsAndLeavesTheCommandsInOrder) {
     EXPECT_EQ(options.Sort[1].Column, 0);
     EXPECT_TRUE(options.Sort[1].Descending);
 }
+
+TEST_F(ListCommandTest, FindPrintsTheItemsEachSerialNamesAndFailsForOneThatNamesNone) {
+    Add({.SerialNo = "sn-4711", .MaterialNo = "M\t1"});
+    Add({.SerialNo = "\xC3\x84-100", .IsActive = false});
+    Add({.SerialNo = "SN-4711"});
+    Add({.SerialNo = "SN-1"});
+    const auto find = [this](std::vector<std::string> serials) {
+        Out.str({});
+        Err.str({});
+        return RunFindCommand(CliContext{{DbPath(), {}}, std::move(serials), Out, Err});
+    };
+    // The label's text, and the text as stored; an inactive item is found too.
+    ASSERT_EQ(find({"SN-4711", "-100", "\xC3\x84-100"}), kExitOk) << Err.str();
+    EXPECT_EQ(Out.str(), std::string(Header) + "1\tsn-4711\tM\\t1\t\t\t\t\tY\t\t0\n"
+                                               "3\tSN-4711\t\t\t\t\t\tY\t\t0\n"
+                                               "2\t\xC3\x84-100\t\t\t\t\t\tN\t\t0\n"
+                                               "2\t\xC3\x84-100\t\t\t\t\t\tN\t\t0\n");
+    EXPECT_EQ(Err.str(), "");
+
+    EXPECT_EQ(find({"SN-1", "SN-2"}), kExitFailure);
+    EXPECT_EQ(Out.str(), std::string(Header) + "4\tSN-1\t\t\t\t\t\tY\t\t0\n");
+    EXPECT_EQ(Err.str(), "stock-cli: no item with serial number \"SN-2\"\n");
+}

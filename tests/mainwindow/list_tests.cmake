@@ -7,5 +7,6 @@ add_stock_test(list_tests
         list_loader_test.cpp
         list_column_order_test.cpp
         list_cli_test.cpp
+        stock_count_test.cpp
     LIBS stock_list stock_cli_list SQLite::SQLite3 Qt6::Test
 )

@@ -2,16 +2,21 @@
 // the status bar names it beside the record count, what another copy adds shows on Refresh,
 // and config.ini keeps [Store] as it was written.
 
+#include "mainwindow/key_typing.h"
+#include "mainwindow/stock_taking_window.h"
 #include "mainwindow/window_fixture.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"
 #include "support/postgres_server.h"
 #include "support/server_database.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTableView>
+#include <QTest>
 #include <filesystem>
 
 namespace {
@@ -23,10 +28,10 @@ protected:
         Other = std::make_unique<TDataMan>(std::make_unique<ServerStockStore>(Server));
     }
 
-    void Add(const std::string& serial) {
+    void Add(const std::string& serial, bool active = true) {
         TOrmStock record;
         record.SetSerialNo(serial);
-        record.IsActive = true;
+        record.IsActive = active;
         ASSERT_NE(Other->AddRecord(record), 0) << Other->LastError();
     }
 
@@ -105,6 +110,31 @@ TEST_F(WindowServerStoreTest, ACommandThatMeetsAnotherCopysChangeShowsThatChange
     EXPECT_EQ(Window->GetNodeRecord(0)->Notes(), "changed while the list showed it");
     EXPECT_TRUE(Other->RetrieveRecords()->front().IsActive);
     EXPECT_EQ(ShownSerials(), std::vector<std::string>{"item"});
+}
+
+TEST_F(WindowServerStoreTest, ScansFindItemsOnTheServerAndCountThemBesideTheWindow) {
+    Add("sn-1");
+    Add("SN-2", false);
+    Open();
+    Grid()->setFocus();
+    TypeKeys("SN-1", kScannerPace);
+    EXPECT_EQ(StatusText(), "Scanned SN-1: ID 1");
+    TypeKeys("SN-2", kScannerPace);
+    EXPECT_EQ(StatusText(), "Scanned SN-2: ID 2 (inactive)");
+
+    Action("act_StockTaking")->trigger();
+    auto* count = Window->findChild<StockTakingWindow*>("StockTaking");
+    ASSERT_NE(count, nullptr);
+    QApplication::setActiveWindow(count);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(count));
+    FindOrStop<QWidget>(*count, "edt_Scan").setFocus();
+    TypeKeys("SN-1", kScannerPace);
+    TypeKeys("SN-3", kScannerPace);
+    EXPECT_EQ(count->Count().Found().size(), 1u);
+    EXPECT_EQ(count->Count().Unknowns().size(), 1u);
+    // The running count lies in the working directory, as no stock.db does.
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("stock-taking.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("stock.db")));
 }
 
 TEST_F(WindowServerStoreTest, ClosingKeepsTheStoreSectionAsWritten) {

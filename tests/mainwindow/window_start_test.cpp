@@ -38,6 +38,9 @@ const ExpectedAction kActions[] = {
     {"act_ExportCSV", "&Export to CSV ...", nullptr, "", false},
     {"act_ShowInactive", "&Show Inactive", nullptr, "F4", false},
     {"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, "", false},
+    {"act_FindSerial", "Find &Serial...", "Find an item by its serial number", "Ctrl+Shift+F",
+     false},
+    {"act_StockTaking", "Stock-&Taking...", "Count items by scanning", "", false},
 };
 
 // The object names of a menu's or toolbar's entries, separators included.
@@ -86,7 +89,8 @@ TEST_F(WindowTest, MenusToolbarAndPopupListTheirEntriesInOrder) {
               (QStringList{"act_Add", "act_Edit", "act_Delete", "mnu_Sep1", "act_ToggleActive"}));
     EXPECT_EQ(EntryNames(Find<QMenu>("mnu_View")),
               (QStringList{"act_ShowInactive", "act_Refresh"}));
-    EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Search")), QStringList{"act_Find"});
+    EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Search")),
+              (QStringList{"act_Find", "act_FindSerial", "act_StockTaking"}));
     EXPECT_EQ(EntryNames(Find<QMenu>("mnu_Help")), (QStringList{"act_Manual", "act_About"}));
     EXPECT_EQ(EntryNames(Find<QToolBar>("ToolBar1")),
               (QStringList{"act_Add", "act_Edit", "act_Delete", "ToolButton4", "act_ToggleActive",

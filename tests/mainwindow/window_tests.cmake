@@ -3,6 +3,10 @@ add_stock_test(window_tests GUI
         window_fixture.cpp
         window_start_test.cpp
         window_find_test.cpp
+        window_scan_test.cpp
+        window_label_scan_test.cpp
+        window_stock_taking_test.cpp
+        key_typing.cpp
         window_commands_test.cpp
         window_errors_test.cpp
         window_csv_test.cpp
@@ -22,3 +26,9 @@ add_stock_test(window_tests GUI
 # Where the build puts the desktop entry and the icon theme's pictures that the package installs.
 target_compile_definitions(window_tests PRIVATE STOCK_PACKAGING_DIR="${PROJECT_BINARY_DIR}/packaging"
     STOCK_ICON_DIR="${STOCK_ICON_DIR}")
+
+# A stock-taking a test kills while it scans.
+add_executable(stock_count_child stock_count_child.cpp)
+target_link_libraries(stock_count_child PRIVATE stock_list)
+target_compile_definitions(window_tests PRIVATE STOCK_COUNT_CHILD_PATH="$<TARGET_FILE:stock_count_child>")
+add_dependencies(window_tests stock_count_child)
