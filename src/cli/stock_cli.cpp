@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         } else {
             store.emplace();
             (option == "--db" ? store->FileName : store->Server) = value;
+            store->ServerOrigin = option;
         }
         next += 2;
     }
