@@ -5,11 +5,13 @@ add_library(stock_mainwindow STATIC
     error_handler.cpp
     header_click.cpp
     run_program.cpp
+    server_outage.cpp
     sort_marks.cpp
     stock_application.cpp
     stock_cell_painter.cpp
     stock_grid.cpp
     ustock_main.cpp
+    wait_cursor.cpp
 )
 target_link_libraries(stock_mainwindow PUBLIC stock_list stock_store_location stock_editing stock_csv stock_labels_gui stock_dialogs
     Qt6::Widgets)
