@@ -121,3 +121,14 @@ TEST_F(CliServerTest, AStringThatDoesNotParseIsNamedByItsPlaceAndNoneOfItIsWritt
         }
     }
 }
+
+TEST_F(CliServerTest, WaitZeroGivesUpAtOnceOnATableLockedElsewhere) {
+    ASSERT_EQ(Run({"--server", Server, "list"}), 0) << ReadTextFile(ErrorPath);
+    PgProbe holder(Server);
+    holder.Exec("BEGIN; LOCK TABLE Stock IN ACCESS EXCLUSIVE MODE");
+    EXPECT_EQ(Run({"--wait", "0", "--server", Server, "list"}), 1);
+    EXPECT_NE(ReadTextFile(ErrorPath).find("lock timeout"), std::string::npos)
+        << ReadTextFile(ErrorPath);
+    holder.Exec("ROLLBACK");
+    EXPECT_EQ(Run({"--wait", "0", "--server", Server, "list"}), 0) << ReadTextFile(ErrorPath);
+}

@@ -153,3 +153,25 @@ TEST(WindowWaitCursor, EveryCallOfTheServerStoreIsAWait) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, AServerSettingThatDoesNotParseIsNamedAndNoneOfItIsShown) {
+    // The password QZXJ79 stands in a URI whose IPv6 host has no closing bracket; libpq's own
+    // reason would repeat the whole string.
+    WriteTextFile(Dir.File("config.ini"),
+                  "[Store]\r\nServer=postgresql://clerk:QZXJ79@[::1/db\r\n");
+    EXPECT_FALSE(StartStockWindow(Runner));
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    const QString expected = QStringLiteral(
+        "Cannot open the store on the server: the server setting is not a valid connection "
+        "string (config.ini [Store] Server=)\n\nFolder: ");
+    EXPECT_TRUE(Runner.Messages[0].startsWith(expected)) << Runner.Messages[0].toStdString();
+    // Beyond the store's text the message names only the working folder.
+    const QString ownText = Runner.Messages[0].left(expected.size());
+    for (const QChar c : QStringLiteral("QZXJ79")) {
+        EXPECT_FALSE(ownText.contains(c)) << ownText.toStdString();
+    }
+}
+
+} // namespace

@@ -199,3 +199,18 @@ TEST_F(ServerStoreTest, CompletingATableInUseGivesUpWithinTheWaitAndBlocksNoRead
     EXPECT_EQ(OpenFailure(ConnectionString(), milliseconds(200)), "opened");
     EXPECT_EQ(ColumnsOf(owner).size(), 11u);
 }
+
+TEST_F(ServerStoreTest, AStatementLongerThanTheWaitAndTheAnswerTimeIsCanceled) {
+    const auto store = OpenWaiting(ConnectionString(), milliseconds(0));
+    // A trigger that keeps the server busy past the bound stands for any slow statement.
+    PgProbe(ConnectionString())
+        .Exec("CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "PERFORM pg_sleep(30); RETURN NEW; END $$; CREATE TRIGGER slow BEFORE INSERT ON "
+              "stock FOR EACH ROW EXECUTE FUNCTION slow()");
+    TOrmStock record = MakeRecord("slow");
+    EXPECT_EQ(store->AddRecord(record), 0);
+    EXPECT_NE(store->LastError().find("statement timeout"), std::string::npos)
+        << store->LastError();
+    EXPECT_EQ(RowCount(), 0u);
+    EXPECT_TRUE(store->RetrieveRecords()) << "the store goes on after the cancel";
+}
