@@ -1,6 +1,5 @@
 #include "store/server/server_store.h"
 
-#include "common/ascii_case.h"
 #include "store/add_row_by_row.h"
 #include "store/server/server_arrays.h"
 #include "store/server/server_parameters.h"
@@ -141,8 +140,7 @@ bool ServerStockStore::LastFailureIsStoreWide() const {
 }
 
 bool ServerStockStore::LastFailureIsUnreachable() const {
-    return PQstatus(FConnection) != CONNECTION_OK || FLastState == kConnectionLost ||
-           FLastState == kCannotConnect;
+    return FLastState == kConnectionLost || FLastState == kCannotConnect;
 }
 
 bool ServerStockStore::LoadLookup(const StockTableColumn& column,
