@@ -22,9 +22,9 @@ ServerTimeouts::ServerTimeouts(std::chrono::milliseconds wait)
       FBound(std::max(wait, std::chrono::milliseconds{0}) + kServerAnswerTime),
       // The first probe goes after one interval without traffic; the connection is given up
       // after the last one, so the probes fill the bound.
-      FProbes(static_cast<int>(
-          std::max<std::int64_t>(1, (FBound - kProbeInterval).count() /
-                                        std::chrono::milliseconds(kProbeInterval).count()))) {}
+      FProbes(
+          static_cast<int>(std::max<std::int64_t>(1, (FBound - kProbeInterval) / kProbeInterval))) {
+}
 
 std::vector<std::pair<std::string, std::string>> ServerTimeouts::ConnectionSettings() const {
     const std::string interval = std::to_string(kProbeInterval.count());

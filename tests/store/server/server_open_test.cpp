@@ -4,6 +4,7 @@
 // within the wait the store was given.
 
 #include "store/server/server_store_fixture.h"
+#include "store/server/server_timeouts.h"
 
 #include <chrono>
 
@@ -213,4 +214,43 @@ TEST_F(ServerStoreTest, AStatementLongerThanTheWaitAndTheAnswerTimeIsCanceled) {
         << store->LastError();
     EXPECT_EQ(RowCount(), 0u);
     EXPECT_TRUE(store->RetrieveRecords()) << "the store goes on after the cancel";
+}
+
+TEST(ServerOpen, EveryTimeoutComesFromTheOneWait) {
+    struct Case {
+        milliseconds Wait;
+        const char* Lock;
+        const char* Bound;
+        const char* ConnectSeconds;
+        const char* Probes;
+    };
+    // A wait of 0 still ends: the lock timeout of 0 would be none at all.
+    const Case cases[] = {
+        {milliseconds(0), "1ms", "1000", "1", "1"},
+        {milliseconds(2000), "2000ms", "3000", "3", "2"},
+        {milliseconds(2500), "2500ms", "3500", "4", "2"},
+        {milliseconds(5000), "5000ms", "6000", "6", "5"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Wait.count());
+        const ServerTimeouts timeouts(testCase.Wait);
+        const auto connection = timeouts.ConnectionSettings();
+        const auto session = timeouts.SessionSettings();
+        const auto value = [](const auto& settings, const std::string& name) {
+            for (const auto& [key, setting] : settings) {
+                if (key == name) {
+                    return setting;
+                }
+            }
+            return std::string("missing");
+        };
+        EXPECT_EQ(value(session, "lock_timeout"), testCase.Lock);
+        EXPECT_EQ(value(session, "statement_timeout"), std::string(testCase.Bound) + "ms");
+        EXPECT_EQ(value(session, "tcp_user_timeout"), std::string(testCase.Bound) + "ms");
+        EXPECT_EQ(value(session, "tcp_keepalives_count"), testCase.Probes);
+        EXPECT_EQ(value(connection, "connect_timeout"), testCase.ConnectSeconds);
+        EXPECT_EQ(value(connection, "keepalives"), "1");
+        EXPECT_EQ(value(connection, "keepalives_count"), testCase.Probes);
+        EXPECT_EQ(value(connection, "tcp_user_timeout"), testCase.Bound);
+    }
 }
