@@ -86,8 +86,11 @@ TEST_F(WindowServerOutageTest, AWindowStartedWhileTheServerIsAwayOffersRetryUnti
         Runner.ModalAnswers.push_back([serverBack, &outage](QDialog& dialog) {
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(box->text().contains(QStringLiteral("Cannot open the store on the server")))
+            EXPECT_TRUE(
+                box->text().startsWith(QStringLiteral("Cannot open the store on the server")))
                 << box->text().toStdString();
+            EXPECT_EQ(box->text().indexOf('\n'), box->text().indexOf(QStringLiteral("\n\n")))
+                << "libpq's reason stands on one line";
             EXPECT_TRUE(box->text().endsWith(
                 QStringLiteral("The server is not reachable. Retry once it is back, or Quit.")));
             EXPECT_FALSE(HasWaitCursor()) << "no wait cursor over the question";

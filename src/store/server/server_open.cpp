@@ -9,6 +9,7 @@
 #include "store/store_wait.h"
 
 #include <libpq-fe.h>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +20,26 @@ constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
 constexpr const char* kDatabaseEncoding = "UTF8";
 constexpr const char* kLockNotGranted = "55P03";
 constexpr const char* kCanceled = "57014";
+
+// libpq's reason for a failed connection on one line: its hints follow on lines of their own,
+// which become sentences after it.
+std::string OnOneLine(const std::string& reason) {
+    std::string line;
+    for (std::size_t i = 0; i < reason.size(); ++i) {
+        if (reason[i] != '\n') {
+            line += reason[i];
+            continue;
+        }
+        while (i + 1 < reason.size() && (reason[i + 1] == '\t' || reason[i + 1] == ' ')) {
+            ++i;
+        }
+        // Each hint is a sentence of its own.
+        line += line.empty() || std::string_view(".:?").find(line.back()) != std::string_view::npos
+                    ? " "
+                    : ". ";
+    }
+    return line;
+}
 
 std::string WaitText(const ServerTimeouts& timeouts) {
     return std::to_string(timeouts.LockWait().count()) + " ms";
@@ -57,7 +78,7 @@ ServerStockStore::ServerStockStore(const std::string& connectionString,
     }
     if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_OK) {
         const std::string reason =
-            FConnection ? TrimmedMessage(PQerrorMessage(FConnection)) : "out of memory";
+            FConnection ? OnOneLine(TrimmedMessage(PQerrorMessage(FConnection))) : "out of memory";
         PQfinish(FConnection);
         FConnection = nullptr;
         throw StoreUnreachableError(kCannotOpen + reason);
