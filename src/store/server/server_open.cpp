@@ -124,11 +124,13 @@ void ServerStockStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
 
 bool ServerStockStore::ReadTableColumns(bool& exists, std::vector<ServerColumn>& columns) {
     // to_regclass finds the table along the search path as the statements do, and the catalog
-    // lists its columns whatever the role's rights on them.
+    // lists its columns whatever the role's rights on them. The table counts only when its
+    // catalog row is seen too: to_regclass may already find a table another program has just
+    // made, whose columns the statement's older snapshot does not show yet.
     ServerParameters table;
     table.Text(TOrmStock::kTableName);
     const Result found =
-        Run("SELECT t.oid IS NOT NULL, a.attname, format_type(a.atttypid, a.atttypmod), "
+        Run("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
             "format_type(a.atttypid, NULL), "
             "CASE WHEN a.atttypid = 'numeric'::regtype AND a.atttypmod >= 4 "
             "THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE -1 END, "
@@ -137,28 +139,29 @@ bool ServerStockStore::ReadTableColumns(bool& exists, std::vector<ServerColumn>&
             "WHEN a.atttypid = 'varchar'::regtype AND a.atttypmod >= 4 THEN a.atttypmod - 4 "
             "ELSE -1 END, "
             "a.attidentity <> '' OR a.atthasdef "
-            "FROM (SELECT to_regclass($1) AS oid) t LEFT JOIN pg_attribute a "
-            "ON a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+            "FROM pg_class t LEFT JOIN pg_attribute a "
+            "ON a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "WHERE t.oid = to_regclass($1) ORDER BY a.attnum",
             table, PGRES_TUPLES_OK);
     if (!found) {
         return false;
     }
-    exists = PQntuples(found.get()) > 0 && Field(found.get(), 0, 0) == "t";
+    exists = PQntuples(found.get()) > 0;
     columns.clear();
     for (int row = 0; exists && row < PQntuples(found.get()); ++row) {
-        if (PQgetisnull(found.get(), row, 1)) {
+        if (PQgetisnull(found.get(), row, 0)) {
             continue;
         }
         ServerColumn column;
-        column.Name = Field(found.get(), row, 1);
-        column.Type = Field(found.get(), row, 2);
-        column.BaseType = Field(found.get(), row, 3);
-        const int precision = std::stoi(std::string(Field(found.get(), row, 4)));
-        const int limit = std::stoi(std::string(Field(found.get(), row, 5)));
+        column.Name = Field(found.get(), row, 0);
+        column.Type = Field(found.get(), row, 1);
+        column.BaseType = Field(found.get(), row, 2);
+        const int precision = std::stoi(std::string(Field(found.get(), row, 3)));
+        const int limit = std::stoi(std::string(Field(found.get(), row, 4)));
         // A numeric's precision and scale; a varchar's length stands as its precision.
         column.Precision = column.BaseType == "numeric" ? precision : limit;
         column.Scale = column.BaseType == "numeric" ? limit : -1;
-        column.HasDefault = Field(found.get(), row, 6) == "t";
+        column.HasDefault = Field(found.get(), row, 5) == "t";
         columns.push_back(std::move(column));
     }
     return true;
