@@ -15,10 +15,10 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
 STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
     printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3)
 
-# The server store: libpq to build against, and the PostgreSQL server its tests start for
-# themselves.
+# The server store: libpq to build against, the PostgreSQL server its tests start for
+# themselves, and nftables, with which they make the network to it fail.
 STOCK_BUILD_PACKAGES+=(libpq-dev)
-STOCK_TEST_PACKAGES+=(postgresql)
+STOCK_TEST_PACKAGES+=(postgresql nftables)
 
 # A FAT file system, as on a USB stick, made and mounted through FUSE by the file tests.
 STOCK_TEST_PACKAGES+=(dosfstools fusefat)

@@ -19,7 +19,8 @@ const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "         connection string or URI (no password: ~/.pgpass)\n"
                            "  with neither, [Store] Server= of config.ini names the server\n"
                            "  --wait MS: how long to wait for another program's lock on the\n"
-                           "         store before giving up (5000 unless given)\n"
+                           "         store before giving up (5000 unless given); on a server\n"
+                           "         it bounds every wait, with a second more for an answer\n"
                            "commands:\n"
                            "  list [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
                            "         (a cell's tabs, LFs, CRs and backslashes are written as\n"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         } else {
             store.emplace();
             (option == "--db" ? store->FileName : store->Server) = value;
+            store->ServerOrigin = option;
         }
         next += 2;
     }

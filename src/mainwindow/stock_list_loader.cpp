@@ -4,13 +4,24 @@
 #include "mainwindow/stock_list_model.h"
 
 ListLoad LoadStockList(TDataMan& store, bool showInactive,
-                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model) {
-    // The old rows and list go first, so two lists are never held at once.
-    model.SetRecords(nullptr);
-    stockList.reset();
-    ReturnFreedMemory();
-    stockList = showInactive ? store.RetrieveRecords()
+                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model,
+                       bool keepUntilRead) {
+    // Unless the old list is kept until the new one has come, the old rows and list go first,
+    // so two lists are never held at once.
+    if (!keepUntilRead) {
+        model.SetRecords(nullptr);
+        stockList.reset();
+        ReturnFreedMemory();
+    }
+    auto read = showInactive ? store.RetrieveRecords()
                              : store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    if (!read && keepUntilRead && store.LastFailureIsUnreachable()) {
+        return {LoadOutcome::Unreachable, store.LastError()};
+    }
+    if (keepUntilRead) {
+        model.SetRecords(nullptr);
+    }
+    stockList = std::move(read);
     if (!stockList) {
         return {LoadOutcome::NoList, store.LastError()};
     }

@@ -9,7 +9,10 @@ class StockListModel;
 
 // What a load of the stock list found.
 enum class LoadOutcome {
-    NoList,  // the read failed; the store's reason is in ListLoad::Error
+    NoList, // the read failed; the store's reason is in ListLoad::Error
+    // the store's server could not be reached: the list read before stays, and the reason is
+    // in ListLoad::Error
+    Unreachable,
     Empty,   // the read gave no records ("No records")
     Records, // the rows stand in the model, in sort order
 };
@@ -23,5 +26,9 @@ struct ListLoad {
 // hands the new list to the model (rows in the order of the current criteria, all visible,
 // none selected) and then replaces `stockList` with it, so the model never points into a
 // freed list. After a failed read both are empty.
+// With `keepUntilRead` (a store on a server) the old list stays until the new one has come, so
+// that a read the server's absence stopped keeps it, and the model with it; the two lists are
+// then held at once for a moment.
 ListLoad LoadStockList(TDataMan& store, bool showInactive,
-                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model);
+                       std::unique_ptr<TOrmStockList>& stockList, StockListModel& model,
+                       bool keepUntilRead = false);

@@ -16,11 +16,13 @@
 #include "mainwindow/help_menu.h"
 #include "mainwindow/menu_access_keys.h"
 #include "mainwindow/selection_sync.h"
+#include "mainwindow/server_outage.h"
 #include "mainwindow/sort_marks.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
 #include "mainwindow/stock_list_model.h"
+#include "mainwindow/wait_cursor.h"
 #include "store/store_location.h"
 #include "store/uData.h"
 
@@ -347,6 +349,8 @@ void TStock_MAIN::FormCreate() {
     // A config.ini that exists but cannot be read may name a server: the window ends, as for a
     // store it cannot open, rather than open (and create) the file in its place.
     const StoreLocation store = ConfiguredStoreLocation();
+    FWaitCursor = std::make_unique<WaitCursor>();
+    FStoreOnServer = store.IsServer();
     DataMan = OpenStore(store);
     // A store shared on a server is named, right of the record count, so it is never mistaken
     // for the file of this computer.
@@ -391,6 +395,7 @@ void TStock_MAIN::FormDestroy() {
     SortList.reset();
     StockList.reset();
     DataMan.reset();
+    FWaitCursor.reset();
 }
 
 bool TStock_MAIN::StoreInPlace() {
@@ -416,15 +421,24 @@ void TStock_MAIN::LoadList() {
     if (!StoreInPlace()) {
         return;
     }
-    const ListLoad load =
-        LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
-    // A filter still typed in the find panel applies to the new rows as if typed anew.
-    if (!edt_Filter->text().isEmpty()) {
-        FListModel->ApplyFilter(edt_Filter->text());
+    const ListLoad load = LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList,
+                                        *FListModel, FStoreOnServer);
+    if (load.Outcome == LoadOutcome::Unreachable) {
+        // The rows read before stay for reading, export and labels; the status says since when.
+        if (FUnreachableSince.isNull()) {
+            FUnreachableSince = QDateTime::currentDateTime();
+        }
+    } else {
+        FUnreachableSince = QDateTime();
+        // A filter still typed in the find panel applies to the new rows as if typed anew.
+        if (!edt_Filter->text().isEmpty()) {
+            FListModel->ApplyFilter(edt_Filter->text());
+        }
     }
     // The status tells the rows the grid holds, also when it holds none.
-    FStatusText->setText(FListModel->StatusText());
+    ShowStatusText();
     switch (load.Outcome) {
+    case LoadOutcome::Unreachable:
     case LoadOutcome::NoList:
         ShowListMessage(QStringLiteral("The stock list cannot be read: %1")
                             .arg(QString::fromStdString(load.Error)));
@@ -445,6 +459,12 @@ void TStock_MAIN::ShowListMessage(const QString& text) {
     } else {
         FStartMessage = text;
     }
+}
+
+void TStock_MAIN::ShowStatusText() {
+    FStatusText->setText(FUnreachableSince.isNull()
+                             ? FListModel->StatusText()
+                             : UnreachableStatusText(FListModel->StatusText(), FUnreachableSince));
 }
 
 void TStock_MAIN::showEvent(QShowEvent* event) {
@@ -630,7 +650,7 @@ void TStock_MAIN::ImportCSV() {
 
 void TStock_MAIN::edt_FilterChange() {
     FListModel->ApplyFilter(edt_Filter->text());
-    FStatusText->setText(FListModel->StatusText());
+    ShowStatusText();
 }
 
 void TStock_MAIN::btn_ClearClick() {

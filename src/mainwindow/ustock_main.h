@@ -4,6 +4,7 @@
 #include "mainwindow/uSortObj.h"
 #include "store/ustock_model.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -23,6 +24,7 @@ class QToolButton;
 class StockGrid;
 class StockListModel;
 class StockTakingWindow;
+class WaitCursor;
 
 // The program's main window: the stock list in the grid LVST with its find panel, toolbar,
 // menus and status text. Every command is an action whose handler runs through the general
@@ -87,6 +89,8 @@ private:
     void HideFindPanel();
     // A message of a list load; one of the load before the window shows waits for it.
     void ShowListMessage(const QString& text);
+    // The rows' count, and while the server is away, since when the list is the one kept.
+    void ShowStatusText();
 
     void act_AddExecute();
     void act_EditExecute();
@@ -137,6 +141,12 @@ private:
     // The serial number of a scan that found nothing, until the next key: Insert adds it.
     QString FUnfoundSerial;
     QPointer<StockTakingWindow> FStockTaking;
+    // The wait cursor shows while the store waits for its server.
+    std::unique_ptr<WaitCursor> FWaitCursor;
+    // The store is on a server: a list load that cannot reach it keeps the list shown.
+    bool FStoreOnServer = false;
+    // When a load first found the server away; null while it is reachable.
+    QDateTime FUnreachableSince;
 
     QAction* act_Add = nullptr;
     QAction* act_Edit = nullptr;

@@ -11,6 +11,7 @@ add_library(stock_mainwindow STATIC
     menu_access_keys.cpp
     run_program.cpp
     scan_detector.cpp
+    server_outage.cpp
     sort_marks.cpp
     stock_application.cpp
     stock_cell_painter.cpp
@@ -18,6 +19,7 @@ add_library(stock_mainwindow STATIC
     stock_taking_window.cpp
     ustock_main.cpp
     ustock_main_scan.cpp
+    wait_cursor.cpp
 )
 target_link_libraries(stock_mainwindow PUBLIC stock_list stock_store_location stock_editing stock_csv stock_labels_gui stock_dialogs
     Qt6::Widgets)

@@ -21,6 +21,13 @@ public:
     int Code;
 };
 
+// Opening failed since the store's server could not be reached: trying again once it is back
+// may succeed.
+class StoreUnreachableError : public StoreOpenError {
+public:
+    explicit StoreUnreachableError(const std::string& message) : StoreOpenError(0, message) {}
+};
+
 // A value bound to one `?` of a where clause.
 using BoundValue = std::variant<std::int64_t, double, std::string>;
 
@@ -95,6 +102,9 @@ public:
     virtual bool LastFailureIsStoreWide() const = 0;
     // True when the last failed update found the row changed by someone else since it was read.
     virtual bool LastFailureIsConflict() const = 0;
+    // True when the last failure was that the store's server could not be reached (or the
+    // connection to it was lost); a file is always at hand.
+    virtual bool LastFailureIsUnreachable() const { return false; }
     // The store as the user knows it: for a file, its name; for a server, "db on host".
     virtual const std::string& Name() const = 0;
 };

@@ -14,6 +14,8 @@ StoreLocation ConfiguredStoreLocation() {
     StoreLocation location;
     location.Server =
         IniFile::Load(kSettingsFileName).ReadString(kStoreSection, kServerKey).value_or("");
+    location.ServerOrigin =
+        std::string(kSettingsFileName) + " [" + kStoreSection + "] " + kServerKey + "=";
     return location;
 }
 
@@ -22,7 +24,6 @@ std::unique_ptr<TDataMan> OpenStore(const StoreLocation& location,
     if (!location.IsServer()) {
         return std::make_unique<TDataMan>(location.FileName, busyTimeout);
     }
-    auto store = std::make_unique<ServerStockStore>(location.Server);
-    store->SetBusyTimeout(busyTimeout);
-    return std::make_unique<TDataMan>(std::move(store));
+    return std::make_unique<TDataMan>(
+        std::make_unique<ServerStockStore>(location.Server, busyTimeout, location.ServerOrigin));
 }

@@ -13,6 +13,8 @@ struct StoreLocation {
     std::string FileName = TDataMan::kDefaultFileName;
     // A libpq connection string or URI; empty for the file.
     std::string Server;
+    // Where Server was set, as messages about it name the place ("--server").
+    std::string ServerOrigin;
 
     bool IsServer() const { return !Server.empty(); }
 };
@@ -22,7 +24,9 @@ struct StoreLocation {
 // throws LayerError when it exists but cannot be read.
 StoreLocation ConfiguredStoreLocation();
 
-// Opens the data manager over the store at `location`; throws StoreOpenError.
+// Opens the data manager over the store at `location`, waiting for the store up to
+// `busyTimeout` (on a server, every wait; see ServerTimeouts); throws StoreOpenError, and
+// StoreUnreachableError when the server cannot be reached.
 std::unique_ptr<TDataMan>
 OpenStore(const StoreLocation& location,
           std::chrono::milliseconds busyTimeout = StockStore::kDefaultBusyTimeout);

@@ -59,6 +59,10 @@ bool TDataMan::LastFailureIsConflict() const {
     return !FRefused && FStore->LastFailureIsConflict();
 }
 
+bool TDataMan::LastFailureIsUnreachable() const {
+    return !FRefused && FStore->LastFailureIsUnreachable();
+}
+
 const std::string& TDataMan::FileName() const {
     return FStore->Name();
 }

@@ -89,6 +89,8 @@ public:
     bool LastFailureIsStoreWide() const;
     // True when the last failed update found the row changed by someone else since it was read.
     bool LastFailureIsConflict() const;
+    // The store's server could not be reached, or the connection to it was lost.
+    bool LastFailureIsUnreachable() const;
     // The store as the user knows it: for a file, its name; for a server, "db on host".
     const std::string& FileName() const;
 

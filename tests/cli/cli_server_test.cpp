@@ -104,3 +104,47 @@ TEST_F(CliServerTest, APasswordOnTheCommandLineIsRefusedAndNotRepeated) {
 }
 
 } // namespace
+
+namespace {
+
+// Strings libpq cannot parse, each holding the password QZXJ79 (or a piece of it); libpq's own
+// reason would repeat the first three.
+const std::string kMalformedWithPassword[] = {
+    "postgresql://clerk:QZ%zzXJ7@/db",
+    "postgresql://clerk:QZXJ79@[::1/db",
+    "postgresql://clerk:QZXJ9%4@db/stock",
+    "host=db user=clerk password='QZXJ79",
+};
+// Every character the passwords above are made of; none of them is in the program's message.
+constexpr const char* kPasswordCharacters = "QZXJ79%z";
+
+} // namespace
+
+TEST_F(CliServerTest, AStringThatDoesNotParseIsNamedByItsPlaceAndNoneOfItIsWritten) {
+    for (const std::string& server : kMalformedWithPassword) {
+        SCOPED_TRACE(server);
+        for (const bool fromConfig : {false, true}) {
+            WriteTextFile(Dir.File("config.ini"), "[Store]\r\nServer=" + server + "\r\n");
+            EXPECT_EQ(Run(fromConfig ? std::vector<std::string>{"list"}
+                                     : std::vector<std::string>{"--server", server, "list"}),
+                      1);
+            const std::string written = ReadTextFile(ErrorPath) + ReadTextFile(OutputPath);
+            EXPECT_EQ(written, std::string("stock-cli: Cannot open the store on the server: the "
+                                           "server setting is not a valid connection string (") +
+                                   (fromConfig ? "config.ini [Store] Server=" : "--server") +
+                                   ")\n");
+            EXPECT_EQ(written.find_first_of(kPasswordCharacters), std::string::npos) << written;
+        }
+    }
+}
+
+TEST_F(CliServerTest, WaitZeroGivesUpAtOnceOnATableLockedElsewhere) {
+    ASSERT_EQ(Run({"--server", Server, "list"}), 0) << ReadTextFile(ErrorPath);
+    PgProbe holder(Server);
+    holder.Exec("BEGIN; LOCK TABLE Stock IN ACCESS EXCLUSIVE MODE");
+    EXPECT_EQ(Run({"--wait", "0", "--server", Server, "list"}), 1);
+    EXPECT_NE(ReadTextFile(ErrorPath).find("lock timeout"), std::string::npos)
+        << ReadTextFile(ErrorPath);
+    holder.Exec("ROLLBACK");
+    EXPECT_EQ(Run({"--wait", "0", "--server", Server, "list"}), 0) << ReadTextFile(ErrorPath);
+}

@@ -17,6 +17,7 @@ add_stock_test(window_tests GUI
         window_damaged_store_test.cpp
         window_damaged_config_test.cpp
         window_server_store_test.cpp
+        window_server_outage_test.cpp
         list_test_records.cpp
         grid_cell_painter_test.cpp
         grid_header_click_test.cpp

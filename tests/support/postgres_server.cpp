@@ -59,7 +59,7 @@ std::vector<char*> ArgumentVector(std::vector<std::string>& arguments) {
 
 } // namespace
 
-TestPostgresServer::TestPostgresServer() : FBinaries(ServerBinaries()) {
+TestPostgresServer::TestPostgresServer(bool tcp) : FBinaries(ServerBinaries()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "stock-pg-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a folder for the test server");
@@ -75,9 +75,9 @@ TestPostgresServer::TestPostgresServer() : FBinaries(ServerBinaries()) {
     RunTool("initdb", {"-D", FFolder + "/data", "-U", AdminUser, "--auth=trust", "-E", "UTF8",
                        "--locale=C", "--no-sync"});
     WriteTextFile(FFolder + "/data/postgresql.auto.conf",
-                  "listen_addresses = ''\n"
-                  "unix_socket_directories = '" +
-                      FFolder + "'\nport = " + std::to_string(FPort) +
+                  std::string("listen_addresses = '") + (tcp ? "127.0.0.1" : "") + "'\n" +
+                      "unix_socket_directories = '" + FFolder +
+                      "'\nport = " + std::to_string(FPort) +
                       "\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
                       "shared_buffers = 16MB\nmax_connections = 20\n");
     if (IsRoot() && chown((FFolder + "/data/postgresql.auto.conf").c_str(), kNobody, kNoGroup)) {
@@ -168,6 +168,12 @@ void TestPostgresServer::Start() {
 
 void TestPostgresServer::Stop() {
     RunTool("pg_ctl", {"stop", "-D", FFolder + "/data", "-m", "fast", "-w", "-t", "60", "-s"});
+}
+
+std::string TestPostgresServer::TcpConnectionString(const std::string& database,
+                                                    const std::string& user) const {
+    return "host=127.0.0.1 port=" + std::to_string(FPort) + " dbname='" + database + "' user='" +
+           user + "'";
 }
 
 std::string TestPostgresServer::ConnectionString(const std::string& database,

@@ -12,6 +12,8 @@ constexpr const char* kPasswordRefused =
     "the service file pg_service.conf (then Server=service=NAME), never in the connection "
     "string.";
 
+constexpr const char* kNotAConnectionString = "the server setting is not a valid connection string";
+
 struct OptionsFree {
     void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
 };
@@ -23,12 +25,10 @@ std::string ServerConnectionStringFault(const std::string& connectionString) {
     const std::unique_ptr<PQconninfoOption, OptionsFree> options(
         PQconninfoParse(connectionString.c_str(), &parseError));
     if (!options) {
-        std::string reason = parseError ? parseError : "the connection string cannot be read";
+        // libpq's reason repeats the string, or the part of it it stopped at, which may be
+        // (part of) a password: none of it is passed on.
         PQfreemem(parseError);
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) {
-            reason.pop_back();
-        }
-        return reason;
+        return kNotAConnectionString;
     }
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
         if (std::strcmp(option->keyword, "password") == 0 && option->val != nullptr) {

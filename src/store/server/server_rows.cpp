@@ -33,3 +33,10 @@ void AppendRecords(const PGresult* result, TOrmStockList& records) {
         record.AssignTexts(texts);
     }
 }
+
+std::string TrimmedMessage(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}

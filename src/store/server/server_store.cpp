@@ -1,12 +1,11 @@
 #include "store/server/server_store.h"
 
-#include "common/ascii_case.h"
 #include "store/add_row_by_row.h"
 #include "store/server/server_arrays.h"
-#include "store/server/server_conninfo.h"
 #include "store/server/server_parameters.h"
 #include "store/server/server_rows.h"
 #include "store/server/server_values.h"
+#include "store/store_wait.h"
 #include "store/system_nocase.h"
 
 #include <algorithm>
@@ -20,9 +19,6 @@ namespace {
 constexpr int kFetchRows = 10000;
 constexpr std::size_t kInsertRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
-// Held while the table is created or completed, so two programs opening at once do not both
-// try; the number only has to differ from other users' of the same database.
-constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
 constexpr const char* kConnectionLost = "08006";
 constexpr const char* kCannotConnect = "08001";
 constexpr const char* kLockNotAvailable = "55P03";
@@ -32,28 +28,6 @@ constexpr const char* kNotInRepertoire = "22021";
 // value beyond it compares as the value it is read as.
 constexpr const char* kLeastQuantity = "-922337203685477.5807";
 constexpr const char* kGreatestQuantity = "922337203685477.5807";
-
-// Each stored column's type on the server. The flags keep the file's 1 and 0; the quantity is
-// exact to the four decimals the program holds.
-std::string ServerColumnDefinition(const StockTableColumn& column) {
-    std::string definition(column.Name);
-    switch (column.Kind) {
-    case ColumnKind::Text:
-        return definition + " text";
-    case ColumnKind::Flag:
-        return definition + " integer";
-    case ColumnKind::Quantity:
-        return definition + " numeric(19,4)";
-    }
-    return definition;
-}
-
-std::string WithoutTrailingNewlines(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
 
 // The array type a bulk insert sends a column's values in.
 const char* ServerArrayType(ColumnKind kind) {
@@ -102,87 +76,8 @@ void ServerStockStore::ResultFree::operator()(pg_result* result) const {
     PQclear(result);
 }
 
-ServerStockStore::ServerStockStore(const std::string& connectionString) {
-    const std::string fault = ServerConnectionStringFault(connectionString);
-    if (!fault.empty()) {
-        throw StoreOpenError(0, "Cannot open the store on the server: " + fault);
-    }
-    // The connection string stands in for the database name, so every setting in it counts;
-    // the encoding that follows it is the program's own, since records are UTF-8.
-    const char* const keywords[] = {"fallback_application_name", "dbname", "client_encoding",
-                                    nullptr};
-    const char* const values[] = {"stock", connectionString.c_str(), "UTF8", nullptr};
-    FConnection = PQconnectdbParams(keywords, values, 1);
-    const auto fail = [this](const std::string& reason) {
-        PQfinish(FConnection);
-        FConnection = nullptr;
-        throw StoreOpenError(0, "Cannot open the store on the server: " + reason);
-    };
-    if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_OK) {
-        fail(FConnection ? WithoutTrailingNewlines(PQerrorMessage(FConnection)) : "out of memory");
-    }
-    PQsetNoticeProcessor(
-        FConnection, [](void*, const char*) {}, nullptr);
-    FName = std::string(PQdb(FConnection)) + " on " + PQhost(FConnection);
-    CreateMissingTable();
-    if (!FLastError.empty()) {
-        fail(FName + ": " + FLastError);
-    }
-}
-
 ServerStockStore::~ServerStockStore() {
     PQfinish(FConnection);
-}
-
-void ServerStockStore::CreateMissingTable() {
-    if (!BeginTransaction()) {
-        return;
-    }
-    ServerParameters table;
-    table.Text("stock");
-    const Result lock = Run(kTableLock, PGRES_TUPLES_OK);
-    const Result present = lock ? Run("SELECT column_name FROM information_schema.columns WHERE "
-                                      "table_schema = current_schema() AND table_name = $1",
-                                      table, PGRES_TUPLES_OK)
-                                : nullptr;
-    if (!present) {
-        const std::string reason = FLastError;
-        RollbackTransaction();
-        FLastError = reason;
-        return;
-    }
-    std::vector<std::string> statements;
-    if (PQntuples(present.get()) == 0) {
-        std::string sql = std::string("CREATE TABLE ") + TOrmStock::kTableName +
-                          " (ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
-        for (const auto& column : kStockTableColumns) {
-            sql += ", " + ServerColumnDefinition(column);
-        }
-        statements.push_back(sql + ")");
-    } else {
-        for (const auto& column : kStockTableColumns) {
-            bool found = false;
-            for (int row = 0; row < PQntuples(present.get()) && !found; ++row) {
-                found = EqualIgnoringAsciiCase(Field(present.get(), row, 0), column.Name);
-            }
-            if (!found) {
-                statements.push_back(std::string("ALTER TABLE ") + TOrmStock::kTableName +
-                                     " ADD COLUMN " + ServerColumnDefinition(column));
-            }
-        }
-    }
-    for (const auto& sql : statements) {
-        if (!Execute(sql)) {
-            const std::string reason = FLastError;
-            RollbackTransaction();
-            FLastError = reason;
-            return;
-        }
-    }
-    // Nothing written when nothing was missing, so a role that may only read opens the store.
-    if (statements.empty() ? !RollbackTransaction() : !CommitTransaction()) {
-        FLastError = FLastError.empty() ? "the table could not be completed" : FLastError;
-    }
 }
 
 bool ServerStockStore::Connected() {
@@ -203,15 +98,17 @@ bool ServerStockStore::Connected() {
         FLastState = kConnectionLost;
         return false;
     }
-    PQreset(FConnection);
+    {
+        const StoreWait waiting;
+        PQreset(FConnection);
+    }
     if (PQstatus(FConnection) != CONNECTION_OK) {
-        FLastError =
-            "cannot reach the server: " + WithoutTrailingNewlines(PQerrorMessage(FConnection));
+        FLastError = "cannot reach the server: " + TrimmedMessage(PQerrorMessage(FConnection));
         FLastState = kCannotConnect;
         return false;
     }
     // The new connection starts with the server's settings.
-    return FBusyTimeout.count() == 0 || ApplyBusyTimeout();
+    return ApplySessionSettings();
 }
 
 ServerStockStore::Result ServerStockStore::Run(const std::string& sql,
@@ -219,6 +116,7 @@ ServerStockStore::Result ServerStockStore::Run(const std::string& sql,
     if (!Connected()) {
         return nullptr;
     }
+    const StoreWait waiting;
     Result result(PQexecParams(FConnection, sql.c_str(), parameters.Count(), nullptr,
                                parameters.Values(), parameters.Lengths(), parameters.Formats(), 0));
     if (!result || PQresultStatus(result.get()) != expected) {
@@ -244,7 +142,7 @@ bool ServerStockStore::Fail(const pg_result* result) {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     FLastError = primary ? std::string(primary) + (detail ? std::string(" (") + detail + ")" : "")
-                         : WithoutTrailingNewlines(result ? PQresultErrorMessage(result) : "");
+                         : TrimmedMessage(result ? PQresultErrorMessage(result) : "");
     if (FLastState == kNotInRepertoire) {
         FLastError = "the server cannot store this text: " + FLastError;
     }
@@ -254,7 +152,7 @@ bool ServerStockStore::Fail(const pg_result* result) {
                      FLastError;
     }
     if (FLastError.empty()) {
-        FLastError = WithoutTrailingNewlines(PQerrorMessage(FConnection));
+        FLastError = TrimmedMessage(PQerrorMessage(FConnection));
     }
     if (PQstatus(FConnection) != CONNECTION_OK) {
         FLastState = kConnectionLost;
@@ -287,6 +185,10 @@ bool ServerStockStore::LastFailureIsStoreWide() const {
     }
     return std::find(std::begin(kStoreWideStates), std::end(kStoreWideStates), FLastState) !=
            std::end(kStoreWideStates);
+}
+
+bool ServerStockStore::LastFailureIsUnreachable() const {
+    return FLastState == kConnectionLost || FLastState == kCannotConnect;
 }
 
 bool ServerStockStore::LoadLookup(const StockTableColumn& column,
@@ -609,16 +511,4 @@ bool ServerStockStore::DeleteRecord(std::int64_t id) {
         return false;
     }
     return true;
-}
-
-void ServerStockStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
-    FBusyTimeout = timeout;
-    ApplyBusyTimeout();
-}
-
-bool ServerStockStore::ApplyBusyTimeout() {
-    ServerParameters parameters;
-    parameters.Written(std::to_string(FBusyTimeout.count()) + "ms");
-    return Run("SELECT set_config('lock_timeout', $1, false)", parameters, PGRES_TUPLES_OK) !=
-           nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/server/server_timeouts.h"
 #include "store/stock_store.h"
 
 #include <chrono>
@@ -12,6 +13,7 @@
 struct pg_conn;
 struct pg_result;
 class ServerParameters;
+struct ServerColumn;
 
 // The stock table `Stock` on a PostgreSQL server that several copies of the program share. It
 // creates or completes the table on opening. Every value reaches the server as a bound
@@ -22,10 +24,15 @@ class ServerParameters;
 // server has already undone it.
 class ServerStockStore final : public StockStore {
 public:
-    // Connects with a libpq connection string or URI and creates or completes the table;
-    // throws StoreOpenError (Code 0) when the string holds a password, the server cannot be
-    // reached or the table cannot be made complete.
-    explicit ServerStockStore(const std::string& connectionString);
+    // Connects with a libpq connection string or URI and creates or completes the table,
+    // every wait bounded by `wait` (see ServerTimeouts); `origin` names where the string was
+    // set ("--server"), for a message about the string. Throws StoreOpenError (Code 0) when
+    // the string does not parse or holds a password, the database is not in UTF-8, a table
+    // Stock there has columns of other types, or the table cannot be made complete; and
+    // StoreUnreachableError when the server cannot be reached.
+    explicit ServerStockStore(const std::string& connectionString,
+                              std::chrono::milliseconds wait = kDefaultBusyTimeout,
+                              const std::string& origin = {});
     ~ServerStockStore() override;
     ServerStockStore(const ServerStockStore&) = delete;
     ServerStockStore& operator=(const ServerStockStore&) = delete;
@@ -58,7 +65,8 @@ public:
     bool ReleaseSavepoint(const std::string& name) override;
     bool RollbackToSavepoint(const std::string& name) override;
 
-    // The server's lock timeout for this connection.
+    // The lock and statement timeouts of this session and of the sessions after a reconnect;
+    // the connection's own time-outs stay those it was opened with.
     void SetBusyTimeout(std::chrono::milliseconds timeout) override;
 
     // A database on a server is not replaced under its name.
@@ -69,6 +77,7 @@ public:
     // Connection lost, no right to write, server shutting down or out of space.
     bool LastFailureIsStoreWide() const override;
     bool LastFailureIsConflict() const override { return FConflict; }
+    bool LastFailureIsUnreachable() const override;
     // The database and the server's host: "stock on host".
     const std::string& Name() const override { return FName; }
 
@@ -78,8 +87,14 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ResultFree>;
 
-    void CreateMissingTable();
-    bool ApplyBusyTimeout();
+    // Refuses a database not in UTF-8 and a table of other types, and creates or completes
+    // the table; a failure leaves its reason in FLastError.
+    void PrepareTable();
+    // The table's columns as the catalog has them, found as the statements find the table;
+    // `exists` false when there is none.
+    bool ReadTableColumns(bool& exists, std::vector<ServerColumn>& columns);
+    // Sets the session's time-outs and checks the database's encoding, in one round trip.
+    bool ApplySessionSettings();
     // Runs a statement with its values bound; a null or failed result records the failure and
     // gives null. A lost connection is taken up again first when no transaction is open.
     Result Run(const std::string& sql, const ServerParameters& parameters, int expected);
@@ -103,6 +118,7 @@ private:
     std::string FLastError;
     std::string FLastState;
     bool FConflict = false;
-    // Zero keeps the server's own lock timeout.
-    std::chrono::milliseconds FBusyTimeout{0};
+    ServerTimeouts FTimeouts;
+    // The database's encoding, as the server named it when the session started.
+    std::string FEncoding;
 };
