@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package with package.sh and checks it as Debian and a desktop see it:
-# lintian finds no error (its other findings are printed), the package holds the programs,
-# the menu entry, the icon in every theme size, the AppStream data and the manual pages under
-# one application id, those files validate, and the programs unpacked into a temporary root
-# run: stock-cli --version prints the package's version, stock-cli list works in an empty
-# folder.
+# Builds the Debian packages with package.sh and checks them as Debian and a desktop see them:
+# lintian (pedantic) finds nothing in the source and binary packages that is not overridden,
+# the package holds the programs, the menu entry, the icon in every theme size, the AppStream
+# data and the manual pages under one application id, those files validate, stock-cli --version
+# prints the package's version; a second build in another folder gives the same files, bit for
+# bit; and the package's autopkgtest passes in a clean Debian made with debootstrap, with
+# nothing installed but the package, what it depends on and what the tests name.
 set -euo pipefail
 STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$STOCK_SOURCE/build-package
 
-deb=$("$STOCK_SOURCE/package.sh" | tail -n 1)
+deb=$("$STOCK_SOURCE/package.sh" "$out" | tail -n 1)
+version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -16,8 +19,10 @@ fail() {
     exit 1
 }
 
-echo "== lintian $deb"
-lintian --display-info --fail-on error "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
+echo "== lintian --pedantic of the source and binary packages"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+    "$out/stock_${version}_$(dpkg --print-architecture).changes" 2>&1 |
+    { grep -v '^running with root privileges' || true; }
 
 echo "== files of the package"
 dpkg-deb -c "$deb"
@@ -45,17 +50,26 @@ for image in "$share"/icons/hicolor/*x*/apps/"$id".png; do
     sizes=$((sizes + 1))
 done
 [ "$sizes" -ge 6 ] || fail "only $sizes PNG sizes of the icon"
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-liberation2' ||
+    fail "the package does not depend on the fonts of the labels"
 
 echo "== the desktop entry, AppStream data and manual pages"
 "$STOCK_SOURCE/tools/check-desktop-data.sh" "${entries[0]}" "$share/metainfo/$id.metainfo.xml" \
     "$share"/man/man1/*.1.gz
 
-echo "== the unpacked stock-cli in an empty folder"
-empty=$work/empty
-mkdir "$empty"
-version=$(cd "$empty" && "$root/usr/bin/stock-cli" --version)
-echo "$version"
-[ "$version" = "stock-cli $(dpkg-deb -f "$deb" Version)" ] || fail "--version printed \"$version\""
-(cd "$empty" && "$root/usr/bin/stock-cli" list) || fail "stock-cli list failed"
-[ -f "$empty/stock.db" ] || fail "stock-cli list made no stock.db in the folder it ran in"
+echo "== the unpacked stock-cli"
+printed=$("$root/usr/bin/stock-cli" --version)
+[ "$printed" = "stock-cli $version" ] || fail "--version printed \"$printed\""
+
+echo "== a second build, in another folder and time zone, gives the same files"
+again=$out/again
+TZ=Pacific/Kiritimati "$STOCK_SOURCE/package.sh" "$again" > /dev/null
+for file in "$out"/stock_"$version"_*.deb "$out"/stock-dbgsym_"$version"_*.deb \
+    "$out/stock_$version.dsc" "$out/stock_$version.tar.xz"; do
+    sha256sum "$file" "$again/$(basename "$file")"
+    cmp -s "$file" "$again/$(basename "$file")" || fail "$(basename "$file") differs between builds"
+done
+
+echo "== the autopkgtest in a clean Debian"
+"$STOCK_SOURCE/tools/run-autopkgtest.sh" "$out" "$out/stock_$version.dsc" "$out"/stock_"$version"_*.deb
 echo "package checks passed"
