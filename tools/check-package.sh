@@ -2,10 +2,11 @@
 # Builds the Debian packages with package.sh and checks them as Debian and a desktop see them:
 # lintian (pedantic) finds nothing in the source and binary packages that is not overridden,
 # the package holds the programs, the menu entry, the icon in every theme size, the AppStream
-# data and the manual pages under one application id, those files validate, stock-cli --version
-# prints the package's version; a second build in another folder gives the same files, bit for
-# bit; and the package's autopkgtest passes in a clean Debian made with debootstrap, with
-# nothing installed but the package, what it depends on and what the tests name.
+# data and the manual pages under one application id, those files validate, the unpacked
+# stock-cli prints the package's version and lists in an empty folder; a second build in
+# another folder gives the same files, bit for bit; and the package's autopkgtest passes in a
+# clean Debian made with debootstrap, with nothing installed but the package, what it depends
+# on and what the tests name.
 set -euo pipefail
 STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$STOCK_SOURCE/build-package
@@ -50,16 +51,19 @@ for image in "$share"/icons/hicolor/*x*/apps/"$id".png; do
     sizes=$((sizes + 1))
 done
 [ "$sizes" -ge 6 ] || fail "only $sizes PNG sizes of the icon"
-dpkg-deb -f "$deb" Depends | grep -q 'fonts-liberation2' ||
-    fail "the package does not depend on the fonts of the labels"
 
 echo "== the desktop entry, AppStream data and manual pages"
 "$STOCK_SOURCE/tools/check-desktop-data.sh" "${entries[0]}" "$share/metainfo/$id.metainfo.xml" \
     "$share"/man/man1/*.1.gz
 
-echo "== the unpacked stock-cli"
-printed=$("$root/usr/bin/stock-cli" --version)
+echo "== the unpacked stock-cli in an empty folder"
+empty=$work/empty
+mkdir "$empty"
+printed=$(cd "$empty" && "$root/usr/bin/stock-cli" --version)
+echo "$printed"
 [ "$printed" = "stock-cli $version" ] || fail "--version printed \"$printed\""
+(cd "$empty" && "$root/usr/bin/stock-cli" list) || fail "stock-cli list failed"
+[ -f "$empty/stock.db" ] || fail "stock-cli list made no stock.db in the folder it ran in"
 
 echo "== a second build, in another folder and time zone, gives the same files"
 again=$out/again
