@@ -4,9 +4,10 @@
 # the package holds the programs, the menu entry, the icon in every theme size, the AppStream
 # data and the manual pages under one application id, those files validate, the unpacked
 # stock-cli prints the package's version and lists in an empty folder; a second build in
-# another folder gives the same files, bit for bit; and the package's autopkgtest passes in a
-# clean Debian made with debootstrap, with nothing installed but the package, what it depends
-# on and what the tests name.
+# another folder gives the same files, bit for bit; the binary packages build in a clean Debian
+# made with debootstrap from the source package and its Build-Depends alone; and the package's
+# autopkgtest passes in such a clean Debian, with nothing installed but the package, what it
+# depends on and what the tests name.
 set -euo pipefail
 STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$STOCK_SOURCE/build-package
@@ -74,6 +75,11 @@ for file in "$out"/stock_"$version"_*.deb "$out"/stock-dbgsym_"$version"_*.deb \
     cmp -s "$file" "$again/$(basename "$file")" || fail "$(basename "$file") differs between builds"
 done
 
+echo "== a build in a clean Debian with nothing but build-essential and the Build-Depends"
+"$STOCK_SOURCE/tools/clean-debian.sh" "$out" build "$out/stock_$version.dsc" "$work/clean-build"
+sha256sum "$work"/clean-build/*.deb
+
 echo "== the autopkgtest in a clean Debian"
-"$STOCK_SOURCE/tools/run-autopkgtest.sh" "$out" "$out/stock_$version.dsc" "$out"/stock_"$version"_*.deb
+"$STOCK_SOURCE/tools/clean-debian.sh" "$out" autopkgtest "$out/stock_$version.dsc" \
+    "$out"/stock_"$version"_*.deb
 echo "package checks passed"
