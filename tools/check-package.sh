@@ -66,9 +66,13 @@ echo "$printed"
 (cd "$empty" && "$root/usr/bin/stock-cli" list) || fail "stock-cli list failed"
 [ -f "$empty/stock.db" ] || fail "stock-cli list made no stock.db in the folder it ran in"
 
-echo "== a second build, in another folder and time zone, gives the same files"
+echo "== a second build of the source package, in another folder and time zone, gives the same files"
 again=$out/again
-TZ=Pacific/Kiritimati "$STOCK_SOURCE/package.sh" "$again" > /dev/null
+rm -rf "$again"
+mkdir -p "$again"
+dpkg-source -x "$out/stock_$version.dsc" "$again/stock-$version"
+(cd "$again/stock-$version" &&
+    TZ=Pacific/Kiritimati dpkg-buildpackage -us -uc -j"${STOCK_PACKAGE_JOBS:-auto}") > /dev/null
 for file in "$out"/stock_"$version"_*.deb "$out"/stock-dbgsym_"$version"_*.deb \
     "$out/stock_$version.dsc" "$out/stock_$version.tar.xz"; do
     sha256sum "$file" "$again/$(basename "$file")"
