@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package with package.sh and checks it as Debian and a desktop see it:
-# lintian finds no error (its other findings are printed), the package holds the programs,
-# the menu entry, the icon in every theme size, the AppStream data and the manual pages under
-# one application id, those files validate, and the programs unpacked into a temporary root
-# run: stock-cli --version prints the package's version, stock-cli list works in an empty
-# folder.
+# Builds the Debian packages with package.sh and checks them as Debian and a desktop see them:
+# lintian (pedantic) finds nothing in the source and binary packages that is not overridden,
+# the package holds the programs, the menu entry, the icon in every theme size, the AppStream
+# data and the manual pages under one application id, those files validate, the unpacked
+# stock-cli prints the package's version and lists in an empty folder; a second build in
+# another folder gives the same files, bit for bit; the binary packages build in a clean Debian
+# made with debootstrap from the source package and its Build-Depends alone; and the package's
+# autopkgtest passes in such a clean Debian, with nothing installed but the package, what it
+# depends on and what the tests name.
 set -euo pipefail
 STOCK_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$STOCK_SOURCE/build-package
 
-deb=$("$STOCK_SOURCE/package.sh" | tail -n 1)
+deb=$("$STOCK_SOURCE/package.sh" "$out" | tail -n 1)
+version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -16,8 +21,10 @@ fail() {
     exit 1
 }
 
-echo "== lintian $deb"
-lintian --display-info --fail-on error "$deb" 2>&1 | { grep -v '^running with root privileges' || true; }
+echo "== lintian --pedantic of the source and binary packages"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+    "$out/stock_${version}_$(dpkg --print-architecture).changes" 2>&1 |
+    { grep -v '^running with root privileges' || true; }
 
 echo "== files of the package"
 dpkg-deb -c "$deb"
@@ -53,9 +60,30 @@ echo "== the desktop entry, AppStream data and manual pages"
 echo "== the unpacked stock-cli in an empty folder"
 empty=$work/empty
 mkdir "$empty"
-version=$(cd "$empty" && "$root/usr/bin/stock-cli" --version)
-echo "$version"
-[ "$version" = "stock-cli $(dpkg-deb -f "$deb" Version)" ] || fail "--version printed \"$version\""
+printed=$(cd "$empty" && "$root/usr/bin/stock-cli" --version)
+echo "$printed"
+[ "$printed" = "stock-cli $version" ] || fail "--version printed \"$printed\""
 (cd "$empty" && "$root/usr/bin/stock-cli" list) || fail "stock-cli list failed"
 [ -f "$empty/stock.db" ] || fail "stock-cli list made no stock.db in the folder it ran in"
+
+echo "== a second build of the source package, in another folder and time zone, gives the same files"
+again=$out/again
+rm -rf "$again"
+mkdir -p "$again"
+dpkg-source -x "$out/stock_$version.dsc" "$again/stock-$version"
+(cd "$again/stock-$version" &&
+    TZ=Pacific/Kiritimati dpkg-buildpackage -us -uc -j"${STOCK_PACKAGE_JOBS:-auto}") > /dev/null
+for file in "$out"/stock_"$version"_*.deb "$out"/stock-dbgsym_"$version"_*.deb \
+    "$out/stock_$version.dsc" "$out/stock_$version.tar.xz"; do
+    sha256sum "$file" "$again/$(basename "$file")"
+    cmp -s "$file" "$again/$(basename "$file")" || fail "$(basename "$file") differs between builds"
+done
+
+echo "== a build in a clean Debian with nothing but build-essential and the Build-Depends"
+"$STOCK_SOURCE/tools/clean-debian.sh" "$out" build "$out/stock_$version.dsc" "$work/clean-build"
+sha256sum "$work"/clean-build/*.deb
+
+echo "== the autopkgtest in a clean Debian"
+"$STOCK_SOURCE/tools/clean-debian.sh" "$out" autopkgtest "$out/stock_$version.dsc" \
+    "$out"/stock_"$version"_*.deb
 echo "package checks passed"

@@ -1,19 +1,21 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages a step needs are installed.
 
 # The packages that building and running the program need; libcups prints the labels,
-# rsvg-convert renders the icon and dpkg-dev's dpkg-shlibdeps finds the Debian package's
-# dependencies.
+# rsvg-convert renders the icon, and dpkg-dev, debhelper and file (which dh_strip and
+# dh_shlibdeps run) build the Debian package.
 STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev
     libgtest-dev fontconfig fonts-dejavu-core fonts-liberation2 libcups2-dev librsvg2-bin
-    dpkg-dev)
+    dpkg-dev debhelper file)
 
 # What the test suite needs besides: clang and its runtime for the sanitizers and fuzzers,
 # poppler and zbar to render printed labels and read their barcodes back, a CUPS scheduler
 # with the P-touch tape driver and its filters (the tests start a scheduler of their own), and
 # the tools that check the Debian package, its menu entry, AppStream data and manual pages, and
-# Python, whose csv module reads an export back as another program would.
+# Python, whose csv module reads an export back as another program would; debootstrap makes the
+# clean Debian the package's autopkgtest runs in.
 STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
-    printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3)
+    printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3
+    debootstrap autopkgtest)
 
 # The server store: libpq to build against, the PostgreSQL server its tests start for
 # themselves, and nftables, with which they make the network to it fail.

@@ -25,14 +25,18 @@ target_link_libraries(stock_mainwindow PUBLIC stock_list stock_store_location st
     Qt6::Widgets)
 target_link_libraries(stock_gui INTERFACE stock_mainwindow)
 
-# The application id and the icon's pictures in every size, as the desktop knows them.
+# The application id and the icon's pictures in every size, as the desktop knows them. The
+# pictures are rendered at build time; resource format 1 keeps no modification times, so
+# programs built at different times are the same, byte for byte.
 target_compile_definitions(stock_mainwindow PRIVATE STOCK_APP_ID="${STOCK_APP_ID}"
                                                     STOCK_VERSION="${PROJECT_VERSION}")
 qt_add_resources(stock_mainwindow "program_icon" PREFIX "/icons" BASE ${STOCK_ICON_DIR}
-    FILES ${STOCK_ICON_IMAGES})
+    FILES ${STOCK_ICON_IMAGES} OPTIONS --format-version 1)
 # The manual the Help menu shows is the README the program was built with.
 qt_add_resources(stock_mainwindow "manual" PREFIX "/manual" BASE ${PROJECT_SOURCE_DIR}
-    FILES ${PROJECT_SOURCE_DIR}/README.md)
+    FILES ${PROJECT_SOURCE_DIR}/README.md OPTIONS --format-version 1)
 
-add_executable(stock main.cpp)
+# The program; its command line is answered before the application (and a display) starts.
+add_executable(stock main.cpp program_options.cpp)
 target_link_libraries(stock PRIVATE stock_gui)
+target_compile_definitions(stock PRIVATE STOCK_VERSION="${PROJECT_VERSION}")

@@ -14,8 +14,12 @@ constexpr auto kLongestRun = std::chrono::minutes(1);
 } // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& words, const std::string& errorFile,
-                       const std::string& outputFile) {
-    std::vector<std::string> arguments = {STOCK_CLI_PATH};
+                       const std::string& outputFile)
+    : CliProcess(STOCK_CLI_PATH, words, errorFile, outputFile) {}
+
+CliProcess::CliProcess(const std::string& program, const std::vector<std::string>& words,
+                       const std::string& errorFile, const std::string& outputFile) {
+    std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {

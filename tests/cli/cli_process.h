@@ -4,13 +4,16 @@
 #include <sys/types.h>
 #include <vector>
 
-// A stock-cli process started by a test, with its standard error going to a file.
+// A stock-cli (or stock) process started by a test, with its standard error going to a file.
 class CliProcess {
 public:
     // Starts the built stock-cli with the words after its name; its standard output goes to
     // `outputFile`, or nowhere.
     CliProcess(const std::vector<std::string>& words, const std::string& errorFile,
                const std::string& outputFile = "/dev/null");
+    // Starts another program the same way.
+    CliProcess(const std::string& program, const std::vector<std::string>& words,
+               const std::string& errorFile, const std::string& outputFile);
     // Kills the process if it still runs, and waits for it.
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
