@@ -4,8 +4,8 @@
 #include "labels/add_label_page.h"
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
+#include "labels/queue_ppd.h"
 
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
@@ -113,41 +113,12 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
 
 } // namespace
 
-int PpdDotsPerInch(const QByteArray& ppd) {
-    static const QRegularExpression defaultResolution(
-        QStringLiteral(R"(^\*DefaultResolution:\s*(\d+)(x\d+)?dpi\s*$)"),
-        QRegularExpression::MultilineOption);
-    static const QRegularExpression foomaticResolution(
-        QStringLiteral(R"(^\*FoomaticRIPOptionSetting\s+Resolution=(\d+)(x\d+)?dpi:)"),
-        QRegularExpression::MultilineOption);
-    const QString text = QString::fromLatin1(ppd);
-    for (const QRegularExpression* pattern : {&defaultResolution, &foomaticResolution}) {
-        const QRegularExpressionMatch match = pattern->match(text);
-        if (match.hasMatch()) {
-            return match.captured(1).toInt();
-        }
-    }
-    return 0;
-}
-
-std::vector<double> PpdPageLengths(const QByteArray& ppd) {
-    static const QRegularExpression dimension(
-        QStringLiteral(R"(^\*PaperDimension\s+[^:]*:\s*"([0-9.]+)\s+([0-9.]+)\")"),
-        QRegularExpression::MultilineOption);
-    std::vector<double> lengths;
-    auto matches = dimension.globalMatch(QString::fromLatin1(ppd));
-    while (matches.hasNext()) {
-        lengths.push_back(matches.next().captured(2).toDouble());
-    }
-    return lengths;
-}
-
 std::vector<int> PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
                                     const LabelPrintChoice& choice, const TextMeasurer& measurer) {
     const DestPointer dest = FindQueue(queue);
     const QByteArray ppd = QueuePpd(*dest);
     const LabelReport laidOut =
-        LayOutForPrinter(report, DotGrid(PpdDotsPerInch(ppd), PpdPageLengths(ppd)), measurer);
+        LayOutForPrinter(report, DotGrid(PpdResolution(ppd).Along, PpdPageLengths(ppd)), measurer);
     const int last =
         choice.Last < 0 ? laidOut.PageCount() - 1 : std::min(choice.Last, laidOut.PageCount() - 1);
     std::vector<int> jobs;

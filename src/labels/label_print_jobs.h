@@ -15,13 +15,6 @@ struct LabelPrintChoice {
     int Last = -1;
 };
 
-// The resolution a queue's PPD names: its default resolution, or else the one its Foomatic
-// driver renders at (as the tape printers' PPDs give it); 0 when it names none.
-int PpdDotsPerInch(const QByteArray& ppd);
-
-// The lengths in points of the page sizes a PPD names (its PaperDimension entries).
-std::vector<double> PpdPageLengths(const QByteArray& ppd);
-
 // Sends each chosen label to the CUPS queue as a print job of its own, on custom paper of the
 // label's own length, laid out again for the queue's resolution so that every bar falls on
 // whole printer dots, and clear of the page lengths its PPD names. Returns the IDs of the jobs the

@@ -4,6 +4,7 @@
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
 #include "labels/label_print_jobs.h"
+#include "labels/queue_ppd.h"
 #include "labels/text_measure.h"
 #include "ptouch_raster.h"
 #include "support/cups_scheduler.h"
@@ -35,12 +36,14 @@ const BreakingLabel kBreakingLabels[] = {
     {"Ä-Material", "Ä-100", "-100"},
 };
 
-// A P-touch model of the driver, the resolution its PPD names, and a tape.
+// A P-touch model of the driver, the resolution its PPD names along the tape and across it,
+// a tape, and the queue's options.
 struct TapePrinter {
     const char* Name;
     const char* Model;
-    int Dpi;
+    PrintResolution Dpi;
     LabelTape Tape;
+    std::vector<std::string> Options = {};
 };
 
 // The widths of the dark runs along one row of the picture, from column `from` up to `to`.
@@ -60,7 +63,8 @@ std::vector<int> RunWidths(const QImage& picture, int row, int from, int to) {
 }
 
 // Whether some row of pins crosses the page's bars with each bar exactly its units of whole
-// dots wide. The driver may feed the label either end first, so both directions count.
+// dots wide, at `dpi` dots along the tape. The driver may feed the label either end first, so both
+// directions count.
 bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) {
     const LabelBarcode& barcode = page.Barcodes[0];
     const int unitDots = static_cast<int>(std::lround(barcode.Zoom * dpi / 96));
@@ -99,6 +103,10 @@ int InkHeight(const QImage& picture) {
     return last - first + 1;
 }
 
+constexpr const char* kPtP700 = "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd";
+constexpr const char* kPtP900W = "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd";
+constexpr const char* kPtP950NW = "ptouch:0/ppd/ptouch-driver/Brother-PT-P950NW-ptouch-pt.ppd";
+
 void PrintTo(const TapePrinter& printer, std::ostream* out) {
     *out << printer.Name;
 }
@@ -109,7 +117,7 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable("zbarimg").isEmpty())
             << "zbarimg (zbar-tools) is needed";
         Scheduler = std::make_unique<CupsScheduler>();
-        Scheduler->AddQueue(GetParam().Name, GetParam().Model);
+        Scheduler->AddQueue(GetParam().Name, GetParam().Model, GetParam().Options);
     }
 
     // What zbar reads in the picture, Code 39 only, as it is: no scaling, no blur.
@@ -156,14 +164,15 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
 
     // The pages as the printer got them: laid out for its dots, clear of its PPD's page sizes.
     const QByteArray ppd = Scheduler->QueuePpd(printer.Name);
-    ASSERT_EQ(PpdDotsPerInch(ppd), printer.Dpi);
+    ASSERT_EQ(PpdResolution(ppd).Along, printer.Dpi.Along);
+    ASSERT_EQ(PpdResolution(ppd).Across, printer.Dpi.Across);
     const LabelReport printed =
-        LayOutForPrinter(report, DotGrid(printer.Dpi, PpdPageLengths(ppd)), measurer);
+        LayOutForPrinter(report, DotGrid(printer.Dpi.Along, PpdPageLengths(ppd)), measurer);
     for (std::size_t index = 0; index < captured.size(); ++index) {
         const BreakingLabel& label = labels[index];
         const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
         ASSERT_EQ(pages.size(), 1u) << label.SerialNo;
-        const double length = pages[0].width() * 25.4 / printer.Dpi;
+        const double length = pages[0].width() * 25.4 / printer.Dpi.Along;
         const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
         EXPECT_NEAR(length, paper, 1.0) << label.SerialNo;
         // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
@@ -173,8 +182,8 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         // Everything printed lies between the tape's margins: nothing runs off the tape or is
         // cut at its edge.
         const double between = page.PaperHeight - page.TopMargin - page.BottomMargin;
-        EXPECT_LE(InkHeight(pages[0]) * 25.4 / printer.Dpi, between + 0.2) << label.SerialNo;
-        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi)) << label.SerialNo;
+        EXPECT_LE(InkHeight(pages[0]) * 25.4 / printer.Dpi.Across, between + 0.2) << label.SerialNo;
+        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi.Along)) << label.SerialNo;
         EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
             << label.SerialNo << " on " << printer.Name;
     }
@@ -182,15 +191,25 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
 
 INSTANTIATE_TEST_SUITE_P(
     Printers, TapePrinterTest,
-    ::testing::Values(
-        TapePrinter{"PT_P700_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
-                    LabelTape::Tape12mm},
-        TapePrinter{"PT_P700_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd", 180,
-                    LabelTape::Tape9mm},
-        TapePrinter{"PT_P900W_12mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
-                    360, LabelTape::Tape12mm},
-        TapePrinter{"PT_P900W_9mm", "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd",
-                    360, LabelTape::Tape9mm}),
+    ::testing::Values(TapePrinter{"PT_P700_12mm", kPtP700, {180, 180}, LabelTape::Tape12mm},
+                      TapePrinter{"PT_P700_9mm", kPtP700, {180, 180}, LabelTape::Tape9mm},
+                      TapePrinter{"PT_P900W_12mm", kPtP900W, {360, 360}, LabelTape::Tape12mm},
+                      TapePrinter{"PT_P900W_9mm", kPtP900W, {360, 360}, LabelTape::Tape9mm},
+                      TapePrinter{"PT_P900W_360x720_12mm",
+                                  kPtP900W,
+                                  {720, 360},
+                                  LabelTape::Tape12mm,
+                                  {"Resolution=360x720dpi"}},
+                      TapePrinter{"PT_P950NW_360x180_12mm",
+                                  kPtP950NW,
+                                  {180, 360},
+                                  LabelTape::Tape12mm,
+                                  {"Resolution=360x180dpi"}},
+                      TapePrinter{"PT_P950NW_360x180_9mm",
+                                  kPtP950NW,
+                                  {180, 360},
+                                  LabelTape::Tape9mm,
+                                  {"Resolution=360x180dpi"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
