@@ -70,12 +70,19 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     second.Top = lineHeight;
     page.Texts = {first, second};
 
+    const double rightMargin = page.RightMargin * kPixelsPerMm;
     LabelBarcode barcode(serialNo, wideBarRatio);
+    // A serial number of only characters Code 39 cannot encode would get start and stop
+    // characters alone, which no scanner reads: its label keeps its texts and gets no bars.
+    if (barcode.Data().isEmpty() && !barcode.Symbol().Lost.isEmpty()) {
+        page.PaperWidth = grid.SnapLengthInMm(leftMargin + textWidth + rightMargin);
+        return page;
+    }
     barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
     const double serialWidth =
-        barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+        barcode.Data().isEmpty() ? 0 : measurer.WidestLine(barcode.Data(), barcode.Font);
     const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(serialWidth);
     // The gap before the bars and the barcode object's width for a narrow unit: never narrower
     // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
@@ -85,7 +92,7 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     const auto widthFor = [&](double unit) {
         const double bars = barcode.Symbol().Units * unit;
         const double textBeside =
-            barcode.Text().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
+            barcode.Data().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
         return std::max({sharedWidth, bars + kQuietZoneUnits * unit, textBeside});
     };
     barcode.Zoom = grid.NarrowUnit();
@@ -99,7 +106,6 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     const DotGrid pageGrid(0);
     const double previewRight =
         textWidth + gapBefore(pageGrid.NarrowUnit()) + widthFor(pageGrid.NarrowUnit());
-    const double rightMargin = page.RightMargin * kPixelsPerMm;
     page.PaperWidth = grid.SnapLengthInMm(
         leftMargin + std::max(barcode.Left + barcode.Width, previewRight) + rightMargin);
     return page;
@@ -146,16 +152,19 @@ LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
     return laidOut;
 }
 
+QString LostCharacters(const LabelPage& page) {
+    return BuildCode39(page.Content.SerialNo, page.Content.Options.WideBarRatio).Lost;
+}
+
 QStringList LabelLosingCharacters(const LabelPage& page, int index) {
-    QStringList labels;
-    for (const LabelBarcode& barcode : page.Barcodes) {
-        if (!barcode.Symbol().Lost.isEmpty()) {
-            labels << QStringLiteral("label %1, \"%2\": \"%3\"")
-                          .arg(index + 1)
-                          .arg(barcode.Text(), barcode.Symbol().Lost);
-        }
+    const QString lost = LostCharacters(page);
+    if (lost.isEmpty()) {
+        return {};
     }
-    return labels;
+    return {QStringLiteral("label %1, \"%2\": \"%3\"%4")
+                .arg(index + 1)
+                .arg(page.Content.SerialNo, lost,
+                     page.Barcodes.empty() ? QStringLiteral(" (no barcode)") : QString())};
 }
 
 QStringList LabelsLosingCharacters(const LabelReport& report) {

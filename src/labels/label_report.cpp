@@ -14,11 +14,11 @@ LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio)
     : FText(text), FWideBarRatio(wideBarRatio), FSymbol(BuildCode39(text, wideBarRatio)) {}
 
 double LabelBarcode::MeasuredWidth(const TextMeasurer& measurer) const {
-    return MeasuredWidth(FText.isEmpty() ? 0 : measurer.WidestLine(FText, Font));
+    return MeasuredWidth(Data().isEmpty() ? 0 : measurer.WidestLine(Data(), Font));
 }
 
 double LabelBarcode::MeasuredWidth(double textWidth) const {
-    if (FText.isEmpty()) {
+    if (Data().isEmpty()) {
         return BarsWidth();
     }
     const double side = RoundHalfEven(textWidth / 2) + kBarcodeTextPadding;

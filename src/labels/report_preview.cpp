@@ -181,10 +181,12 @@ QString ReportPreviewDialog::StatusText() const {
                        .arg(PageCount())
                        .arg(english.toString(FReport.Page(FCurrentPage).PaperWidth, 'f', 1),
                             english.toString(qRound64(tape)));
-    for (const LabelBarcode& barcode : FReport.Page(FCurrentPage).Barcodes) {
-        if (!barcode.Symbol().Lost.isEmpty()) {
-            text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(barcode.Symbol().Lost);
-        }
+    const LabelPage& page = FReport.Page(FCurrentPage);
+    const QString lost = LostCharacters(page);
+    if (page.Barcodes.empty() && !lost.isEmpty()) {
+        text += QStringLiteral(" · no barcode: Code 39 cannot encode \"%1\"").arg(lost);
+    } else if (!lost.isEmpty()) {
+        text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(lost);
     }
     return text;
 }
