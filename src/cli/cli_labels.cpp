@@ -172,9 +172,19 @@ int RunLabelsCommand(const CliContext& context) {
             AddStockLabel(*request.Tape, report, *stock, options, measurer);
             warnLosingCharacters(report.Page(report.PageCount() - 1), report.PageCount() - 1);
         }
-        const auto jobs = PrintLabelsOnQueue(report, QString::fromStdString(request.Printer),
-                                             LabelPrintChoice(), measurer);
-        context.Out << jobs.size() << " labels sent to " << request.Printer << "\n";
+        const LabelQueue queue(QString::fromStdString(request.Printer));
+        // A paused queue keeps the jobs until it is resumed; one that refuses them stays an
+        // error, which Send reports.
+        if (queue.Paused() && !queue.RefusesJobs()) {
+            context.Err << "stock-cli: " << queue.Condition()
+                        << "; the labels wait there until it is resumed\n";
+        }
+        const LabelPrintChoice choice;
+        const auto jobs = queue.Send(queue.LayOut(report, measurer), choice);
+        context.Out << SentLabelsText(ChosenLabelCount(choice, report.PageCount()), queue.Name(),
+                                      jobs)
+                           .toStdString()
+                    << "\n";
         return kExitOk;
     }
     ExportStockLabelsPdf(*request.Tape, records, options, measurer, request.PdfPath,

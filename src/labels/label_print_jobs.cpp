@@ -6,44 +6,85 @@
 #include "labels/pdf_export.h"
 #include "labels/queue_ppd.h"
 
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cups/cups.h>
-#include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr int kConnectMilliseconds = 30000;
 
-struct DestDeleter {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using DestPointer = std::unique_ptr<cups_dest_t, DestDeleter>;
-
 std::string LastCupsError() {
     return cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error";
 }
 
-// Looks the queue up; a server that does not answer is told apart from a queue it does not have.
-DestPointer FindQueue(const QString& queue) {
-    const char* server = cupsServer();
-    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectMilliseconds, nullptr);
-    if (http == nullptr) {
-        throw LayerError("The print server cannot be reached at " + std::string(server) + ": " +
-                         (errno != 0 ? std::strerror(errno) : "it does not answer"));
-    }
-    httpClose(http);
-    DestPointer dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr));
-    if (!dest) {
-        throw LayerError("There is no printer queue " + Quoted(queue.toStdString()));
-    }
-    return dest;
+// The print service's address as the user would give it: a socket's path, or host and port.
+std::string ServiceAddress() {
+    const std::string server = cupsServer();
+    return server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
 }
+
+// Connects to one address of the service; empty when it answers, else the system's reason.
+std::string ConnectFailure(const http_addr_t& address) {
+    const int socketFd =
+        socket(httpAddrFamily(const_cast<http_addr_t*>(&address)), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) {
+        return std::strerror(errno);
+    }
+    fcntl(socketFd, F_SETFL, fcntl(socketFd, F_GETFL) | O_NONBLOCK);
+    int error = 0;
+    if (connect(socketFd, &address.addr,
+                static_cast<socklen_t>(httpAddrLength(const_cast<http_addr_t*>(&address)))) != 0) {
+        error = errno;
+    }
+    if (error == EINPROGRESS) {
+        pollfd wait{socketFd, POLLOUT, 0};
+        if (poll(&wait, 1, kConnectMilliseconds) <= 0) {
+            close(socketFd);
+            return "it does not answer";
+        }
+        socklen_t length = sizeof(error);
+        getsockopt(socketFd, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
+    close(socketFd);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
+} // namespace
+
+void CheckPrintService() {
+    const std::string port = std::to_string(ippPort());
+    http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.c_str());
+    const auto unreachable = [](const std::string& reason) {
+        return LayerError("The print service cannot be reached at " + ServiceAddress() + ": " +
+                          reason);
+    };
+    if (addresses == nullptr) {
+        throw unreachable("the name is not known");
+    }
+    std::string reason;
+    for (const http_addrlist_t* address = addresses; address != nullptr; address = address->next) {
+        reason = ConnectFailure(address->addr);
+        if (reason.empty()) {
+            break;
+        }
+    }
+    httpAddrFreeList(addresses);
+    if (!reason.empty()) {
+        throw unreachable(reason);
+    }
+}
+
+namespace {
 
 // The queue's PPD as the server hands it out; empty when it has none.
 QByteArray QueuePpd(const cups_dest_t& dest) {
@@ -58,6 +99,37 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
     }
     file.seek(0);
     return file.readAll();
+}
+
+// The reason the queue gives for its state, as "cupsdisable -r" sets it; the list of
+// destinations leaves it out, so it is asked for.
+QString StateMessage(const cups_dest_t& dest) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", dest.name);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-message");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_attribute_t* message =
+        response != nullptr ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)
+                            : nullptr;
+    const QString text = message != nullptr
+                             ? QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed()
+                             : QString();
+    ippDelete(response);
+    return text;
+}
+
+// The index of the last label a choice prints.
+int LastChosen(const LabelPrintChoice& choice, int pageCount) {
+    return choice.Last < 0 ? pageCount - 1 : std::min(choice.Last, pageCount - 1);
+}
+
+QString DestOption(const cups_dest_t& dest, const char* name) {
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    return value != nullptr ? QString::fromUtf8(value) : QString();
 }
 
 // One label as a PDF document of one page, made as every label PDF is.
@@ -113,17 +185,81 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
 
 } // namespace
 
-std::vector<int> PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
-                                    const LabelPrintChoice& choice, const TextMeasurer& measurer) {
-    const DestPointer dest = FindQueue(queue);
-    const QByteArray ppd = QueuePpd(*dest);
-    const LabelReport laidOut =
-        LayOutForPrinter(report, DotGrid(PpdResolution(ppd).Along, PpdPageLengths(ppd)), measurer);
-    const int last =
-        choice.Last < 0 ? laidOut.PageCount() - 1 : std::min(choice.Last, laidOut.PageCount() - 1);
+LabelQueue::LabelQueue(const QString& name) : FName(name) {
+    CheckPrintService();
+    FDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (FDest == nullptr) {
+        throw LayerError("There is no printer queue " + Quoted(name.toStdString()));
+    }
+    FPaused = DestOption(*FDest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
+    FRefusesJobs = DestOption(*FDest, "printer-is-accepting-jobs") == QLatin1String("false");
+    FReason = StateMessage(*FDest);
+    FPpd = QueuePpd(*FDest);
+}
+
+LabelQueue::~LabelQueue() {
+    cupsFreeDests(1, FDest);
+}
+
+std::string LabelQueue::Condition() const {
+    if (!FPaused && !FRefusesJobs) {
+        return {};
+    }
+    std::string condition = "The printer queue " + Quoted(FName.toStdString()) +
+                            (FRefusesJobs ? " refuses jobs" : " is paused");
+    if (!FReason.isEmpty()) {
+        condition += ": " + FReason.toStdString();
+    }
+    return condition;
+}
+
+DotGrid LabelQueue::Grid() const {
+    return DotGrid(PpdResolution(FPpd).Along, PpdPageLengths(FPpd));
+}
+
+LabelReport LabelQueue::LayOut(const LabelReport& report, const TextMeasurer& measurer) const {
+    return LayOutForPrinter(report, Grid(), measurer);
+}
+
+std::vector<int> LabelQueue::Send(const LabelReport& laidOut,
+                                  const LabelPrintChoice& choice) const {
+    if (FRefusesJobs) {
+        throw LayerError(Condition());
+    }
+    const int first = std::max(0, choice.First);
+    const int last = LastChosen(choice, laidOut.PageCount());
+    // Collated copies are whole sets of one-copy jobs; otherwise each label's job carries all
+    // its copies.
+    const int sets = choice.Collate ? std::max(1, choice.Copies) : 1;
+    const int copiesPerJob = choice.Collate ? 1 : choice.Copies;
     std::vector<int> jobs;
-    for (int index = std::max(0, choice.First); index <= last; ++index) {
-        jobs.push_back(SendLabel(*dest, laidOut, index, choice.Copies));
+    for (int set = 0; set < sets; ++set) {
+        for (int index = first; index <= last; ++index) {
+            jobs.push_back(SendLabel(*FDest, laidOut, index, copiesPerJob));
+        }
     }
     return jobs;
+}
+
+QString SentLabelsText(int labels, const QString& queue, const std::vector<int>& jobs) {
+    QStringList runs;
+    for (std::size_t at = 0; at < jobs.size();) {
+        std::size_t end = at;
+        while (end + 1 < jobs.size() && jobs[end + 1] == jobs[end] + 1) {
+            ++end;
+        }
+        runs << (end == at ? QString::number(jobs[at])
+                           : QStringLiteral("%1–%2").arg(jobs[at]).arg(jobs[end]));
+        at = end + 1;
+    }
+    return QStringLiteral("%1 %2 sent to %3, %4 %5")
+        .arg(labels)
+        .arg(labels == 1 ? QStringLiteral("label") : QStringLiteral("labels"), queue,
+             jobs.size() == 1 ? QStringLiteral("job") : QStringLiteral("jobs"),
+             runs.join(QStringLiteral(", ")));
+}
+
+int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount) {
+    return std::max(0, LastChosen(choice, pageCount) - std::max(0, choice.First) + 1) *
+           std::max(1, choice.Copies);
 }

@@ -15,9 +15,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -181,6 +183,9 @@ QString ReportPreviewDialog::StatusText() const {
                        .arg(PageCount())
                        .arg(english.toString(FReport.Page(FCurrentPage).PaperWidth, 'f', 1),
                             english.toString(qRound64(tape)));
+    if (!FSentText.isEmpty()) {
+        text += QStringLiteral(" · ") + FSentText;
+    }
     const LabelPage& page = FReport.Page(FCurrentPage);
     const QString lost = LostCharacters(page);
     if (page.Barcodes.empty() && !lost.isEmpty()) {
@@ -191,8 +196,29 @@ QString ReportPreviewDialog::StatusText() const {
     return text;
 }
 
+bool ReportPreviewDialog::PrintAnyway(const LabelQueue& queue) {
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Printer paused"),
+                         QString::fromStdString(queue.Condition()) +
+                             QStringLiteral(".\nThe labels wait in the queue until it is resumed."),
+                         QMessageBox::NoButton, this);
+    QPushButton* printAnyway =
+        question.addButton(QStringLiteral("Print anyway"), QMessageBox::AcceptRole);
+    printAnyway->setObjectName(QStringLiteral("btn_PrintAnyway"));
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    question.setDefaultButton(cancel);
+    FRunner.RunModal(question);
+    return question.clickedButton() == printAnyway;
+}
+
 void ReportPreviewDialog::Print() {
     if (PageCount() == 0) {
+        return;
+    }
+    try {
+        CheckPrintService();
+    } catch (const LayerError& error) {
+        FRunner.ShowMessage(this, QString::fromStdString(error.what()));
         return;
     }
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -222,12 +248,24 @@ void ReportPreviewDialog::Print() {
     }
     LabelPrintChoice choice;
     choice.Copies = printer.copyCount();
+    choice.Collate = printer.collateCopies();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         choice.First = printer.fromPage() - 1;
         choice.Last = printer.toPage() - 1;
     }
     try {
-        PrintLabelsOnQueue(FReport, printer.printerName(), choice, FontMetricsMeasurer());
+        const LabelQueue queue(printer.printerName());
+        if (queue.RefusesJobs()) {
+            FRunner.ShowMessage(this, QString::fromStdString(queue.Condition()));
+            return;
+        }
+        if (queue.Paused() && !PrintAnyway(queue)) {
+            return;
+        }
+        const std::vector<int> jobs =
+            queue.Send(queue.LayOut(FReport, FontMetricsMeasurer()), choice);
+        FSentText = SentLabelsText(ChosenLabelCount(choice, PageCount()), queue.Name(), jobs);
+        Refresh();
     } catch (const LayerError& error) {
         FRunner.ShowMessage(this, QString::fromStdString(error.what()));
     }

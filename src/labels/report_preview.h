@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class DialogRunner;
+class LabelQueue;
 class LabelReport;
 class QLabel;
 class QScrollArea;
@@ -30,17 +31,20 @@ public:
     void WholePage();
     // Asks for the printer, the copies and the labels through the print dialog and sends each
     // label to the printer as a job of its own, on paper of its own length and on the printer's
-    // dot grid. Says so when no printer is set up, and names the labels whose barcodes leave
-    // characters out before the dialog opens.
+    // dot grid. Says so when the print service cannot be reached or no printer is set up, and
+    // names the labels whose barcodes leave characters out before the dialog opens. A queue
+    // that refuses jobs is named with its reason; for a paused one the user chooses between
+    // Print anyway and Cancel. The status line then names the queue and the jobs sent.
     void Print();
     // "Label 3 of 40 · 71.6 mm · 2,864 mm of tape": the page shown, its length and the tape
-    // the whole report takes.
+    // the whole report takes, then the jobs last sent ("40 labels sent to PT-P700, jobs 112–151").
     QString StatusText() const;
     // Asks for a file name and writes the labels there as a PDF document.
     void ExportPdf();
 
 private:
     void BuildToolBar();
+    bool PrintAnyway(const LabelQueue& queue);
     void Refresh();
     QSizeF PaperSize() const;
     QSizeF ViewSize() const;
@@ -54,6 +58,7 @@ private:
     QSpinBox* FPageNumber = nullptr;
     QLabel* FZoomText = nullptr;
     QLabel* FStatusText = nullptr;
+    QString FSentText;
 };
 
 // Opens the preview of the report modally through the runner and returns when it is closed.

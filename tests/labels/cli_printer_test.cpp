@@ -63,7 +63,8 @@ TEST_F(CliPrinter, PrintsOneJobPerLabelAtItsOwnLengthAsThePreviewWould) {
                    std::to_string(longSerial) + "," + std::to_string(shortSerial)}),
               0)
         << Err;
-    EXPECT_EQ(Out, "2 labels sent to " + std::string(kQueue) + "\n");
+    // The scheduler numbers its jobs from 1.
+    EXPECT_EQ(Out, "2 labels sent to " + std::string(kQueue) + ", jobs 1–2\n");
     EXPECT_EQ(Err, "");
 
     // The labels the options dialog would build from its initial values, in the store's order.
@@ -91,18 +92,14 @@ TEST_F(CliPrinter, EachFailureIsOneLineAndExitsOne) {
     {
         CupsScheduler scheduler;
         scheduler.AddQueue(kQueue, kModel);
-        scheduler.RejectJobs(kQueue);
+        scheduler.RejectJobs(kQueue, "tape being changed");
         EXPECT_EQ(Run({"--tape", "12", "--printer", "NoSuchQueue", "--ids", id}), 1);
         EXPECT_EQ(Err, "stock-cli: There is no printer queue \"NoSuchQueue\"\n");
         EXPECT_EQ(Out, "");
 
         EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
-        EXPECT_EQ(Err.rfind("stock-cli: The printer queue \"" + std::string(kQueue) +
-                                "\" refused label 1: ",
-                            0),
-                  0u)
-            << Err;
-        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+        EXPECT_EQ(Err, "stock-cli: The printer queue \"" + std::string(kQueue) +
+                           "\" refuses jobs: tape being changed\n");
         ASSERT_TRUE(scheduler.WaitForJobs());
         EXPECT_TRUE(scheduler.CapturedJobs(kQueue).empty());
     }
@@ -111,9 +108,29 @@ TEST_F(CliPrinter, EachFailureIsOneLineAndExitsOne) {
     setenv("CUPS_SERVER", gone.c_str(), 1);
     EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
     unsetenv("CUPS_SERVER");
-    EXPECT_EQ(Err.rfind("stock-cli: The print server cannot be reached at " + gone + ": ", 0), 0u)
+    EXPECT_EQ(Err, "stock-cli: The print service cannot be reached at " + gone +
+                       ": No such file or directory\n");
+    // A port nothing listens on: the address keeps its port, and the reason is the system's.
+    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(Err, "stock-cli: The print service cannot be reached at 127.0.0.1:1: Connection "
+                   "refused\n");
+}
+
+TEST_F(CliPrinter, APausedQueueKeepsTheJobsAndTheWarningGivesItsReason) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue(kQueue, kModel);
+    scheduler.Pause(kQueue, "paper out");
+    ASSERT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", std::to_string(Add("S1"))}), 0)
         << Err;
-    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    EXPECT_EQ(Err, "stock-cli: The printer queue \"" + std::string(kQueue) +
+                       "\" is paused: paper out; the labels wait there until it is resumed\n");
+    EXPECT_EQ(Out, "1 label sent to " + std::string(kQueue) + ", job 1\n");
+    EXPECT_TRUE(scheduler.CapturedJobs(kQueue).empty());
+    scheduler.Resume(kQueue);
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_EQ(scheduler.CapturedJobs(kQueue).size(), 1u);
 }
 
 } // namespace

@@ -155,8 +155,8 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         }
     }
 
-    const std::vector<int> jobs =
-        PrintLabelsOnQueue(report, printer.Name, LabelPrintChoice(), measurer);
+    const LabelQueue queue(printer.Name);
+    const std::vector<int> jobs = queue.Send(queue.LayOut(report, measurer), LabelPrintChoice());
     ASSERT_EQ(jobs.size(), labels.size());
     ASSERT_TRUE(Scheduler->WaitForJobs()) << Scheduler->ErrorLog();
     const std::vector<QByteArray> captured = Scheduler->CapturedJobs(printer.Name);

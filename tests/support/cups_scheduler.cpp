@@ -191,8 +191,22 @@ QByteArray CupsScheduler::QueuePpd(const std::string& queue) const {
     return QByteArray(ppd.data(), static_cast<qsizetype>(ppd.size()));
 }
 
-void CupsScheduler::RejectJobs(const std::string& queue) {
-    RunAdministration("cupsreject",
+void CupsScheduler::RejectJobs(const std::string& queue, const std::string& reason) {
+    QStringList arguments = {"-h", QString::fromStdString(FSocket)};
+    if (!reason.empty()) {
+        arguments << "-r" << QString::fromStdString(reason);
+    }
+    RunAdministration("cupsreject", arguments << QString::fromStdString(queue));
+}
+
+void CupsScheduler::Pause(const std::string& queue, const std::string& reason) {
+    RunAdministration("cupsdisable",
+                      {"-h", QString::fromStdString(FSocket), "-r", QString::fromStdString(reason),
+                       QString::fromStdString(queue)});
+}
+
+void CupsScheduler::Resume(const std::string& queue) {
+    RunAdministration("cupsenable",
                       {"-h", QString::fromStdString(FSocket), QString::fromStdString(queue)});
 }
 
