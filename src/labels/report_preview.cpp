@@ -12,6 +12,7 @@
 #include "labels/text_measure.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -80,6 +81,15 @@ void ReportPreviewDialog::BuildToolBar() {
               &ReportPreviewDialog::Print);
     addAction("act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
               &ReportPreviewDialog::ExportPdf);
+    // The printer the pages are shown for: none shows them as a PDF file has them.
+    FPrinterChoice = new QComboBox(toolBar);
+    FPrinterChoice->setObjectName(QStringLiteral("cbobx_Printer"));
+    FPrinterChoice->addItem(QStringLiteral("No printer"));
+    FPrinterChoice->addItems(QPrinterInfo::availablePrinterNames());
+    connect(FPrinterChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ChoosePrinter(index > 0 ? FPrinterChoice->itemText(index) : QString());
+    });
+    toolBar->addWidget(FPrinterChoice);
     toolBar->addSeparator();
     addAction("act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
               &ReportPreviewDialog::ZoomIn);
@@ -120,6 +130,35 @@ int ReportPreviewDialog::PageCount() const {
     return FReport.PageCount();
 }
 
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+const LabelReport& ReportPreviewDialog::Shown() const {
+    return FPrinterPages ? *FPrinterPages : FReport;
+}
+
+void ReportPreviewDialog::ChoosePrinter(const QString& queue) {
+    FPrinterPages.reset();
+    FPrinterName.clear();
+    if (!queue.isEmpty()) {
+        try {
+            const LabelQueue printer(queue);
+            FPrinterPages =
+                std::make_unique<LabelReport>(printer.LayOut(FReport, FontMetricsMeasurer()));
+            FPrinterName = queue;
+        } catch (const LayerError& error) {
+            FRunner.ShowMessage(this, QString::fromStdString(error.what()));
+        }
+    }
+    const QSignalBlocker blocker(FPrinterChoice);
+    int index = FPrinterName.isEmpty() ? 0 : FPrinterChoice->findText(FPrinterName);
+    if (index < 0) {
+        FPrinterChoice->addItem(FPrinterName);
+        index = FPrinterChoice->count() - 1;
+    }
+    FPrinterChoice->setCurrentIndex(index);
+    Refresh();
+}
+
 void ReportPreviewDialog::ShowPage(int index) {
     FCurrentPage = std::clamp(index, 0, std::max(0, PageCount() - 1));
     Refresh();
@@ -141,7 +180,7 @@ void ReportPreviewDialog::ZoomOut() {
 }
 
 QSizeF ReportPreviewDialog::PaperSize() const {
-    return PageCount() > 0 ? PaperSizeInPixels(FReport.Page(FCurrentPage)) : QSizeF(1, 1);
+    return PageCount() > 0 ? PaperSizeInPixels(Shown().Page(FCurrentPage)) : QSizeF(1, 1);
 }
 
 QSizeF ReportPreviewDialog::ViewSize() const {
@@ -161,7 +200,7 @@ void ReportPreviewDialog::WholePage() {
 }
 
 void ReportPreviewDialog::Refresh() {
-    FPageView->SetPage(PageCount() > 0 ? &FReport.Page(FCurrentPage) : nullptr, FZoom);
+    FPageView->SetPage(PageCount() > 0 ? &Shown().Page(FCurrentPage) : nullptr, FZoom);
     const QSignalBlocker blocker(FPageNumber);
     FPageNumber->setValue(FCurrentPage + 1);
     FZoomText->setText(QStringLiteral("%1 %").arg(qRound(FZoom * 100)));
@@ -174,19 +213,22 @@ QString ReportPreviewDialog::StatusText() const {
     }
     double tape = 0;
     for (int page = 0; page < PageCount(); ++page) {
-        tape += FReport.Page(page).PaperWidth;
+        tape += Shown().Page(page).PaperWidth;
     }
     // The program's texts are English, and so are their numbers: 2,864.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QString text = QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
                        .arg(FCurrentPage + 1)
                        .arg(PageCount())
-                       .arg(english.toString(FReport.Page(FCurrentPage).PaperWidth, 'f', 1),
+                       .arg(english.toString(Shown().Page(FCurrentPage).PaperWidth, 'f', 1),
                             english.toString(qRound64(tape)));
+    if (FPrinterPages) {
+        text += QStringLiteral(" on ") + FPrinterName;
+    }
     if (!FSentText.isEmpty()) {
         text += QStringLiteral(" · ") + FSentText;
     }
-    const LabelPage& page = FReport.Page(FCurrentPage);
+    const LabelPage& page = Shown().Page(FCurrentPage);
     const QString lost = LostCharacters(page);
     if (page.Barcodes.empty() && !lost.isEmpty()) {
         text += QStringLiteral(" · no barcode: Code 39 cannot encode \"%1\"").arg(lost);
@@ -234,6 +276,9 @@ void ReportPreviewDialog::Print() {
                                       losing.join(QLatin1Char('\n')));
     }
     QPrinter printer(QPrinter::HighResolution);
+    if (!FPrinterName.isEmpty()) {
+        printer.setPrinterName(FPrinterName);
+    }
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, PageCount());
     if (FRunner.RunModal(dialog) != QDialog::Accepted) {
@@ -265,6 +310,10 @@ void ReportPreviewDialog::Print() {
         const std::vector<int> jobs =
             queue.Send(queue.LayOut(FReport, FontMetricsMeasurer()), choice);
         FSentText = SentLabelsText(ChosenLabelCount(choice, PageCount()), queue.Name(), jobs);
+        // From now on the pages show as that printer prints them.
+        if (queue.Name() != FPrinterName) {
+            ChoosePrinter(queue.Name());
+        }
         Refresh();
     } catch (const LayerError& error) {
         FRunner.ShowMessage(this, QString::fromStdString(error.what()));

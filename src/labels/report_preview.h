@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class DialogRunner;
 class LabelQueue;
+class QComboBox;
 class LabelReport;
 class QLabel;
 class QScrollArea;
@@ -16,6 +18,7 @@ class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     ReportPreviewDialog(const LabelReport& report, DialogRunner& runner, QWidget* parent);
+    ~ReportPreviewDialog() override;
 
     int PageCount() const;
     // The index of the page shown, from 0.
@@ -23,6 +26,11 @@ public:
     double Zoom() const { return FZoom; }
 
     void ShowPage(int index);
+    // Shows the pages as that queue will print them, on its dot grid at the length it gives
+    // them; an empty name shows them as a PDF file has them. A queue that cannot be found is
+    // named in a message and leaves none chosen.
+    void ChoosePrinter(const QString& queue);
+    const QString& PrinterName() const { return FPrinterName; }
     void SetZoom(double zoom);
     void ZoomIn();
     void ZoomOut();
@@ -37,7 +45,8 @@ public:
     // Print anyway and Cancel. The status line then names the queue and the jobs sent.
     void Print();
     // "Label 3 of 40 · 71.6 mm · 2,864 mm of tape": the page shown, its length and the tape
-    // the whole report takes, then the jobs last sent ("40 labels sent to PT-P700, jobs 112–151").
+    // the whole report takes, the printer they are shown for, then the jobs last sent ("40 labels
+    // sent to PT-P700, jobs 112–151").
     QString StatusText() const;
     // Asks for a file name and writes the labels there as a PDF document.
     void ExportPdf();
@@ -47,6 +56,8 @@ private:
     bool PrintAnyway(const LabelQueue& queue);
     void Refresh();
     QSizeF PaperSize() const;
+    // The pages shown: laid out for the chosen printer, or as the report has them.
+    const LabelReport& Shown() const;
     QSizeF ViewSize() const;
 
     const LabelReport& FReport;
@@ -59,6 +70,9 @@ private:
     QLabel* FZoomText = nullptr;
     QLabel* FStatusText = nullptr;
     QString FSentText;
+    QComboBox* FPrinterChoice = nullptr;
+    QString FPrinterName;
+    std::unique_ptr<LabelReport> FPrinterPages;
 };
 
 // Opens the preview of the report modally through the runner and returns when it is closed.

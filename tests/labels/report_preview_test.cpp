@@ -2,6 +2,7 @@
 #include "label_gui_fixture.h"
 #include "labels/add_label_page.h"
 #include "labels/label_page_view.h"
+#include "labels/label_print_jobs.h"
 #include "labels/page_renderer.h"
 #include "labels/report_preview.h"
 #include "labels/text_measure.h"
@@ -10,8 +11,10 @@
 #include "support/cups_scheduler.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -167,6 +170,53 @@ TEST_F(ReportPreview, PrintsEachChosenLabelAsAJobOfItsOwnLengthWithTheChosenCopi
                 << job;
         }
     }
+}
+
+// With a printer chosen the preview shows each label as that printer prints it: on its dot grid,
+// at the length that comes out of it, within one dot.
+TEST_F(ReportPreview, WithAPrinterChosenThePagesShowAsTheyPrint) {
+    CupsScheduler scheduler;
+    const std::string queue = "PT_P900W";
+    scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    auto* printers = preview.findChild<QComboBox*>("cbobx_Printer");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_EQ(printers->count(), 2);
+    EXPECT_EQ(printers->itemText(0), "No printer");
+    const QString pdfStatus = preview.StatusText();
+    printers->setCurrentIndex(1);
+    EXPECT_EQ(preview.PrinterName(), "PT_P900W");
+    const FontMetricsMeasurer measurer;
+    const LabelReport printed = LabelQueue("PT_P900W").LayOut(Report, measurer);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (int page = 0; page < preview.PageCount(); ++page) {
+        preview.ShowPage(page);
+        EXPECT_TRUE(preview.StatusText().contains(
+            QStringLiteral(" · %1 mm · ")
+                .arg(english.toString(printed.Page(page).PaperWidth, 'f', 1))))
+            << preview.StatusText().toStdString();
+        EXPECT_TRUE(preview.StatusText().contains(" of tape on PT_P900W"));
+    }
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        EXPECT_EQ(dynamic_cast<QPrintDialog&>(dialog).printer()->printerName(), "PT_P900W");
+        dialog.accept();
+    });
+    Trigger(preview, "act_Print");
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    const std::vector<QByteArray> jobs = scheduler.CapturedJobs(queue);
+    ASSERT_EQ(jobs.size(), 3u) << scheduler.ErrorLog();
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const std::vector<QImage> pages = DecodePtouchRaster(jobs[job]);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].width() * 25.4 / 360, printed.Page(static_cast<int>(job)).PaperWidth,
+                    25.4 / 360 + 1e-9)
+            << job;
+    }
+
+    printers->setCurrentIndex(0);
+    preview.ShowPage(0);
+    EXPECT_EQ(preview.PrinterName(), "");
+    EXPECT_TRUE(preview.StatusText().startsWith(pdfStatus)) << preview.StatusText().toStdString();
 }
 
 TEST_F(ReportPreview, CollatedCopiesComeOutAsWholeSets) {
