@@ -21,10 +21,11 @@ constexpr int kQuietZoneUnits = 10;
 // The layout fills the 10 mm between the margins of 12 mm tape.
 constexpr double kContentHeightMm = 10;
 
-// The share of the 12 mm layout's height that fits between the tape's margins.
-double HeightScale(LabelTape tape) {
+// The height the layout fills: between the tape's margins, and within the band the printer's
+// head prints where that is narrower.
+double ContentHeightMm(LabelTape tape, const DotGrid& grid) {
     const double between = static_cast<double>(tape) - 2 * kTopBottomMarginMm;
-    return std::min(1.0, between / kContentHeightMm);
+    return grid.BandMm() > 0 ? std::min(between, grid.BandMm()) : between;
 }
 
 LabelText TextLine(const QString& text, const QString& fontName, bool bold, double fontSize,
@@ -42,7 +43,9 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
                           const QString& barcodeFontName, bool textBold, bool barcodeBold,
                           int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
                           const DotGrid& grid) {
-    const double scale = HeightScale(tape);
+    const double content = ContentHeightMm(tape, grid);
+    // The share of the 12 mm layout's height that fits.
+    const double scale = std::min(1.0, content / kContentHeightMm);
     LabelPage page;
     page.Content = {
         tape,
@@ -53,9 +56,9 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
     page.PaperHeight = static_cast<double>(tape);
-    page.BottomMargin = kTopBottomMarginMm;
+    page.BottomMargin = (page.PaperHeight - content) / 2;
     page.LeftMargin = kSideMarginMm;
-    page.TopMargin = kTopBottomMarginMm;
+    page.TopMargin = page.BottomMargin;
     page.RightMargin = kSideMarginMm;
     const double leftMargin = page.LeftMargin * kPixelsPerMm;
 

@@ -101,6 +101,23 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
     return file.readAll();
 }
 
+// The narrowest band across the tape a label's texts and bars still fit, in millimetres: less
+// than the 7 mm of 9 mm tape leaves the texts too small to read.
+constexpr double kNarrowestBandMm = 7;
+
+// The width of a tape in whole points, as a label's PDF page has it.
+double TapePoints(LabelTape tape) {
+    LabelPage page;
+    page.Orientation = LabelOrientation::Landscape;
+    page.PaperHeight = static_cast<double>(tape);
+    page.PaperWidth = 100;
+    return PaperLayout(page).pageSize().sizePoints().width();
+}
+
+std::string OneDecimal(double number) {
+    return QString::number(number, 'f', 1).toStdString();
+}
+
 // The reason the queue gives for its state, as "cupsdisable -r" sets it; the list of
 // destinations leaves it out, so it is asked for.
 QString StateMessage(const cups_dest_t& dest) {
@@ -213,18 +230,59 @@ std::string LabelQueue::Condition() const {
     return condition;
 }
 
-DotGrid LabelQueue::Grid() const {
-    return DotGrid(PpdResolution(FPpd).Along, PpdPageLengths(FPpd));
+DotGrid LabelQueue::Grid(LabelTape tape) const {
+    const PrintResolution resolution = PpdResolution(FPpd);
+    return DotGrid(resolution.Along, PpdPageLengths(FPpd))
+        .WithBand(PpdPrintedBandMm(FPpd, TapePoints(tape), resolution.Across));
 }
 
 LabelReport LabelQueue::LayOut(const LabelReport& report, const TextMeasurer& measurer) const {
-    return LayOutForPrinter(report, Grid(), measurer);
+    if (report.PageCount() == 0) {
+        return {};
+    }
+    return LayOutForPrinter(report, Grid(report.Page(0).Content.Tape), measurer);
+}
+
+std::string LabelQueue::Unfit(const LabelReport& laidOut) const {
+    if (laidOut.PageCount() == 0) {
+        return {};
+    }
+    const std::string queue = "The printer queue " + Quoted(FName.toStdString());
+    const PpdCustomSizes custom = PpdCustomPageSizes(FPpd);
+    if (!custom.Offered) {
+        return queue + " cannot print a label at its own length: its driver offers no custom "
+                       "page size, so each label would print on a page the driver names";
+    }
+    const LabelTape tape = laidOut.Page(0).Content.Tape;
+    const double band = PpdPrintedBandMm(FPpd, TapePoints(tape), PpdResolution(FPpd).Across);
+    if (band > 0 && band < kNarrowestBandMm) {
+        return queue + " prints a band of only " + OneDecimal(band) +
+               " mm across the tape, too narrow for the texts and bars of a label";
+    }
+    const double feedMargin = PpdFeedMarginMm(FPpd);
+    if (feedMargin > 0) {
+        return queue + " cannot print the first and last " + OneDecimal(feedMargin) +
+               " mm of a page, so every label would lose its ends";
+    }
+    for (int index = 0; index < laidOut.PageCount(); ++index) {
+        const double points = PaperLayout(laidOut.Page(index)).pageSize().sizePoints().height();
+        if (custom.LongestPoints > 0 && points > custom.LongestPoints) {
+            return queue + " prints labels of at most " +
+                   OneDecimal(custom.LongestPoints * 25.4 / 72) + " mm; label " +
+                   std::to_string(index + 1) + " is " + OneDecimal(laidOut.Page(index).PaperWidth) +
+                   " mm long";
+        }
+    }
+    return {};
 }
 
 std::vector<int> LabelQueue::Send(const LabelReport& laidOut,
                                   const LabelPrintChoice& choice) const {
     if (FRefusesJobs) {
         throw LayerError(Condition());
+    }
+    if (const std::string unfit = Unfit(laidOut); !unfit.empty()) {
+        throw LayerError(unfit);
     }
     const int first = std::max(0, choice.First);
     const int last = LastChosen(choice, laidOut.PageCount());

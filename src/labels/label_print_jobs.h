@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/dot_grid.h"
+#include "labels/label_content.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,14 +47,20 @@ public:
     // gives one; empty when it is ready.
     std::string Condition() const;
     const QByteArray& Ppd() const { return FPpd; }
-    // The dot grid along the tape and the page lengths the driver names.
-    DotGrid Grid() const;
+    // The dot grid along the tape, the page lengths the driver names, and the band across a
+    // tape that the head prints.
+    DotGrid Grid(LabelTape tape) const;
     // The labels laid out again for this queue, as they will print.
     LabelReport LayOut(const LabelReport& report, const TextMeasurer& measurer) const;
+    // Why the queue cannot print labels laid out for it as they are: its driver offers no
+    // custom page size or none as long as a label, its head prints too narrow a band, or it
+    // cannot print the ends of a page. Empty when it can.
+    std::string Unfit(const LabelReport& laidOut) const;
     // Sends each chosen label of a report laid out for this queue as a print job of its own, on
     // custom paper of the label's own length. Returns the IDs of the jobs the server accepted,
     // in the order sent. Throws LayerError with one line that says what went wrong: the queue
-    // refuses jobs, or the server refused one (the labels before it are printed).
+    // refuses jobs or cannot print the labels (Unfit), or the server refused one (the labels before
+    // it are printed).
     std::vector<int> Send(const LabelReport& laidOut, const LabelPrintChoice& choice) const;
 
 private:

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 PrintResolution PpdResolution(const QByteArray& ppd) {
     static const QRegularExpression defaultResolution(
@@ -32,4 +35,87 @@ std::vector<double> PpdPageLengths(const QByteArray& ppd) {
         lengths.push_back(matches.next().captured(2).toDouble());
     }
     return lengths;
+}
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72;
+constexpr double kMmPerInch = 25.4;
+// How far a named paper's width may lie from the tape's, in points: the PPDs name 12 mm tape
+// as 34 or 34.4 points.
+constexpr double kSameWidthPoints = 1;
+
+QRegularExpressionMatch MatchLine(const QByteArray& ppd, const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::MultilineOption)
+        .match(QString::fromLatin1(ppd));
+}
+
+// The named sizes of a kind of entry ("PaperDimension", "ImageableArea") with their numbers.
+std::vector<std::pair<QString, std::vector<double>>> NamedEntries(const QByteArray& ppd,
+                                                                  const QString& kind) {
+    const QRegularExpression entry(
+        QStringLiteral(R"re(^\*%1\s+([^/:\s]+)[^:]*:\s*"([^"]*)")re").arg(kind),
+        QRegularExpression::MultilineOption);
+    std::vector<std::pair<QString, std::vector<double>>> entries;
+    auto matches = entry.globalMatch(QString::fromLatin1(ppd));
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        std::vector<double> numbers;
+        for (const QString& word : match.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            numbers.push_back(word.toDouble());
+        }
+        entries.emplace_back(match.captured(1), numbers);
+    }
+    return entries;
+}
+
+} // namespace
+
+PpdCustomSizes PpdCustomPageSizes(const QByteArray& ppd) {
+    PpdCustomSizes sizes;
+    sizes.Offered = MatchLine(ppd, QStringLiteral(R"(^\*CustomPageSize\s+True\s*:)")).hasMatch();
+    const QRegularExpressionMatch height = MatchLine(
+        ppd,
+        QStringLiteral(R"(^\*ParamCustomPageSize\s+Height:\s*\d+\s+points\s+[0-9.]+\s+([0-9.]+))"));
+    if (sizes.Offered && height.hasMatch()) {
+        sizes.LongestPoints = height.captured(1).toDouble();
+    }
+    return sizes;
+}
+
+double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi) {
+    double band = 0;
+    const auto narrow = [&](double millimetres) {
+        band = band > 0 ? std::min(band, millimetres) : millimetres;
+    };
+    const QRegularExpressionMatch bytes =
+        MatchLine(ppd, QStringLiteral(R"(^\*DefaultBytesPerLine:\s*(\d+))"));
+    const QRegularExpressionMatch setting =
+        MatchLine(ppd, QStringLiteral(R"(^\*FoomaticRIPOptionSetting\s+BytesPerLine=(\d+):)"));
+    const QRegularExpressionMatch& pins = bytes.hasMatch() ? bytes : setting;
+    if (pins.hasMatch() && acrossDpi > 0) {
+        narrow(pins.captured(1).toInt() * 8 * kMmPerInch / acrossDpi);
+    }
+    const auto areas = NamedEntries(ppd, QStringLiteral("ImageableArea"));
+    for (const auto& [name, paper] : NamedEntries(ppd, QStringLiteral("PaperDimension"))) {
+        if (paper.size() != 2 || std::abs(paper[0] - tapePoints) > kSameWidthPoints) {
+            continue;
+        }
+        for (const auto& [areaName, area] : areas) {
+            if (areaName == name && area.size() == 4) {
+                narrow((area[2] - area[0]) * kMmPerPoint);
+                return band;
+            }
+        }
+    }
+    return band;
+}
+
+double PpdFeedMarginMm(const QByteArray& ppd) {
+    const QRegularExpressionMatch margins = MatchLine(
+        ppd, QStringLiteral(R"(^\*HWMargins:\s*([0-9.]+)\s+([0-9.]+)\s+([0-9.]+)\s+([0-9.]+))"));
+    if (!margins.hasMatch()) {
+        return 0;
+    }
+    return std::max(margins.captured(2).toDouble(), margins.captured(4).toDouble()) * kMmPerPoint;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 // A print head's resolution in dots per inch: along the feed (the label's length) and across
@@ -17,3 +18,20 @@ PrintResolution PpdResolution(const QByteArray& ppd);
 
 // The lengths in points of the page sizes a PPD names (its PaperDimension entries).
 std::vector<double> PpdPageLengths(const QByteArray& ppd);
+
+// What a PPD says about custom page sizes: whether it offers them, and the longest, in points
+// along the feed (the custom height's upper limit).
+struct PpdCustomSizes {
+    bool Offered = false;
+    double LongestPoints = 0;
+};
+PpdCustomSizes PpdCustomPageSizes(const QByteArray& ppd);
+
+// The band across a tape `tapePoints` wide that the head prints, in millimetres: the pins a
+// P-touch driver sends per line (BytesPerLine) at `acrossDpi`, and the imageable area of the named
+// page size of that width (as a LabelManager's PPD gives it); 0 when the PPD limits neither.
+double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi);
+
+// The margin at the start and end of every page that the device cannot print (HWMargins along
+// the feed), in millimetres; the larger of the two.
+double PpdFeedMarginMm(const QByteArray& ppd);

@@ -41,3 +41,46 @@ TEST(PpdPageLengths, ListsTheLengthOfEveryNamedPaper) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PpdPrintedBand, IsTheNarrowerOfTheHeadsPinsAndTheTapesImageableArea) {
+    const QByteArray ptouch = "*FoomaticRIPOptionSetting BytesPerLine=16: \" BytesPerLine=16 \"\n"
+                              "*ImageableArea tz-12/12mm (TZ Tape): \"0 0 34 284\"\n"
+                              "*PaperDimension tz-12/12mm (TZ Tape): \"34 284\"\n";
+    const QByteArray labelManager = "*ImageableArea w26h252/09 mm: \"2.80 30.00 22.80 222.00\"\n"
+                                    "*ImageableArea w35h252.1/12 mm: \"5.60 30.00 28.80 222.00\"\n"
+                                    "*PaperDimension w26h252/09 mm: \"25.60 252.00\"\n"
+                                    "*PaperDimension w35h252.1/12 mm: \"34.40 252.00\"\n";
+    const struct {
+        QByteArray Ppd;
+        double TapePoints;
+        int AcrossDpi;
+        double Band;
+    } cases[] = {
+        {ptouch, 34, 180, 34 * 25.4 / 72}, // 128 pins are 18 mm, the tape's area 34 points
+        {"*FoomaticRIPOptionSetting BytesPerLine=3: \"\"\n", 34, 180, 24 * 25.4 / 180},
+        {labelManager, 34, 180, 23.2 * 25.4 / 72},
+        {labelManager, 26, 180, 20 * 25.4 / 72},
+        {labelManager, 50, 180, 0},
+        {"", 34, 360, 0},
+    };
+    for (const auto& test : cases) {
+        EXPECT_NEAR(PpdPrintedBandMm(test.Ppd, test.TapePoints, test.AcrossDpi), test.Band, 1e-9)
+            << test.Ppd.toStdString() << test.TapePoints;
+    }
+}
+
+TEST(PpdCustomPageSizes, SaysWhetherTheyAreOfferedAndHowLong) {
+    const PpdCustomSizes offered =
+        PpdCustomPageSizes("*CustomPageSize True: \"pop\"\n"
+                           "*ParamCustomPageSize Height: 2 points 36 100000\n");
+    EXPECT_TRUE(offered.Offered);
+    EXPECT_EQ(offered.LongestPoints, 100000);
+    EXPECT_FALSE(PpdCustomPageSizes("*PageSize Letter: \"\"\n").Offered);
+    EXPECT_NEAR(PpdFeedMarginMm("*HWMargins: 4.32 8.40 4.32 8.4\n"), 8.4 * 25.4 / 72, 1e-9);
+    EXPECT_EQ(PpdFeedMarginMm("*HWMargins: 0 0 0 0\n"), 0);
+    EXPECT_EQ(PpdFeedMarginMm(""), 0);
+}
+
+} // namespace

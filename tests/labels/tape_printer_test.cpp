@@ -1,6 +1,7 @@
 // Labels printed through a CUPS scheduler of the test's own with Debian's P-touch driver
 // (printer-driver-ptouch): the driver's raster stream is decoded back into one picture per
 // label, which must be as long as its page and scan as its serial number.
+#include "common/layer_error.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
 #include "labels/label_print_jobs.h"
@@ -211,5 +212,52 @@ INSTANTIATE_TEST_SUITE_P(
                                   LabelTape::Tape9mm,
                                   {"Resolution=360x180dpi"}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// Queues that cannot print a label as it is laid out are refused before anything is sent, with
+// a message that says why.
+TEST(UnfitTapePrinter, IsRefusedWithTheReasonBeforeAnythingIsSent) {
+    const struct {
+        const char* Name;
+        const char* Model;
+        const char* Message;
+    } cases[] = {
+        {"Office", "drv:///sample.drv/generpcl.ppd",
+         "cannot print a label at its own length: its driver offers no custom page size, so each "
+         "label would print on a page the driver names"},
+        {"PT_PC", "ptouch:0/ppd/ptouch-driver/Brother-PT-PC-ptouch-pt.ppd",
+         "prints a band of only 3.4 mm across the tape, too narrow for the texts and bars of a "
+         "label"},
+        {"QL_500", "ptouch:0/ppd/ptouch-driver/Brother-QL-500-ptouch-ql.ppd",
+         "cannot print the first and last 3.0 mm of a page, so every label would lose its ends"},
+    };
+    CupsScheduler scheduler;
+    const FontMetricsMeasurer measurer;
+    LabelReport report;
+    TOrmStock stock;
+    stock.SetMaterialNo("MAT-1");
+    stock.SetSerialNo("SN-1");
+    AddStockLabel(LabelTape::Tape12mm, report, stock, DefaultLabelOptions(), measurer);
+    for (const auto& test : cases) {
+        scheduler.AddQueue(test.Name, test.Model);
+        const LabelQueue queue(test.Name);
+        const std::string expected =
+            "The printer queue \"" + std::string(test.Name) + "\" " + test.Message;
+        EXPECT_EQ(queue.Unfit(queue.LayOut(report, measurer)), expected);
+        try {
+            queue.Send(queue.LayOut(report, measurer), LabelPrintChoice());
+            ADD_FAILURE() << test.Name << " took the label";
+        } catch (const LayerError& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+    }
+    ASSERT_TRUE(scheduler.WaitForJobs());
+    for (const auto& test : cases) {
+        EXPECT_TRUE(scheduler.CapturedJobs(test.Name).empty()) << test.Name;
+    }
+}
 
 } // namespace
