@@ -321,3 +321,29 @@ int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount) {
     return std::max(0, LastChosen(choice, pageCount) - std::max(0, choice.First) + 1) *
            std::max(1, choice.Copies);
 }
+
+std::vector<int> UnfinishedJobs(const QString& queue, const std::vector<int>& jobs) {
+    cups_job_t* active = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &active, queue.toUtf8().constData(), 0,
+                                   CUPS_WHICHJOBS_ACTIVE);
+    std::vector<int> unfinished;
+    for (int at = 0; at < count; ++at) {
+        if (std::find(jobs.begin(), jobs.end(), active[at].id) != jobs.end()) {
+            unfinished.push_back(active[at].id);
+        }
+    }
+    cupsFreeJobs(std::max(count, 0), active);
+    std::sort(unfinished.begin(), unfinished.end());
+    return unfinished;
+}
+
+int CancelUnfinishedJobs(const QString& queue, const std::vector<int>& jobs) {
+    int cancelled = 0;
+    const QByteArray name = queue.toUtf8();
+    for (const int job : UnfinishedJobs(queue, jobs)) {
+        if (cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0) == IPP_STATUS_OK) {
+            ++cancelled;
+        }
+    }
+    return cancelled;
+}

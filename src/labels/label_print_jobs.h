@@ -78,3 +78,9 @@ QString SentLabelsText(int labels, const QString& queue, const std::vector<int>&
 
 // The labels a choice prints: each chosen label of the report's `pageCount` times its copies.
 int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount);
+
+// The jobs among `jobs` that the queue has not printed yet: pending, held or printing.
+std::vector<int> UnfinishedJobs(const QString& queue, const std::vector<int>& jobs);
+
+// Cancels the jobs among `jobs` that the queue has not printed yet; returns how many.
+int CancelUnfinishedJobs(const QString& queue, const std::vector<int>& jobs);

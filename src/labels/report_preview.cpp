@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,6 +36,7 @@ namespace {
 constexpr std::array kZoomSteps = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0};
 constexpr double kSmallestZoom = 0.1;
 constexpr double kLargestZoom = 16.0;
+constexpr int kJobWatchMilliseconds = 2000;
 
 } // namespace
 
@@ -90,6 +92,14 @@ void ReportPreviewDialog::BuildToolBar() {
         ChoosePrinter(index > 0 ? FPrinterChoice->itemText(index) : QString());
     });
     toolBar->addWidget(FPrinterChoice);
+    FCancelPrinting = addAction("act_CancelPrinting", QStringLiteral("Cancel Printing"),
+                                QKeySequence(), &ReportPreviewDialog::CancelPrinting);
+    FCancelPrinting->setEnabled(false);
+    // While jobs of the report wait or print, the action stays offered; it goes once they are
+    // done.
+    FJobWatch = new QTimer(this);
+    FJobWatch->setInterval(kJobWatchMilliseconds);
+    connect(FJobWatch, &QTimer::timeout, this, &ReportPreviewDialog::WatchJobs);
     toolBar->addSeparator();
     addAction("act_ZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn,
               &ReportPreviewDialog::ZoomIn);
@@ -310,6 +320,9 @@ void ReportPreviewDialog::Print() {
         const std::vector<int> jobs =
             queue.Send(queue.LayOut(FReport, FontMetricsMeasurer()), choice);
         FSentText = SentLabelsText(ChosenLabelCount(choice, PageCount()), queue.Name(), jobs);
+        FSentQueue = queue.Name();
+        FSentJobs = jobs;
+        WatchJobs();
         // From now on the pages show as that printer prints them.
         if (queue.Name() != FPrinterName) {
             ChoosePrinter(queue.Name());
@@ -318,6 +331,26 @@ void ReportPreviewDialog::Print() {
     } catch (const LayerError& error) {
         FRunner.ShowMessage(this, QString::fromStdString(error.what()));
     }
+}
+
+void ReportPreviewDialog::WatchJobs() {
+    const bool unfinished = !FSentJobs.empty() && !UnfinishedJobs(FSentQueue, FSentJobs).empty();
+    FCancelPrinting->setEnabled(unfinished);
+    if (unfinished) {
+        FJobWatch->start();
+    } else {
+        FJobWatch->stop();
+    }
+}
+
+void ReportPreviewDialog::CancelPrinting() {
+    const int cancelled = CancelUnfinishedJobs(FSentQueue, FSentJobs);
+    FSentText += QStringLiteral(" · %1 %2 cancelled")
+                     .arg(cancelled)
+                     .arg(cancelled == 1 ? QStringLiteral("job") : QStringLiteral("jobs"));
+    FSentJobs.clear();
+    WatchJobs();
+    Refresh();
 }
 
 void ReportPreviewDialog::ExportPdf() {

@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 class DialogRunner;
 class LabelQueue;
+class QAction;
 class QComboBox;
+class QTimer;
 class LabelReport;
 class QLabel;
 class QScrollArea;
@@ -48,12 +51,15 @@ public:
     // the whole report takes, the printer they are shown for, then the jobs last sent ("40 labels
     // sent to PT-P700, jobs 112–151").
     QString StatusText() const;
+    // Cancels every job of the last Print that has not printed yet; offered while there are any.
+    void CancelPrinting();
     // Asks for a file name and writes the labels there as a PDF document.
     void ExportPdf();
 
 private:
     void BuildToolBar();
     bool PrintAnyway(const LabelQueue& queue);
+    void WatchJobs();
     void Refresh();
     QSizeF PaperSize() const;
     // The pages shown: laid out for the chosen printer, or as the report has them.
@@ -70,6 +76,10 @@ private:
     QLabel* FZoomText = nullptr;
     QLabel* FStatusText = nullptr;
     QString FSentText;
+    QString FSentQueue;
+    std::vector<int> FSentJobs;
+    QAction* FCancelPrinting = nullptr;
+    QTimer* FJobWatch = nullptr;
     QComboBox* FPrinterChoice = nullptr;
     QString FPrinterName;
     std::unique_ptr<LabelReport> FPrinterPages;

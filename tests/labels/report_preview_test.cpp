@@ -266,14 +266,31 @@ TEST_F(ReportPreview, APausedOrRefusingQueueIsNamedWithItsReasonBeforeSending) {
     EXPECT_EQ(asked, "The printer queue \"PT_P700\" is paused: paper out.\nThe labels wait in "
                      "the queue until it is resumed.");
     EXPECT_FALSE(preview.StatusText().contains("sent")) << preview.StatusText().toStdString();
+    auto* cancel = preview.findChild<QAction*>("act_CancelPrinting");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isEnabled());
     Trigger(preview, "act_Print");
     EXPECT_TRUE(preview.StatusText().endsWith(" · 3 labels sent to PT_P700, jobs 1–3"))
         << preview.StatusText().toStdString();
     EXPECT_EQ(Runner.ModalTitles,
               QStringList({"Print", "Printer paused", "Print", "Printer paused"}));
+    // The jobs wait in the paused queue: Cancel Printing is offered and cancels them all.
+    EXPECT_TRUE(cancel->isEnabled());
+    Trigger(preview, "act_CancelPrinting");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · 3 labels sent to PT_P700, jobs 1–3 · 3 jobs "
+                                              "cancelled"))
+        << preview.StatusText().toStdString();
+    EXPECT_FALSE(cancel->isEnabled());
     scheduler.Resume(queue);
     ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_TRUE(scheduler.CapturedJobs(queue).empty());
+
+    // Printed anyway, the jobs come out once the queue is resumed, and nothing is left to cancel.
+    Runner.ModalAnswers = {choosePrinter};
+    Trigger(preview, "act_Print");
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
     EXPECT_EQ(scheduler.CapturedJobs(queue).size(), 3u);
+    EXPECT_EQ(UnfinishedJobs("PT_P700", {4, 5, 6}), std::vector<int>());
 
     scheduler.RejectJobs(queue, "tape being changed");
     Runner.ModalAnswers = {choosePrinter};
