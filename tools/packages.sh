@@ -15,6 +15,10 @@ STOCK_BUILD_PACKAGES=(build-essential cmake ninja-build pkgconf qt6-base-dev lib
 STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-client cups-filters
     printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3)
 
+# The label tests also print through DYMO's LabelManager driver and read the check character
+# with zxing-cpp, told to verify it.
+STOCK_TEST_PACKAGES+=(printer-driver-dymo libzxing-dev)
+
 # The server store: libpq to build against, and the PostgreSQL server its tests start for
 # themselves.
 STOCK_BUILD_PACKAGES+=(libpq-dev)

@@ -58,6 +58,10 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             request.Options.BarcodeBold = true;
             continue;
         }
+        if (option == "--check-character") {
+            request.Options.CheckCharacter = true;
+            continue;
+        }
         if (word + 1 >= words.size()) {
             throw CliUsageError{option.rfind("--", 0) == 0
                                     ? option + " needs a value"

@@ -38,21 +38,22 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
 }
 
 // The label page as AddLabelPage describes it.
-LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QString& serialNo,
-                          const QString& localDescr, const QString& textFontName,
-                          const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                          int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& measurer,
                           const DotGrid& grid) {
+    const LabelTape tape = laidOutFrom.Tape;
+    const QString& materialNo = laidOutFrom.MaterialNo;
+    const QString& serialNo = laidOutFrom.SerialNo;
+    const QString& localDescr = laidOutFrom.LocalDescr;
+    const LabelOptions& options = laidOutFrom.Options;
+    const QString& textFontName = options.TextFontName;
+    const bool textBold = options.TextBold;
+    const int textFontSize = options.TextFontSize;
+    const double wideBarRatio = options.WideBarRatio;
     const double content = ContentHeightMm(tape, grid);
     // The share of the 12 mm layout's height that fits.
     const double scale = std::min(1.0, content / kContentHeightMm);
     LabelPage page;
-    page.Content = {
-        tape,
-        materialNo,
-        serialNo,
-        localDescr,
-        {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}};
+    page.Content = laidOutFrom;
     page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
     page.PaperHeight = static_cast<double>(tape);
@@ -74,14 +75,14 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     page.Texts = {first, second};
 
     const double rightMargin = page.RightMargin * kPixelsPerMm;
-    LabelBarcode barcode(serialNo, wideBarRatio);
+    LabelBarcode barcode(serialNo, wideBarRatio, options.CheckCharacter);
     // A serial number of only characters Code 39 cannot encode would get start and stop
     // characters alone, which no scanner reads: its label keeps its texts and gets no bars.
     if (barcode.Data().isEmpty() && !barcode.Symbol().Lost.isEmpty()) {
         page.PaperWidth = grid.SnapLengthInMm(leftMargin + textWidth + rightMargin);
         return page;
     }
-    barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
+    barcode.Font = {options.BarcodeFontName, kBarcodeFontSize * scale, options.BarcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
     const double serialWidth =
@@ -122,18 +123,22 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
                     int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
                     const DotGrid& grid) {
     LabelPage& page = report.AddPage();
-    page = LayOutLabelPage(tape, materialNo, serialNo, localDescr, textFontName, barcodeFontName,
-                           textBold, barcodeBold, textFontSize, wideBarRatio, measurer, grid);
+    page = LayOutLabelPage(
+        {tape,
+         materialNo,
+         serialNo,
+         localDescr,
+         {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}},
+        measurer, grid);
     return page.PaperWidth;
 }
 
 LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
                          const TextMeasurer& measurer) {
-    return LayOutLabelPage(tape, QString::fromUtf8(stock.MaterialNo()),
-                           QString::fromUtf8(stock.SerialNo()),
-                           QString::fromUtf8(stock.LocalDescr()), options.TextFontName,
-                           options.BarcodeFontName, options.TextBold, options.BarcodeBold,
-                           options.TextFontSize, options.WideBarRatio, measurer, DotGrid(0));
+    return LayOutLabelPage({tape, QString::fromUtf8(stock.MaterialNo()),
+                            QString::fromUtf8(stock.SerialNo()),
+                            QString::fromUtf8(stock.LocalDescr()), options},
+                           measurer, DotGrid(0));
 }
 
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
@@ -145,12 +150,7 @@ LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer) {
     LabelReport laidOut;
     for (int index = 0; index < report.PageCount(); ++index) {
-        const LabelContent& content = report.Page(index).Content;
-        const LabelOptions& options = content.Options;
-        AddLabelPage(content.Tape, laidOut, content.MaterialNo, content.SerialNo,
-                     content.LocalDescr, options.TextFontName, options.BarcodeFontName,
-                     options.TextBold, options.BarcodeBold, options.TextFontSize,
-                     options.WideBarRatio, measurer, grid);
+        laidOut.AddPage() = LayOutLabelPage(report.Page(index).Content, measurer, grid);
     }
     return laidOut;
 }

@@ -10,8 +10,9 @@ double LabelText::CalcWidth(const TextMeasurer& measurer) const {
     return RoundHalfEven(measurer.WidestLine(Text, Font) + 2 * GapX);
 }
 
-LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio)
-    : FText(text), FWideBarRatio(wideBarRatio), FSymbol(BuildCode39(text, wideBarRatio)) {}
+LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio, bool checkCharacter)
+    : FText(text), FWideBarRatio(wideBarRatio),
+      FSymbol(BuildCode39(text, wideBarRatio, checkCharacter)) {}
 
 double LabelBarcode::MeasuredWidth(const TextMeasurer& measurer) const {
     return MeasuredWidth(Data().isEmpty() ? 0 : measurer.WidestLine(Data(), Font));

@@ -38,7 +38,7 @@ inline constexpr double kBarcodeTextPadding = 2;
 // the bars, in the object's font.
 class LabelBarcode {
 public:
-    LabelBarcode(const QString& text, double wideBarRatio);
+    LabelBarcode(const QString& text, double wideBarRatio, bool checkCharacter = false);
 
     // The text the barcode was made from, and the part of it the bars hold, shown beneath them.
     const QString& Text() const { return FText; }
