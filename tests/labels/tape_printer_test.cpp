@@ -1,6 +1,7 @@
 // Labels printed through a CUPS scheduler of the test's own with Debian's P-touch driver
 // (printer-driver-ptouch): the driver's raster stream is decoded back into one picture per
-// label, which must be as long as its page and scan as its serial number.
+// label, which must be as long as its page and scan as its serial number, also blurred as a
+// scanner's optics blur it.
 #include "common/layer_error.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
@@ -12,6 +13,8 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -86,6 +89,53 @@ bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) 
         }
     }
     return false;
+}
+
+// The picture as a scanner's optics see it: blurred by a Gaussian of half a dot (sigma 0.5 of
+// the picture's own dots), along and across.
+QImage Blurred(const QImage& picture) {
+    constexpr int kRadius = 2;
+    constexpr double kSigma = 0.5;
+    std::array<double, 2 * kRadius + 1> weights{};
+    double total = 0;
+    for (int offset = -kRadius; offset <= kRadius; ++offset) {
+        weights[offset + kRadius] = std::exp(-offset * offset / (2 * kSigma * kSigma));
+        total += weights[offset + kRadius];
+    }
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int width = gray.width();
+    const int height = gray.height();
+    const auto pass = [&](const std::vector<double>& from, bool along) {
+        std::vector<double> to(from.size());
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                double sum = 0;
+                for (int offset = -kRadius; offset <= kRadius; ++offset) {
+                    // Beyond the edge the picture goes on as its edge.
+                    const int x = along ? std::clamp(column + offset, 0, width - 1) : column;
+                    const int y = along ? row : std::clamp(row + offset, 0, height - 1);
+                    sum +=
+                        weights[offset + kRadius] * from[static_cast<std::size_t>(y * width + x)];
+                }
+                to[static_cast<std::size_t>(row * width + column)] = sum / total;
+            }
+        }
+        return to;
+    };
+    std::vector<double> values;
+    for (int row = 0; row < height; ++row) {
+        const uchar* line = gray.constScanLine(row);
+        values.insert(values.end(), line, line + width);
+    }
+    const std::vector<double> blurred = pass(pass(values, true), false);
+    QImage result(width, height, QImage::Format_Grayscale8);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            result.scanLine(row)[column] = static_cast<uchar>(
+                std::lround(blurred[static_cast<std::size_t>(row * width + column)]));
+        }
+    }
+    return result;
 }
 
 // The height in dots from the first to the last row of pins with ink.
@@ -187,6 +237,8 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi.Along)) << label.SerialNo;
         EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
             << label.SerialNo << " on " << printer.Name;
+        EXPECT_EQ(Scan(Blurred(pages[0]), "blurred-" + std::to_string(index)), label.Scanned)
+            << label.SerialNo << " on " << printer.Name << ", blurred";
     }
 }
 
