@@ -21,11 +21,15 @@ constexpr int kQuietZoneUnits = 10;
 // The layout fills the 10 mm between the margins of 12 mm tape.
 constexpr double kContentHeightMm = 10;
 
-// The height the layout fills: between the tape's margins, and within the band the printer's
-// head prints where that is narrower.
-double ContentHeightMm(LabelTape tape, const DotGrid& grid) {
-    const double between = static_cast<double>(tape) - 2 * kTopBottomMarginMm;
-    return grid.BandMm() > 0 ? std::min(between, grid.BandMm()) : between;
+// Half a point: a band that much narrower than the tape is the tape itself, as PPDs name 12 mm
+// tape 34 points wide.
+constexpr double kHalfPointMm = 25.4 / 144;
+
+// The height of the page across the tape: the tape's, or the band the printer's head prints
+// where that is narrower; its driver prints a page no wider than the band centred on the tape.
+double PageHeightMm(LabelTape tape, const DotGrid& grid) {
+    const double width = static_cast<double>(tape);
+    return grid.BandMm() > 0 && grid.BandMm() < width - kHalfPointMm ? grid.BandMm() : width;
 }
 
 LabelText TextLine(const QString& text, const QString& fontName, bool bold, double fontSize,
@@ -49,14 +53,17 @@ LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& m
     const bool textBold = options.TextBold;
     const int textFontSize = options.TextFontSize;
     const double wideBarRatio = options.WideBarRatio;
-    const double content = ContentHeightMm(tape, grid);
+    const double paperHeight = PageHeightMm(tape, grid);
+    // The height the layout fills: between the tape's margins, within the page.
+    const double content =
+        std::min(static_cast<double>(tape) - 2 * kTopBottomMarginMm, paperHeight);
     // The share of the 12 mm layout's height that fits.
     const double scale = std::min(1.0, content / kContentHeightMm);
     LabelPage page;
     page.Content = laidOutFrom;
     page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
-    page.PaperHeight = static_cast<double>(tape);
+    page.PaperHeight = paperHeight;
     page.BottomMargin = (page.PaperHeight - content) / 2;
     page.LeftMargin = kSideMarginMm;
     page.TopMargin = page.BottomMargin;

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cups/cups.h>
 #include <fcntl.h>
@@ -104,6 +105,10 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
 // The narrowest band across the tape a label's texts and bars still fit, in millimetres: less
 // than the 7 mm of 9 mm tape leaves the texts too small to read.
 constexpr double kNarrowestBandMm = 7;
+
+constexpr double kMmPerPoint = 25.4 / 72;
+// A band computed from points carries rounding noise; this much below a whole point is on it.
+constexpr double kOnWholePoint = 1e-6;
 
 // The width of a tape in whole points, as a label's PDF page has it.
 double TapePoints(LabelTape tape) {
@@ -232,8 +237,10 @@ std::string LabelQueue::Condition() const {
 
 DotGrid LabelQueue::Grid(LabelTape tape) const {
     const PrintResolution resolution = PpdResolution(FPpd);
+    // The page across the band is whole points, as its PDF page is.
+    const double band = PpdPrintedBandMm(FPpd, TapePoints(tape), resolution.Across);
     return DotGrid(resolution.Along, PpdPageLengths(FPpd))
-        .WithBand(PpdPrintedBandMm(FPpd, TapePoints(tape), resolution.Across));
+        .WithBand(std::floor(band / kMmPerPoint + kOnWholePoint) * kMmPerPoint);
 }
 
 LabelReport LabelQueue::LayOut(const LabelReport& report, const TextMeasurer& measurer) const {
@@ -241,6 +248,10 @@ LabelReport LabelQueue::LayOut(const LabelReport& report, const TextMeasurer& me
         return {};
     }
     return LayOutForPrinter(report, Grid(report.Page(0).Content.Tape), measurer);
+}
+
+double LabelQueue::BlankFeedMm(LabelTape tape) const {
+    return PpdBlankFeedMm(FPpd, TapePoints(tape));
 }
 
 std::string LabelQueue::Unfit(const LabelReport& laidOut) const {

@@ -50,6 +50,9 @@ public:
     // The dot grid along the tape, the page lengths the driver names, and the band across a
     // tape that the head prints.
     DotGrid Grid(LabelTape tape) const;
+    // The blank tape the driver feeds around each label on that tape, in millimetres: a label
+    // comes out this much longer than its page.
+    double BlankFeedMm(LabelTape tape) const;
     // The labels laid out again for this queue, as they will print.
     LabelReport LayOut(const LabelReport& report, const TextMeasurer& measurer) const;
     // Why the queue cannot print labels laid out for it as they are: its driver offers no

@@ -83,19 +83,12 @@ PpdCustomSizes PpdCustomPageSizes(const QByteArray& ppd) {
     return sizes;
 }
 
-double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi) {
-    double band = 0;
-    const auto narrow = [&](double millimetres) {
-        band = band > 0 ? std::min(band, millimetres) : millimetres;
-    };
-    const QRegularExpressionMatch bytes =
-        MatchLine(ppd, QStringLiteral(R"(^\*DefaultBytesPerLine:\s*(\d+))"));
-    const QRegularExpressionMatch setting =
-        MatchLine(ppd, QStringLiteral(R"(^\*FoomaticRIPOptionSetting\s+BytesPerLine=(\d+):)"));
-    const QRegularExpressionMatch& pins = bytes.hasMatch() ? bytes : setting;
-    if (pins.hasMatch() && acrossDpi > 0) {
-        narrow(pins.captured(1).toInt() * 8 * kMmPerInch / acrossDpi);
-    }
+namespace {
+
+// The paper (width and length) and imageable area (left, bottom, right, top) of the named page
+// size `tapePoints` wide; empty when the PPD names none.
+std::pair<std::vector<double>, std::vector<double>> NamedSizeOfWidth(const QByteArray& ppd,
+                                                                     double tapePoints) {
     const auto areas = NamedEntries(ppd, QStringLiteral("ImageableArea"));
     for (const auto& [name, paper] : NamedEntries(ppd, QStringLiteral("PaperDimension"))) {
         if (paper.size() != 2 || std::abs(paper[0] - tapePoints) > kSameWidthPoints) {
@@ -103,12 +96,35 @@ double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi)
         }
         for (const auto& [areaName, area] : areas) {
             if (areaName == name && area.size() == 4) {
-                narrow((area[2] - area[0]) * kMmPerPoint);
-                return band;
+                return {paper, area};
             }
         }
     }
+    return {};
+}
+
+} // namespace
+
+double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi) {
+    double band = 0;
+    const auto narrow = [&](double millimetres) {
+        band = band > 0 ? std::min(band, millimetres) : millimetres;
+    };
+    const QRegularExpressionMatch pins =
+        MatchLine(ppd, QStringLiteral(R"(^\*FoomaticRIPOptionSetting\s+BytesPerLine=(\d+):)"));
+    if (pins.hasMatch() && acrossDpi > 0) {
+        narrow(pins.captured(1).toInt() * 8 * kMmPerInch / acrossDpi);
+    }
+    const auto [paper, area] = NamedSizeOfWidth(ppd, tapePoints);
+    if (!area.empty()) {
+        narrow((area[2] - area[0]) * kMmPerPoint);
+    }
     return band;
+}
+
+double PpdBlankFeedMm(const QByteArray& ppd, double tapePoints) {
+    const auto [paper, area] = NamedSizeOfWidth(ppd, tapePoints);
+    return area.empty() ? 0 : (paper[1] - (area[3] - area[1])) * kMmPerPoint;
 }
 
 double PpdFeedMarginMm(const QByteArray& ppd) {

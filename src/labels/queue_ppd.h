@@ -32,6 +32,11 @@ PpdCustomSizes PpdCustomPageSizes(const QByteArray& ppd);
 // page size of that width (as a LabelManager's PPD gives it); 0 when the PPD limits neither.
 double PpdPrintedBandMm(const QByteArray& ppd, double tapePoints, int acrossDpi);
 
+// The blank tape the driver feeds around each label, in millimetres: the named page size of
+// that width is this much longer than its imageable area along the feed (a LabelManager's
+// leader and trailer); 0 when the PPD names no such size.
+double PpdBlankFeedMm(const QByteArray& ppd, double tapePoints);
+
 // The margin at the start and end of every page that the device cannot print (HWMargins along
 // the feed), in millimetres; the larger of the two.
 double PpdFeedMarginMm(const QByteArray& ppd);

@@ -149,12 +149,15 @@ const LabelReport& ReportPreviewDialog::Shown() const {
 void ReportPreviewDialog::ChoosePrinter(const QString& queue) {
     FPrinterPages.reset();
     FPrinterName.clear();
+    FPrinterFeedMm = 0;
     if (!queue.isEmpty()) {
         try {
             const LabelQueue printer(queue);
             FPrinterPages =
                 std::make_unique<LabelReport>(printer.LayOut(FReport, FontMetricsMeasurer()));
             FPrinterName = queue;
+            FPrinterFeedMm =
+                PageCount() > 0 ? printer.BlankFeedMm(FReport.Page(0).Content.Tape) : 0;
         } catch (const LayerError& error) {
             FRunner.ShowMessage(this, QString::fromStdString(error.what()));
         }
@@ -223,15 +226,16 @@ QString ReportPreviewDialog::StatusText() const {
     }
     double tape = 0;
     for (int page = 0; page < PageCount(); ++page) {
-        tape += Shown().Page(page).PaperWidth;
+        tape += Shown().Page(page).PaperWidth + FPrinterFeedMm;
     }
     // The program's texts are English, and so are their numbers: 2,864.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QString text = QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
-                       .arg(FCurrentPage + 1)
-                       .arg(PageCount())
-                       .arg(english.toString(Shown().Page(FCurrentPage).PaperWidth, 'f', 1),
-                            english.toString(qRound64(tape)));
+    QString text =
+        QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
+            .arg(FCurrentPage + 1)
+            .arg(PageCount())
+            .arg(english.toString(Shown().Page(FCurrentPage).PaperWidth + FPrinterFeedMm, 'f', 1),
+                 english.toString(qRound64(tape)));
     if (FPrinterPages) {
         text += QStringLiteral(" on ") + FPrinterName;
     }

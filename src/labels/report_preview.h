@@ -30,8 +30,9 @@ public:
 
     void ShowPage(int index);
     // Shows the pages as that queue will print them, on its dot grid at the length it gives
-    // them; an empty name shows them as a PDF file has them. A queue that cannot be found is
-    // named in a message and leaves none chosen.
+    // them (the blank tape its driver feeds around each label included in the status line); an
+    // empty name shows them as a PDF file has them. A queue that cannot be found is named in a
+    // message and leaves none chosen.
     void ChoosePrinter(const QString& queue);
     const QString& PrinterName() const { return FPrinterName; }
     void SetZoom(double zoom);
@@ -82,6 +83,8 @@ private:
     QTimer* FJobWatch = nullptr;
     QComboBox* FPrinterChoice = nullptr;
     QString FPrinterName;
+    // The blank tape the chosen printer's driver feeds around each label, counted in its length.
+    double FPrinterFeedMm = 0;
     std::unique_ptr<LabelReport> FPrinterPages;
 };
 

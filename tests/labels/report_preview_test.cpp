@@ -219,6 +219,25 @@ TEST_F(ReportPreview, WithAPrinterChosenThePagesShowAsTheyPrint) {
     EXPECT_TRUE(preview.StatusText().startsWith(pdfStatus)) << preview.StatusText().toStdString();
 }
 
+// A LabelManager's driver feeds blank tape around each label; the length shown counts it, and
+// the page is the band its head prints.
+TEST_F(ReportPreview, TheLengthShownForALabelManagerCountsItsBlankFeed) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue("LM_PnP", "dymo:0/cups/model/lmpnp.ppd");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    preview.ChoosePrinter("LM_PnP");
+    const LabelQueue queue("LM_PnP");
+    const double feed = queue.BlankFeedMm(LabelTape::Tape12mm);
+    EXPECT_NEAR(feed, 60 * 25.4 / 72, 1e-9);
+    const LabelReport printed = queue.LayOut(Report, FontMetricsMeasurer());
+    EXPECT_NEAR(printed.Page(0).PaperHeight, 23 * 25.4 / 72, 1e-9);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_TRUE(preview.StatusText().startsWith(
+        QStringLiteral("Label 1 of 3 · %1 mm · ")
+            .arg(english.toString(printed.Page(0).PaperWidth + feed, 'f', 1))))
+        << preview.StatusText().toStdString();
+}
+
 TEST_F(ReportPreview, CollatedCopiesComeOutAsWholeSets) {
     CupsScheduler scheduler;
     const std::string queue = "PT_P700";

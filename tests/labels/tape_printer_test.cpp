@@ -1,8 +1,10 @@
 // Labels printed through a CUPS scheduler of the test's own with Debian's P-touch driver
-// (printer-driver-ptouch): the driver's raster stream is decoded back into one picture per
+// (printer-driver-ptouch) and DYMO's LabelManager driver (printer-driver-dymo): the driver's
+// raster stream is decoded back into one picture per
 // label, which must be as long as its page and scan as its serial number, also blurred as a
 // scanner's optics blur it.
 #include "common/layer_error.h"
+#include "dymo_raster.h"
 #include "labels/add_label_page.h"
 #include "labels/label_font.h"
 #include "labels/label_print_jobs.h"
@@ -40,15 +42,25 @@ const BreakingLabel kBreakingLabels[] = {
     {"Ä-Material", "Ä-100", "-100"},
 };
 
-// A P-touch model of the driver, the resolution its PPD names along the tape and across it,
-// a tape, and the queue's options.
+// A model of a tape driver, the resolution its PPD names along the tape and across it, a tape,
+// the queue's options, and for a LabelManager the pins of its head (0: a P-touch).
 struct TapePrinter {
     const char* Name;
     const char* Model;
     PrintResolution Dpi;
     LabelTape Tape;
     std::vector<std::string> Options = {};
+    int DymoPins = 0;
 };
+
+// The tape each job feeds, one picture per page: the P-touch driver feeds no blank tape of its
+// own, a LabelManager's picture holds the blank tape around the label.
+std::vector<QImage> DecodedPages(const TapePrinter& printer, const QByteArray& job) {
+    if (printer.DymoPins > 0) {
+        return {DecodeDymoRaster(job, printer.DymoPins)};
+    }
+    return DecodePtouchRaster(job);
+}
 
 // The widths of the dark runs along one row of the picture, from column `from` up to `to`.
 std::vector<int> RunWidths(const QImage& picture, int row, int from, int to) {
@@ -69,7 +81,8 @@ std::vector<int> RunWidths(const QImage& picture, int row, int from, int to) {
 // Whether some row of pins crosses the page's bars with each bar exactly its units of whole
 // dots wide, at `dpi` dots along the tape. The driver may feed the label either end first, so both
 // directions count.
-bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) {
+// `lead` is the most blank dots the driver may feed before the page.
+bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi, int lead) {
     const LabelBarcode& barcode = page.Barcodes[0];
     const int unitDots = static_cast<int>(std::lround(barcode.Zoom * dpi / 96));
     std::vector<int> expected;
@@ -80,12 +93,15 @@ bool BarsFallOnWholeDots(const QImage& picture, const LabelPage& page, int dpi) 
     const int left =
         static_cast<int>(std::lround((page.LeftMargin * kPixelsPerMm + barcode.Left) * dpi / 96));
     const int right = left + barcode.Symbol().Units * unitDots;
+    const int pageDots = static_cast<int>(std::lround(page.PaperWidth / 25.4 * dpi));
     // One dot of slack on either side, for the feed.
-    for (int row = 0; row < picture.height(); ++row) {
-        if (RunWidths(picture, row, left - 1, right + 1) == expected ||
-            RunWidths(picture, row, picture.width() - right - 1, picture.width() - left + 1) ==
-                reversed) {
-            return true;
+    for (int shift = 0; shift <= lead; ++shift) {
+        const int end = shift + pageDots;
+        for (int row = 0; row < picture.height(); ++row) {
+            if (RunWidths(picture, row, shift + left - 1, shift + right + 1) == expected ||
+                RunWidths(picture, row, end - right - 1, end - left + 1) == reversed) {
+                return true;
+            }
         }
     }
     return false;
@@ -158,6 +174,9 @@ constexpr const char* kPtP700 = "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptou
 constexpr const char* kPtP900W = "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd";
 constexpr const char* kPtP950NW = "ptouch:0/ppd/ptouch-driver/Brother-PT-P950NW-ptouch-pt.ppd";
 
+constexpr const char* kLmPnp = "dymo:0/cups/model/lmpnp.ppd";
+constexpr const char* kLm450 = "dymo:0/cups/model/lm450.ppd";
+
 void PrintTo(const TapePrinter& printer, std::ostream* out) {
     *out << printer.Name;
 }
@@ -217,15 +236,20 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
     const QByteArray ppd = Scheduler->QueuePpd(printer.Name);
     ASSERT_EQ(PpdResolution(ppd).Along, printer.Dpi.Along);
     ASSERT_EQ(PpdResolution(ppd).Across, printer.Dpi.Across);
-    const LabelReport printed =
-        LayOutForPrinter(report, DotGrid(printer.Dpi.Along, PpdPageLengths(ppd)), measurer);
+    const LabelReport printed = queue.LayOut(report, measurer);
+    const double feed = queue.BlankFeedMm(printer.Tape);
+    EXPECT_EQ(feed > 0, printer.DymoPins > 0);
     for (std::size_t index = 0; index < captured.size(); ++index) {
         const BreakingLabel& label = labels[index];
-        const std::vector<QImage> pages = DecodePtouchRaster(captured[index]);
+        const std::vector<QImage> pages = DecodedPages(printer, captured[index]);
         ASSERT_EQ(pages.size(), 1u) << label.SerialNo;
         const double length = pages[0].width() * 25.4 / printer.Dpi.Along;
         const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
-        EXPECT_NEAR(length, paper, 1.0) << label.SerialNo;
+        // The tape that comes out is as long as the preview shows it for this printer, within
+        // one dot: the page and the blank tape the driver feeds around it. The LabelManager
+        // driver feeds 147 blank lines where its PPD names 60 points (150 lines at 180 dpi).
+        const double slack = (printer.DymoPins > 0 ? 3 : 1) * 25.4 / printer.Dpi.Along;
+        EXPECT_NEAR(length, paper + feed, slack + 1e-9) << label.SerialNo;
         // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
         // clear of a page size the driver names.
         EXPECT_GE(length + 1.0, report.Page(static_cast<int>(index)).PaperWidth) << label.SerialNo;
@@ -234,7 +258,8 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         // cut at its edge.
         const double between = page.PaperHeight - page.TopMargin - page.BottomMargin;
         EXPECT_LE(InkHeight(pages[0]) * 25.4 / printer.Dpi.Across, between + 0.2) << label.SerialNo;
-        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi.Along)) << label.SerialNo;
+        const int lead = static_cast<int>(std::lround(feed / 25.4 * printer.Dpi.Along));
+        EXPECT_TRUE(BarsFallOnWholeDots(pages[0], page, printer.Dpi.Along, lead)) << label.SerialNo;
         EXPECT_EQ(Scan(pages[0], "label-" + std::to_string(index)), label.Scanned)
             << label.SerialNo << " on " << printer.Name;
         EXPECT_EQ(Scan(Blurred(pages[0]), "blurred-" + std::to_string(index)), label.Scanned)
@@ -262,7 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   kPtP950NW,
                                   {180, 360},
                                   LabelTape::Tape9mm,
-                                  {"Resolution=360x180dpi"}}),
+                                  {"Resolution=360x180dpi"}},
+                      TapePrinter{"LM_PnP_12mm", kLmPnp, {180, 180}, LabelTape::Tape12mm, {}, 64},
+                      TapePrinter{"LM_PnP_9mm", kLmPnp, {180, 180}, LabelTape::Tape9mm, {}, 64},
+                      TapePrinter{"LM_450_12mm", kLm450, {180, 180}, LabelTape::Tape12mm, {}, 128},
+                      TapePrinter{"LM_450_9mm", kLm450, {180, 180}, LabelTape::Tape9mm, {}, 128}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
@@ -282,6 +311,10 @@ TEST(UnfitTapePrinter, IsRefusedWithTheReasonBeforeAnythingIsSent) {
          "label would print on a page the driver names"},
         {"PT_PC", "ptouch:0/ppd/ptouch-driver/Brother-PT-PC-ptouch-pt.ppd",
          "prints a band of only 3.4 mm across the tape, too narrow for the texts and bars of a "
+         "label"},
+        // The LabelManager 400's PPD gives 12 mm tape a band of 16 points.
+        {"LM_400", "dymo:0/cups/model/lm400.ppd",
+         "prints a band of only 5.6 mm across the tape, too narrow for the texts and bars of a "
          "label"},
         {"QL_500", "ptouch:0/ppd/ptouch-driver/Brother-QL-500-ptouch-ql.ppd",
          "cannot print the first and last 3.0 mm of a page, so every label would lose its ends"},

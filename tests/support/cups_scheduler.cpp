@@ -125,6 +125,9 @@ void CupsScheduler::WriteConfiguration() const {
     for (const char* folder : {"spool", "tmp", "cache", "state", "log", "ppd", "capture"}) {
         fs::create_directory(root / folder);
     }
+    // The filters run as the scheduler's unprivileged user and keep their temporary files here
+    // (cups-filters' gstoraster among them), as in the system's own spool.
+    fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
     const fs::path serverBin = root / "serverbin";
     fs::create_directory(serverBin);
     for (const char* part : {"filter", "driver", "daemon", "monitor", "notifier", "cgi-bin"}) {
