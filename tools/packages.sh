@@ -17,6 +17,10 @@ STOCK_TEST_PACKAGES=(clang libclang-rt-dev poppler-utils zbar-tools cups cups-cl
     printer-driver-ptouch ghostscript lintian desktop-file-utils appstream man-db python3
     debootstrap autopkgtest)
 
+# The label tests also print through DYMO's LabelManager driver and read the check character
+# with zxing-cpp, told to verify it.
+STOCK_TEST_PACKAGES+=(printer-driver-dymo libzxing-dev)
+
 # The server store: libpq to build against, the PostgreSQL server its tests start for
 # themselves, and nftables, with which they make the network to it fail.
 STOCK_BUILD_PACKAGES+=(libpq-dev)

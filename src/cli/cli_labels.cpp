@@ -59,6 +59,10 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
             request.Options.BarcodeBold = true;
             continue;
         }
+        if (option == "--check-character") {
+            request.Options.CheckCharacter = true;
+            continue;
+        }
         if (word + 1 >= words.size()) {
             throw CliUsageError{option.rfind("--", 0) == 0
                                     ? option + " needs a value"
@@ -185,11 +189,22 @@ int RunLabelsCommand(const CliContext& context) {
             AddStockLabel(*request.Tape, report, *stock, options, measurer);
             warnLosingCharacters(report.Page(report.PageCount() - 1), report.PageCount() - 1);
         }
-        const QueuedLabels queued = PrintLabelsOnQueue(
-            report, QString::fromStdString(request.Printer), LabelPrintChoice(), measurer);
-        context.Out << queued.Jobs.size() << " labels sent to " << request.Printer << "\n";
+        const LabelQueue queue(QString::fromStdString(request.Printer));
+        // A paused queue keeps the jobs until it is resumed; one that refuses them stays an
+        // error, which Send reports.
+        if (queue.Paused() && !queue.RefusesJobs()) {
+            context.Err << "stock-cli: " << queue.Condition()
+                        << "; the labels wait there until it is resumed\n";
+        }
+        const LabelPrintChoice choice;
+        const QueuedLabels queued = queue.Send(queue.LayOut(report, measurer), choice);
         for (const QString& label : queued.LeftOut) {
             warnLeftOut(label);
+        }
+        if (!queued.Jobs.empty()) {
+            const int sent = ChosenLabelCount(choice, report.PageCount()) -
+                             static_cast<int>(queued.LeftOut.size());
+            context.Out << SentLabelsText(sent, queue.Name(), queued.Jobs).toStdString() << "\n";
         }
         return queued.LeftOut.isEmpty() ? kExitOk : kExitFailure;
     }

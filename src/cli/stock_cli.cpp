@@ -34,7 +34,7 @@ const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "         [--ids 1,2,3 | --inactive\n"
                            "         --filter TEXT --sort COLUMNS] [--font NAME]\n"
                            "         [--font-size N] [--bold] [--barcode-font NAME]\n"
-                           "         [--barcode-bold] [--ratio R]\n";
+                           "         [--barcode-bold] [--ratio R] [--check-character]\n";
 
 using Command = std::function<int(const CliContext&)>;
 

@@ -21,10 +21,15 @@ constexpr int kQuietZoneUnits = 10;
 // The layout fills the 10 mm between the margins of 12 mm tape.
 constexpr double kContentHeightMm = 10;
 
-// The share of the 12 mm layout's height that fits between the tape's margins.
-double HeightScale(LabelTape tape) {
-    const double between = static_cast<double>(tape) - 2 * kTopBottomMarginMm;
-    return std::min(1.0, between / kContentHeightMm);
+// Half a point: a band that much narrower than the tape is the tape itself, as PPDs name 12 mm
+// tape 34 points wide.
+constexpr double kHalfPointMm = 25.4 / 144;
+
+// The height of the page across the tape: the tape's, or the band the printer's head prints
+// where that is narrower; its driver prints a page no wider than the band centred on the tape.
+double PageHeightMm(LabelTape tape, const DotGrid& grid) {
+    const double width = static_cast<double>(tape);
+    return grid.BandMm() > 0 && grid.BandMm() < width - kHalfPointMm ? grid.BandMm() : width;
 }
 
 LabelText TextLine(const QString& text, const QString& fontName, bool bold, double fontSize,
@@ -37,25 +42,31 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
 }
 
 // The label page as AddLabelPage describes it.
-LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QString& serialNo,
-                          const QString& localDescr, const QString& textFontName,
-                          const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                          int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
+LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& measurer,
                           const DotGrid& grid) {
-    const double scale = HeightScale(tape);
+    const LabelTape tape = laidOutFrom.Tape;
+    const QString& materialNo = laidOutFrom.MaterialNo;
+    const QString& serialNo = laidOutFrom.SerialNo;
+    const QString& localDescr = laidOutFrom.LocalDescr;
+    const LabelOptions& options = laidOutFrom.Options;
+    const QString& textFontName = options.TextFontName;
+    const bool textBold = options.TextBold;
+    const int textFontSize = options.TextFontSize;
+    const double wideBarRatio = options.WideBarRatio;
+    const double paperHeight = PageHeightMm(tape, grid);
+    // The height the layout fills: between the tape's margins, within the page.
+    const double content =
+        std::min(static_cast<double>(tape) - 2 * kTopBottomMarginMm, paperHeight);
+    // The share of the 12 mm layout's height that fits.
+    const double scale = std::min(1.0, content / kContentHeightMm);
     LabelPage page;
-    page.Content = {
-        tape,
-        materialNo,
-        serialNo,
-        localDescr,
-        {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}};
+    page.Content = laidOutFrom;
     page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
-    page.PaperHeight = static_cast<double>(tape);
-    page.BottomMargin = kTopBottomMarginMm;
+    page.PaperHeight = paperHeight;
+    page.BottomMargin = (page.PaperHeight - content) / 2;
     page.LeftMargin = kSideMarginMm;
-    page.TopMargin = kTopBottomMarginMm;
+    page.TopMargin = page.BottomMargin;
     page.RightMargin = kSideMarginMm;
     const double leftMargin = page.LeftMargin * kPixelsPerMm;
 
@@ -70,12 +81,19 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     second.Top = lineHeight;
     page.Texts = {first, second};
 
-    LabelBarcode barcode(serialNo, wideBarRatio);
-    barcode.Font = {barcodeFontName, kBarcodeFontSize * scale, barcodeBold};
+    const double rightMargin = page.RightMargin * kPixelsPerMm;
+    LabelBarcode barcode(serialNo, wideBarRatio, options.CheckCharacter);
+    // A serial number of only characters Code 39 cannot encode would get start and stop
+    // characters alone, which no scanner reads: its label keeps its texts and gets no bars.
+    if (barcode.Data().isEmpty() && !barcode.Symbol().Lost.isEmpty()) {
+        page.PaperWidth = grid.SnapLengthInMm(leftMargin + textWidth + rightMargin);
+        return page;
+    }
+    barcode.Font = {options.BarcodeFontName, kBarcodeFontSize * scale, options.BarcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
     const double serialWidth =
-        barcode.Text().isEmpty() ? 0 : measurer.WidestLine(barcode.Text(), barcode.Font);
+        barcode.Data().isEmpty() ? 0 : measurer.WidestLine(barcode.Data(), barcode.Font);
     const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(serialWidth);
     // The gap before the bars and the barcode object's width for a narrow unit: never narrower
     // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
@@ -85,7 +103,7 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     const auto widthFor = [&](double unit) {
         const double bars = barcode.Symbol().Units * unit;
         const double textBeside =
-            barcode.Text().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
+            barcode.Data().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
         return std::max({sharedWidth, bars + kQuietZoneUnits * unit, textBeside});
     };
     barcode.Zoom = grid.NarrowUnit();
@@ -99,7 +117,6 @@ LabelPage LayOutLabelPage(LabelTape tape, const QString& materialNo, const QStri
     const DotGrid pageGrid(0);
     const double previewRight =
         textWidth + gapBefore(pageGrid.NarrowUnit()) + widthFor(pageGrid.NarrowUnit());
-    const double rightMargin = page.RightMargin * kPixelsPerMm;
     page.PaperWidth = grid.SnapLengthInMm(
         leftMargin + std::max(barcode.Left + barcode.Width, previewRight) + rightMargin);
     return page;
@@ -113,18 +130,22 @@ double AddLabelPage(LabelTape tape, LabelReport& report, const QString& material
                     int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
                     const DotGrid& grid) {
     LabelPage& page = report.AddPage();
-    page = LayOutLabelPage(tape, materialNo, serialNo, localDescr, textFontName, barcodeFontName,
-                           textBold, barcodeBold, textFontSize, wideBarRatio, measurer, grid);
+    page = LayOutLabelPage(
+        {tape,
+         materialNo,
+         serialNo,
+         localDescr,
+         {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}},
+        measurer, grid);
     return page.PaperWidth;
 }
 
 LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
                          const TextMeasurer& measurer) {
-    return LayOutLabelPage(tape, QString::fromUtf8(stock.MaterialNo()),
-                           QString::fromUtf8(stock.SerialNo()),
-                           QString::fromUtf8(stock.LocalDescr()), options.TextFontName,
-                           options.BarcodeFontName, options.TextBold, options.BarcodeBold,
-                           options.TextFontSize, options.WideBarRatio, measurer, DotGrid(0));
+    return LayOutLabelPage({tape, QString::fromUtf8(stock.MaterialNo()),
+                            QString::fromUtf8(stock.SerialNo()),
+                            QString::fromUtf8(stock.LocalDescr()), options},
+                           measurer, DotGrid(0));
 }
 
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
@@ -136,26 +157,24 @@ LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer) {
     LabelReport laidOut;
     for (int index = 0; index < report.PageCount(); ++index) {
-        const LabelContent& content = report.Page(index).Content;
-        const LabelOptions& options = content.Options;
-        AddLabelPage(content.Tape, laidOut, content.MaterialNo, content.SerialNo,
-                     content.LocalDescr, options.TextFontName, options.BarcodeFontName,
-                     options.TextBold, options.BarcodeBold, options.TextFontSize,
-                     options.WideBarRatio, measurer, grid);
+        laidOut.AddPage() = LayOutLabelPage(report.Page(index).Content, measurer, grid);
     }
     return laidOut;
 }
 
+QString LostCharacters(const LabelPage& page) {
+    return BuildCode39(page.Content.SerialNo, page.Content.Options.WideBarRatio).Lost;
+}
+
 QStringList LabelLosingCharacters(const LabelPage& page, int index) {
-    QStringList labels;
-    for (const LabelBarcode& barcode : page.Barcodes) {
-        if (!barcode.Symbol().Lost.isEmpty()) {
-            labels << QStringLiteral("label %1, \"%2\": \"%3\"")
-                          .arg(index + 1)
-                          .arg(barcode.Text(), barcode.Symbol().Lost);
-        }
+    const QString lost = LostCharacters(page);
+    if (lost.isEmpty()) {
+        return {};
     }
-    return labels;
+    return {QStringLiteral("label %1, \"%2\": \"%3\"%4")
+                .arg(index + 1)
+                .arg(page.Content.SerialNo, lost,
+                     page.Barcodes.empty() ? QStringLiteral(" (no barcode)") : QString())};
 }
 
 QStringList LabelsLosingCharacters(const LabelReport& report) {

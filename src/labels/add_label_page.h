@@ -10,8 +10,11 @@
 class TextMeasurer;
 
 // Adds one landscape label page for `tape` to the report: the two text lines on the left, the
-// serial number's barcode 3 mm to their right, the page as long as they need. On 9 mm tape the
-// texts and the bars' height shrink to the 7 mm between its margins. `grid` is the printer the
+// serial number's barcode 3 mm to their right, the page as long as they need. A serial number
+// of only characters Code 39 cannot encode gets no barcode. On 9 mm tape the
+// texts and the bars' height shrink to the 7 mm between its margins, and on a printer whose head
+// prints a band narrower than the tape the page is that band, which its driver centres on the
+// tape. `grid` is the printer the
 // page is laid out for: its bars and its length fall on whole dots; the grid of 0 dots per inch
 // keeps the page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
 double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
@@ -32,8 +35,12 @@ void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
 LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer);
 
+// The characters of the page's serial number that its barcode leaves out.
+QString LostCharacters(const LabelPage& page);
+
 // The labels of the report whose barcodes leave characters out, as lines such as
-// `label 3, "Ä-100": "Ä"`; empty when every barcode carries its whole serial number.
+// `label 3, "Ä-100": "Ä"`, or `label 4, "Ä": "Ä" (no barcode)` where nothing is
+// left to encode; empty when every barcode carries its whole serial number.
 QStringList LabelsLosingCharacters(const LabelReport& report);
 
 // The same lines for one page, the label at `index` (from 0) of its report.

@@ -101,7 +101,7 @@ void BarcodeOptionsDialog::BuildControls() {
     JLabeledIntegerEdit1->SetValue(kDefaultFontSize);
     CheckBox1 = AddBoldBox("CheckBox1", 80, text);
 
-    QGroupBox* barcode = AddGroup(QStringLiteral("  BarCode  "), {38, 168, 290, 137}, this);
+    QGroupBox* barcode = AddGroup(QStringLiteral("  BarCode  "), {38, 168, 290, 150}, this);
     barcode->setObjectName(QStringLiteral("GroupBox2"));
     ComboBox2 = AddFontBox("ComboBox2", "Label2", 10, barcode);
     CheckBox2 = AddBoldBox("CheckBox2", 42, barcode);
@@ -109,6 +109,10 @@ void BarcodeOptionsDialog::BuildControls() {
     JLabeledFloatEdit1->setObjectName(QStringLiteral("JLabeledFloatEdit1"));
     JLabeledFloatEdit1->setGeometry(kControlLeft, kGroupTitleHeight + 71, kNumberWidth, kRowHeight);
     JLabeledFloatEdit1->SetValue(kDefaultWideBarRatio);
+    // Off by default: the labels stay as they are unless a scanner asks for the check.
+    CheckBox3 = new QCheckBox(QStringLiteral("Check character (mod 43)"), barcode);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3->setGeometry(kControlLeft, kGroupTitleHeight + 100, kFontBoxWidth, kRowHeight);
 
     sbtn_Ok = AddButton("sbtn_Ok", QStringLiteral("Ok"), {58, 328, 103, 28}, this);
     sbtn_Cancel = AddButton("sbtn_Cancel", QStringLiteral("Cancel"), {203, 328, 103, 28}, this);
@@ -141,6 +145,7 @@ LabelOptions BarcodeOptionsDialog::Options() const {
     options.BarcodeFontName = ComboBox2->currentText();
     options.BarcodeBold = CheckBox2->isChecked();
     options.WideBarRatio = JLabeledFloatEdit1->Value();
+    options.CheckCharacter = CheckBox3->isChecked();
     return options;
 }
 

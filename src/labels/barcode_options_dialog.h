@@ -13,7 +13,8 @@ class QPushButton;
 class TJLabeledFloatEdit;
 class TJLabeledIntegerEdit;
 
-// The label options dialog of one tape: fonts, text size, bold and the wide-bar ratio. OK
+// The label options dialog of one tape: fonts, text size, bold, the wide-bar ratio and the
+// check character. OK
 // reads the records of the ID list from DataMan, fills the report with one label page each and
 // shows it; the dialog's result is OK after the preview closed, Abort when there was nothing to
 // print, Cancel otherwise. The 12 mm and 9 mm dialogs derive from it.
@@ -22,7 +23,7 @@ class BarcodeOptionsDialog : public QDialog {
 public:
     ~BarcodeOptionsDialog() override;
 
-    // The six label options as the controls hold them now, numbers typed but not yet left
+    // The label options as the controls hold them now, numbers typed but not yet left
     // included.
     LabelOptions Options() const;
     // Reads the records named by the ID list into PrintList; their count, or -1 when the ID
@@ -58,6 +59,7 @@ private:
     QComboBox* ComboBox2 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     TJLabeledFloatEdit* JLabeledFloatEdit1 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
     QPushButton* sbtn_Ok = nullptr;
     QPushButton* sbtn_Cancel = nullptr;
 };

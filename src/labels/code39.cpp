@@ -22,6 +22,9 @@ constexpr std::array<const char*, 44> kPatterns = {{
 }};
 static_assert(kPatterns.size() == kCode39Characters.size());
 
+// The characters in the order of their check values, 0 to 42.
+const QString kCheckValues = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+
 constexpr double kSmallestRatio = 2.0;
 constexpr double kLargestRatio = 3.0;
 
@@ -51,7 +54,7 @@ int Code39WideUnits(double wideBarRatio) {
     return static_cast<int>(RoundHalfEven(std::clamp(ratio, kSmallestRatio, kLargestRatio)));
 }
 
-Code39Symbol BuildCode39(const QString& text, double wideBarRatio) {
+Code39Symbol BuildCode39(const QString& text, double wideBarRatio, bool checkCharacter) {
     Code39Symbol symbol;
     for (const QChar character : text) {
         // The store finds serial numbers whatever their case, so a capital scans as well.
@@ -61,8 +64,15 @@ Code39Symbol BuildCode39(const QString& text, double wideBarRatio) {
             symbol.Lost += character;
         }
     }
+    if (checkCharacter && !symbol.Characters.isEmpty()) {
+        int sum = 0;
+        for (const QChar character : symbol.Characters) {
+            sum += static_cast<int>(kCheckValues.indexOf(character));
+        }
+        symbol.Check = kCheckValues[sum % kCheckValues.size()];
+    }
     const int wide = Code39WideUnits(wideBarRatio);
-    const QString framed = QLatin1Char('*') + symbol.Characters + QLatin1Char('*');
+    const QString framed = QLatin1Char('*') + symbol.Characters + symbol.Check + QLatin1Char('*');
     int position = 0;
     for (const QChar character : framed) {
         if (position > 0) {

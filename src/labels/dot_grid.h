@@ -14,6 +14,14 @@ public:
         : FDotsPerInch(dotsPerInch), FNamedLengths(std::move(namedLengths)) {}
 
     int DotsPerInch() const { return FDotsPerInch; }
+    // The same grid on a head that prints only a band of `millimetres` across the tape, centred
+    // on it; 0 is the whole tape.
+    DotGrid WithBand(double millimetres) const {
+        DotGrid banded = *this;
+        banded.FBandMm = millimetres;
+        return banded;
+    }
+    double BandMm() const { return FBandMm; }
     // The width of one narrow barcode unit: 1.1 page pixels without a grid, else the whole
     // number of dots nearest to it, at least two so that a narrow bar survives the print head.
     double NarrowUnit() const;
@@ -33,4 +41,5 @@ private:
 
     int FDotsPerInch;
     std::vector<double> FNamedLengths;
+    double FBandMm = 0;
 };

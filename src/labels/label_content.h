@@ -5,7 +5,7 @@
 // The label tapes; the value is the tape width in millimetres, the height of a label page.
 enum class LabelTape { Tape12mm = 12, Tape9mm = 9 };
 
-// The six choices of the options dialog that shape a label.
+// The choices of the options dialog that shape a label.
 struct LabelOptions {
     QString TextFontName = QStringLiteral("Arial");
     int TextFontSize = 11;
@@ -13,6 +13,8 @@ struct LabelOptions {
     QString BarcodeFontName = QStringLiteral("Arial");
     bool BarcodeBold = false;
     double WideBarRatio = 3.0;
+    // Whether the bars end with the mod-43 check character, for scanners that ask for one.
+    bool CheckCharacter = false;
 };
 
 // What one label page is laid out from. A page keeps it, so that the report can be laid out

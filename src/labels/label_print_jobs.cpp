@@ -5,47 +5,88 @@
 #include "labels/label_limits.h"
 #include "labels/page_renderer.h"
 #include "labels/pdf_export.h"
+#include "labels/queue_ppd.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cups/cups.h>
-#include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr int kConnectMilliseconds = 30000;
-constexpr double kPointsPerMm = 72 / 25.4;
-
-struct DestDeleter {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using DestPointer = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 std::string LastCupsError() {
     return cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error";
 }
 
-// Looks the queue up; a server that does not answer is told apart from a queue it does not have.
-DestPointer FindQueue(const QString& queue) {
-    const char* server = cupsServer();
-    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectMilliseconds, nullptr);
-    if (http == nullptr) {
-        throw LayerError("The print server cannot be reached at " + std::string(server) + ": " +
-                         (errno != 0 ? std::strerror(errno) : "it does not answer"));
-    }
-    httpClose(http);
-    DestPointer dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr));
-    if (!dest) {
-        throw LayerError("There is no printer queue " + Quoted(queue.toStdString()));
-    }
-    return dest;
+// The print service's address as the user would give it: a socket's path, or host and port.
+std::string ServiceAddress() {
+    const std::string server = cupsServer();
+    return server.rfind('/', 0) == 0 ? server : server + ":" + std::to_string(ippPort());
 }
+
+// Connects to one address of the service; empty when it answers, else the system's reason.
+std::string ConnectFailure(const http_addr_t& address) {
+    const int socketFd =
+        socket(httpAddrFamily(const_cast<http_addr_t*>(&address)), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) {
+        return std::strerror(errno);
+    }
+    fcntl(socketFd, F_SETFL, fcntl(socketFd, F_GETFL) | O_NONBLOCK);
+    int error = 0;
+    if (connect(socketFd, &address.addr,
+                static_cast<socklen_t>(httpAddrLength(const_cast<http_addr_t*>(&address)))) != 0) {
+        error = errno;
+    }
+    if (error == EINPROGRESS) {
+        pollfd wait{socketFd, POLLOUT, 0};
+        if (poll(&wait, 1, kConnectMilliseconds) <= 0) {
+            close(socketFd);
+            return "it does not answer";
+        }
+        socklen_t length = sizeof(error);
+        getsockopt(socketFd, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
+    close(socketFd);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
+} // namespace
+
+void CheckPrintService() {
+    const std::string port = std::to_string(ippPort());
+    http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.c_str());
+    const auto unreachable = [](const std::string& reason) {
+        return LayerError("The print service cannot be reached at " + ServiceAddress() + ": " +
+                          reason);
+    };
+    if (addresses == nullptr) {
+        throw unreachable("the name is not known");
+    }
+    std::string reason;
+    for (const http_addrlist_t* address = addresses; address != nullptr; address = address->next) {
+        reason = ConnectFailure(address->addr);
+        if (reason.empty()) {
+            break;
+        }
+    }
+    httpAddrFreeList(addresses);
+    if (!reason.empty()) {
+        throw unreachable(reason);
+    }
+}
+
+namespace {
 
 // The queue's PPD as the server hands it out; empty when it has none.
 QByteArray QueuePpd(const cups_dest_t& dest) {
@@ -60,6 +101,58 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
     }
     file.seek(0);
     return file.readAll();
+}
+
+// The narrowest band across the tape a label's texts and bars still fit, in millimetres: less
+// than the 7 mm of 9 mm tape leaves the texts too small to read.
+constexpr double kNarrowestBandMm = 7;
+
+constexpr double kMmPerPoint = 25.4 / 72;
+// A band computed from points carries rounding noise; this much below a whole point is on it.
+constexpr double kOnWholePoint = 1e-6;
+
+// The width of a tape in whole points, as a label's PDF page has it.
+double TapePoints(LabelTape tape) {
+    LabelPage page;
+    page.Orientation = LabelOrientation::Landscape;
+    page.PaperHeight = static_cast<double>(tape);
+    page.PaperWidth = 100; // any length: only the width across is read
+    return PaperLayout(page).pageSize().sizePoints().width();
+}
+
+std::string OneDecimal(double number) {
+    return QString::number(number, 'f', 1).toStdString();
+}
+
+// The reason the queue gives for its state, as "cupsdisable -r" sets it; the list of
+// destinations leaves it out, so it is asked for.
+QString StateMessage(const cups_dest_t& dest) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", dest.name);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-message");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_attribute_t* message =
+        response != nullptr ? ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)
+                            : nullptr;
+    const QString text = message != nullptr
+                             ? QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed()
+                             : QString();
+    ippDelete(response);
+    return text;
+}
+
+// The index of the last label a choice prints.
+int LastChosen(const LabelPrintChoice& choice, int pageCount) {
+    return choice.Last < 0 ? pageCount - 1 : std::min(choice.Last, pageCount - 1);
+}
+
+QString DestOption(const cups_dest_t& dest, const char* name) {
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    return value != nullptr ? QString::fromUtf8(value) : QString();
 }
 
 // One label as a PDF document of one page, made as every label PDF is.
@@ -115,69 +208,154 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
 
 } // namespace
 
-int PpdDotsPerInch(const QByteArray& ppd) {
-    static const QRegularExpression defaultResolution(
-        QStringLiteral(R"(^\*DefaultResolution:\s*(\d+)(x\d+)?dpi\s*$)"),
-        QRegularExpression::MultilineOption);
-    static const QRegularExpression foomaticResolution(
-        QStringLiteral(R"(^\*FoomaticRIPOptionSetting\s+Resolution=(\d+)(x\d+)?dpi:)"),
-        QRegularExpression::MultilineOption);
-    const QString text = QString::fromLatin1(ppd);
-    for (const QRegularExpression* pattern : {&defaultResolution, &foomaticResolution}) {
-        const QRegularExpressionMatch match = pattern->match(text);
-        if (match.hasMatch()) {
-            return match.captured(1).toInt();
-        }
+LabelQueue::LabelQueue(const QString& name) : FName(name) {
+    CheckPrintService();
+    FDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (FDest == nullptr) {
+        throw LayerError("There is no printer queue " + Quoted(name.toStdString()));
     }
-    return 0;
+    FPaused = DestOption(*FDest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
+    FRefusesJobs = DestOption(*FDest, "printer-is-accepting-jobs") == QLatin1String("false");
+    FReason = StateMessage(*FDest);
+    FPpd = QueuePpd(*FDest);
 }
 
-std::vector<double> PpdPageLengths(const QByteArray& ppd) {
-    static const QRegularExpression dimension(
-        QStringLiteral(R"(^\*PaperDimension\s+[^:]*:\s*"([0-9.]+)\s+([0-9.]+)\")"),
-        QRegularExpression::MultilineOption);
-    std::vector<double> lengths;
-    auto matches = dimension.globalMatch(QString::fromLatin1(ppd));
-    while (matches.hasNext()) {
-        lengths.push_back(matches.next().captured(2).toDouble());
-    }
-    return lengths;
+LabelQueue::~LabelQueue() {
+    cupsFreeDests(1, FDest);
 }
 
-std::optional<double> PpdLongestLabelMm(const QByteArray& ppd) {
-    static const QRegularExpression limits(
-        QStringLiteral(R"re(^\*(?:MaxMediaHeight:\s*"?|ParamCustomPageSize\s+Height:\s*\d+\s+)re"
-                       R"re(points\s+[0-9.]+\s+)([0-9.]+)"?\s*$)re"),
-        QRegularExpression::MultilineOption);
-    std::optional<double> longest;
-    auto matches = limits.globalMatch(QString::fromLatin1(ppd));
-    while (matches.hasNext()) {
-        const double points = matches.next().captured(1).toDouble();
-        longest = std::min(longest.value_or(points), points);
+std::string LabelQueue::Condition() const {
+    if (!FPaused && !FRefusesJobs) {
+        return {};
     }
-    if (!longest) {
-        return std::nullopt;
+    std::string condition = "The printer queue " + Quoted(FName.toStdString()) +
+                            (FRefusesJobs ? " refuses jobs" : " is paused");
+    if (!FReason.isEmpty()) {
+        condition += ": " + FReason.toStdString();
     }
-    return *longest / kPointsPerMm;
+    return condition;
 }
 
-QueuedLabels PrintLabelsOnQueue(const LabelReport& report, const QString& queue,
-                                const LabelPrintChoice& choice, const TextMeasurer& measurer) {
-    const DestPointer dest = FindQueue(queue);
-    const QByteArray ppd = QueuePpd(*dest);
-    const LabelReport laidOut =
-        LayOutForPrinter(report, DotGrid(PpdDotsPerInch(ppd), PpdPageLengths(ppd)), measurer);
-    const int last =
-        choice.Last < 0 ? laidOut.PageCount() - 1 : std::min(choice.Last, laidOut.PageCount() - 1);
+DotGrid LabelQueue::Grid(LabelTape tape) const {
+    const PrintResolution resolution = PpdResolution(FPpd);
+    // The page across the band is whole points, as its PDF page is.
+    const double band = PpdPrintedBandMm(FPpd, TapePoints(tape), resolution.Across);
+    return DotGrid(resolution.Along, PpdPageLengths(FPpd))
+        .WithBand(std::floor(band / kMmPerPoint + kOnWholePoint) * kMmPerPoint);
+}
+
+LabelReport LabelQueue::LayOut(const LabelReport& report, const TextMeasurer& measurer) const {
+    if (report.PageCount() == 0) {
+        return {};
+    }
+    return LayOutForPrinter(report, Grid(report.Page(0).Content.Tape), measurer);
+}
+
+double LabelQueue::BlankFeedMm(LabelTape tape) const {
+    return PpdBlankFeedMm(FPpd, TapePoints(tape));
+}
+
+std::string LabelQueue::Unfit(const LabelReport& laidOut) const {
+    if (laidOut.PageCount() == 0) {
+        return {};
+    }
+    const std::string queue = "The printer queue " + Quoted(FName.toStdString());
+    const PpdCustomSizes custom = PpdCustomPageSizes(FPpd);
+    if (!custom.Offered) {
+        return queue + " cannot print a label at its own length: its driver offers no custom "
+                       "page size, so each label would print on a page the driver names";
+    }
+    const LabelTape tape = laidOut.Page(0).Content.Tape;
+    const double band = PpdPrintedBandMm(FPpd, TapePoints(tape), PpdResolution(FPpd).Across);
+    if (band > 0 && band < kNarrowestBandMm) {
+        return queue + " prints a band of only " + OneDecimal(band) +
+               " mm across the tape, too narrow for the texts and bars of a label";
+    }
+    const double feedMargin = PpdFeedMarginMm(FPpd);
+    if (feedMargin > 0) {
+        return queue + " cannot print the first and last " + OneDecimal(feedMargin) +
+               " mm of a page, so every label would lose its ends";
+    }
+    return {};
+}
+
+QueuedLabels LabelQueue::Send(const LabelReport& laidOut, const LabelPrintChoice& choice) const {
+    if (FRefusesJobs) {
+        throw LayerError(Condition());
+    }
+    if (const std::string unfit = Unfit(laidOut); !unfit.empty()) {
+        throw LayerError(unfit);
+    }
+    const int first = std::max(0, choice.First);
+    const int last = LastChosen(choice, laidOut.PageCount());
+    // Collated copies are whole sets of one-copy jobs; otherwise each label's job carries all
+    // its copies.
+    const int sets = choice.Collate ? std::max(1, choice.Copies) : 1;
+    const int copiesPerJob = choice.Collate ? 1 : choice.Copies;
+    // A label longer than the printer or a PDF page takes is named and left out; the others go.
     const double longest =
-        std::min(kLongestPdfPageMm, PpdLongestLabelMm(ppd).value_or(kLongestPdfPageMm));
+        std::min(kLongestPdfPageMm, PpdLongestLabelMm(FPpd).value_or(kLongestPdfPageMm));
     QueuedLabels queued;
-    for (int index = std::max(0, choice.First); index <= last; ++index) {
+    for (int index = first; index <= last; ++index) {
         if (const auto tooLong = LabelTooLong(laidOut.Page(index), index, longest)) {
             queued.LeftOut << *tooLong;
-            continue;
         }
-        queued.Jobs.push_back(SendLabel(*dest, laidOut, index, choice.Copies));
+    }
+    for (int set = 0; set < sets; ++set) {
+        for (int index = first; index <= last; ++index) {
+            if (!LabelTooLong(laidOut.Page(index), index, longest)) {
+                queued.Jobs.push_back(SendLabel(*FDest, laidOut, index, copiesPerJob));
+            }
+        }
     }
     return queued;
+}
+
+QString SentLabelsText(int labels, const QString& queue, const std::vector<int>& jobs) {
+    QStringList runs;
+    for (std::size_t at = 0; at < jobs.size();) {
+        std::size_t end = at;
+        while (end + 1 < jobs.size() && jobs[end + 1] == jobs[end] + 1) {
+            ++end;
+        }
+        runs << (end == at ? QString::number(jobs[at])
+                           : QStringLiteral("%1–%2").arg(jobs[at]).arg(jobs[end]));
+        at = end + 1;
+    }
+    return QStringLiteral("%1 %2 sent to %3, %4 %5")
+        .arg(labels)
+        .arg(labels == 1 ? QStringLiteral("label") : QStringLiteral("labels"), queue,
+             jobs.size() == 1 ? QStringLiteral("job") : QStringLiteral("jobs"),
+             runs.join(QStringLiteral(", ")));
+}
+
+int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount) {
+    return std::max(0, LastChosen(choice, pageCount) - std::max(0, choice.First) + 1) *
+           std::max(1, choice.Copies);
+}
+
+std::vector<int> UnfinishedJobs(const QString& queue, const std::vector<int>& jobs) {
+    cups_job_t* active = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &active, queue.toUtf8().constData(), 0,
+                                   CUPS_WHICHJOBS_ACTIVE);
+    std::vector<int> unfinished;
+    for (int at = 0; at < count; ++at) {
+        if (std::find(jobs.begin(), jobs.end(), active[at].id) != jobs.end()) {
+            unfinished.push_back(active[at].id);
+        }
+    }
+    cupsFreeJobs(std::max(count, 0), active);
+    std::sort(unfinished.begin(), unfinished.end());
+    return unfinished;
+}
+
+int CancelUnfinishedJobs(const QString& queue, const std::vector<int>& jobs) {
+    int cancelled = 0;
+    const QByteArray name = queue.toUtf8();
+    for (const int job : UnfinishedJobs(queue, jobs)) {
+        if (cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0) == IPP_STATUS_OK) {
+            ++cancelled;
+        }
+    }
+    return cancelled;
 }

@@ -10,15 +10,16 @@ double LabelText::CalcWidth(const TextMeasurer& measurer) const {
     return RoundHalfEven(measurer.WidestLine(Text, Font) + 2 * GapX);
 }
 
-LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio)
-    : FText(text), FWideBarRatio(wideBarRatio), FSymbol(BuildCode39(text, wideBarRatio)) {}
+LabelBarcode::LabelBarcode(const QString& text, double wideBarRatio, bool checkCharacter)
+    : FText(text), FWideBarRatio(wideBarRatio),
+      FSymbol(BuildCode39(text, wideBarRatio, checkCharacter)) {}
 
 double LabelBarcode::MeasuredWidth(const TextMeasurer& measurer) const {
-    return MeasuredWidth(FText.isEmpty() ? 0 : measurer.WidestLine(FText, Font));
+    return MeasuredWidth(Data().isEmpty() ? 0 : measurer.WidestLine(Data(), Font));
 }
 
 double LabelBarcode::MeasuredWidth(double textWidth) const {
-    if (FText.isEmpty()) {
+    if (Data().isEmpty()) {
         return BarsWidth();
     }
     const double side = RoundHalfEven(textWidth / 2) + kBarcodeTextPadding;

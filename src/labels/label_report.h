@@ -34,18 +34,21 @@ struct LabelText {
 inline constexpr double kBarcodeTextPadding = 2;
 
 // A Code 39 barcode: the bars from the object's left edge, filling its height except one line
-// at the bottom that shows the text, centred under the bars, in the object's font.
+// at the bottom that shows the characters the bars hold (what a scanner returns), centred under
+// the bars, in the object's font.
 class LabelBarcode {
 public:
-    LabelBarcode(const QString& text, double wideBarRatio);
+    LabelBarcode(const QString& text, double wideBarRatio, bool checkCharacter = false);
 
+    // The text the barcode was made from, and the part of it the bars hold, shown beneath them.
     const QString& Text() const { return FText; }
+    const QString& Data() const { return FSymbol.Characters; }
     double WideBarRatio() const { return FWideBarRatio; }
     const Code39Symbol& Symbol() const { return FSymbol; }
     // The drawn width of the bars: units x Zoom page pixels, whatever Width says.
     double BarsWidth() const { return FSymbol.Units * Zoom; }
     // The width the bars and the text beneath them cover: the bars plus, on each side, half
-    // the text's width rounded to a whole pixel and 2 px; the bars alone for an empty text.
+    // the text's width rounded to a whole pixel and 2 px; the bars alone when they hold nothing.
     double MeasuredWidth(const TextMeasurer& measurer) const;
     // The same width for a text already measured as `textWidth` wide.
     double MeasuredWidth(double textWidth) const;

@@ -126,7 +126,7 @@ void RenderBarcode(QPainter& painter, PageFonts& fonts, const LabelBarcode& barc
     painter.setPen(Qt::black);
     painter.setFont(font.Device);
     painter.drawText(QRectF(barcode.Left, barcode.Top + barHeight, barcode.BarsWidth(), textHeight),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, barcode.Text());
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, barcode.Data());
 }
 
 } // namespace

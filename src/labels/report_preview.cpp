@@ -13,17 +13,21 @@
 #include "labels/text_measure.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,6 +39,7 @@ namespace {
 constexpr std::array kZoomSteps = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0};
 constexpr double kSmallestZoom = 0.1;
 constexpr double kLargestZoom = 16.0;
+constexpr int kJobWatchMilliseconds = 2000;
 
 } // namespace
 
@@ -91,6 +96,23 @@ void ReportPreviewDialog::BuildToolBar() {
               &ReportPreviewDialog::Print);
     addAction(toolBar, "act_ExportPdf", QStringLiteral("Export to PDF..."), QKeySequence::Save,
               &ReportPreviewDialog::ExportPdf);
+    // The printer the pages are shown for: none shows them as a PDF file has them.
+    FPrinterChoice = new QComboBox(toolBar);
+    FPrinterChoice->setObjectName(QStringLiteral("cbobx_Printer"));
+    FPrinterChoice->addItem(QStringLiteral("No printer"));
+    FPrinterChoice->addItems(QPrinterInfo::availablePrinterNames());
+    connect(FPrinterChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ChoosePrinter(index > 0 ? FPrinterChoice->itemText(index) : QString());
+    });
+    toolBar->addWidget(FPrinterChoice);
+    FCancelPrinting = addAction(toolBar, "act_CancelPrinting", QStringLiteral("Cancel Printing"),
+                                QKeySequence(), &ReportPreviewDialog::CancelPrinting);
+    FCancelPrinting->setEnabled(false);
+    // While jobs of the report wait or print, the action stays offered; it goes once they are
+    // done.
+    FJobWatch = new QTimer(this);
+    FJobWatch->setInterval(kJobWatchMilliseconds);
+    connect(FJobWatch, &QTimer::timeout, this, &ReportPreviewDialog::WatchJobs);
     toolBar->addSeparator();
     addAction(toolBar, "act_FirstPage", QStringLiteral("First"),
               QKeySequence::MoveToStartOfDocument, [this] { ShowPage(0); });
@@ -131,6 +153,38 @@ int ReportPreviewDialog::PageCount() const {
     return FReport.PageCount();
 }
 
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+const LabelReport& ReportPreviewDialog::Shown() const {
+    return FPrinterPages ? *FPrinterPages : FReport;
+}
+
+void ReportPreviewDialog::ChoosePrinter(const QString& queue) {
+    FPrinterPages.reset();
+    FPrinterName.clear();
+    FPrinterFeedMm = 0;
+    if (!queue.isEmpty()) {
+        try {
+            const LabelQueue printer(queue);
+            FPrinterPages =
+                std::make_unique<LabelReport>(printer.LayOut(FReport, FontMetricsMeasurer()));
+            FPrinterName = queue;
+            FPrinterFeedMm =
+                PageCount() > 0 ? printer.BlankFeedMm(FReport.Page(0).Content.Tape) : 0;
+        } catch (const LayerError& error) {
+            FRunner.ShowMessage(this, QString::fromStdString(error.what()));
+        }
+    }
+    const QSignalBlocker blocker(FPrinterChoice);
+    int index = FPrinterName.isEmpty() ? 0 : FPrinterChoice->findText(FPrinterName);
+    if (index < 0) {
+        FPrinterChoice->addItem(FPrinterName);
+        index = FPrinterChoice->count() - 1;
+    }
+    FPrinterChoice->setCurrentIndex(index);
+    Refresh();
+}
+
 void ReportPreviewDialog::ShowPage(int index) {
     FCurrentPage = std::clamp(index, 0, std::max(0, PageCount() - 1));
     Refresh();
@@ -152,7 +206,7 @@ void ReportPreviewDialog::ZoomOut() {
 }
 
 QSizeF ReportPreviewDialog::PaperSize() const {
-    return PageCount() > 0 ? PaperSizeInPixels(FReport.Page(FCurrentPage)) : QSizeF(1, 1);
+    return PageCount() > 0 ? PaperSizeInPixels(Shown().Page(FCurrentPage)) : QSizeF(1, 1);
 }
 
 QSizeF ReportPreviewDialog::ViewSize() const {
@@ -172,7 +226,7 @@ void ReportPreviewDialog::WholePage() {
 }
 
 void ReportPreviewDialog::Refresh() {
-    FPageView->SetPage(PageCount() > 0 ? &FReport.Page(FCurrentPage) : nullptr, FZoom);
+    FPageView->SetPage(PageCount() > 0 ? &Shown().Page(FCurrentPage) : nullptr, FZoom);
     const QSignalBlocker blocker(FPageNumber);
     FPageNumber->setValue(FCurrentPage + 1);
     FZoomText->setText(QStringLiteral("%1 %").arg(qRound(FZoom * 100)));
@@ -185,24 +239,54 @@ QString ReportPreviewDialog::StatusText() const {
     }
     double tape = 0;
     for (int page = 0; page < PageCount(); ++page) {
-        tape += FReport.Page(page).PaperWidth;
+        tape += Shown().Page(page).PaperWidth + FPrinterFeedMm;
     }
     // The numbers take the user's form, as the grid's and the options dialog's do.
-    QString text = QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
-                       .arg(FCurrentPage + 1)
-                       .arg(PageCount())
-                       .arg(ShownNumber(locale(), FReport.Page(FCurrentPage).PaperWidth, 1),
-                            ShownNumber(locale(), std::round(tape), 0));
-    for (const LabelBarcode& barcode : FReport.Page(FCurrentPage).Barcodes) {
-        if (!barcode.Symbol().Lost.isEmpty()) {
-            text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(barcode.Symbol().Lost);
-        }
+    QString text =
+        QStringLiteral("Label %1 of %2 · %3 mm · %4 mm of tape")
+            .arg(FCurrentPage + 1)
+            .arg(PageCount())
+            .arg(ShownNumber(locale(), Shown().Page(FCurrentPage).PaperWidth + FPrinterFeedMm, 1),
+                 ShownNumber(locale(), std::round(tape), 0));
+    if (FPrinterPages) {
+        text += QStringLiteral(" on ") + FPrinterName;
+    }
+    if (!FSentText.isEmpty()) {
+        text += QStringLiteral(" · ") + FSentText;
+    }
+    const LabelPage& page = Shown().Page(FCurrentPage);
+    const QString lost = LostCharacters(page);
+    if (page.Barcodes.empty() && !lost.isEmpty()) {
+        text += QStringLiteral(" · no barcode: Code 39 cannot encode \"%1\"").arg(lost);
+    } else if (!lost.isEmpty()) {
+        text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(lost);
     }
     return text;
 }
 
+bool ReportPreviewDialog::PrintAnyway(const LabelQueue& queue) {
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Printer paused"),
+                         QString::fromStdString(queue.Condition()) +
+                             QStringLiteral(".\nThe labels wait in the queue until it is resumed."),
+                         QMessageBox::NoButton, this);
+    QPushButton* printAnyway =
+        question.addButton(QStringLiteral("Print anyway"), QMessageBox::AcceptRole);
+    printAnyway->setObjectName(QStringLiteral("btn_PrintAnyway"));
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    question.setDefaultButton(cancel);
+    FRunner.RunModal(question);
+    return question.clickedButton() == printAnyway;
+}
+
 void ReportPreviewDialog::Print() {
     if (PageCount() == 0) {
+        return;
+    }
+    try {
+        CheckPrintService();
+    } catch (const LayerError& error) {
+        FRunner.ShowMessage(this, QString::fromStdString(error.what()));
         return;
     }
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -218,6 +302,9 @@ void ReportPreviewDialog::Print() {
                                       losing.join(QLatin1Char('\n')));
     }
     QPrinter printer(QPrinter::HighResolution);
+    if (!FPrinterName.isEmpty()) {
+        printer.setPrinterName(FPrinterName);
+    }
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, PageCount());
     if (FRunner.RunModal(dialog) != QDialog::Accepted) {
@@ -232,13 +319,33 @@ void ReportPreviewDialog::Print() {
     }
     LabelPrintChoice choice;
     choice.Copies = printer.copyCount();
+    choice.Collate = printer.collateCopies();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         choice.First = printer.fromPage() - 1;
         choice.Last = printer.toPage() - 1;
     }
     try {
+        const LabelQueue queue(printer.printerName());
+        if (queue.RefusesJobs()) {
+            FRunner.ShowMessage(this, QString::fromStdString(queue.Condition()));
+            return;
+        }
+        if (queue.Paused() && !PrintAnyway(queue)) {
+            return;
+        }
         const QueuedLabels queued =
-            PrintLabelsOnQueue(FReport, printer.printerName(), choice, FontMetricsMeasurer());
+            queue.Send(queue.LayOut(FReport, FontMetricsMeasurer()), choice);
+        const int sent =
+            ChosenLabelCount(choice, PageCount()) - static_cast<int>(queued.LeftOut.size());
+        FSentText = SentLabelsText(sent, queue.Name(), queued.Jobs);
+        FSentQueue = queue.Name();
+        FSentJobs = queued.Jobs;
+        WatchJobs();
+        // From now on the pages show as that printer prints them.
+        if (queue.Name() != FPrinterName) {
+            ChoosePrinter(queue.Name());
+        }
+        Refresh();
         if (!queued.LeftOut.isEmpty()) {
             FRunner.ShowMessage(this, QStringLiteral("These labels are longer than the printer "
                                                      "takes and were left out:\n") +
@@ -247,6 +354,26 @@ void ReportPreviewDialog::Print() {
     } catch (const LayerError& error) {
         FRunner.ShowMessage(this, QString::fromStdString(error.what()));
     }
+}
+
+void ReportPreviewDialog::WatchJobs() {
+    const bool unfinished = !FSentJobs.empty() && !UnfinishedJobs(FSentQueue, FSentJobs).empty();
+    FCancelPrinting->setEnabled(unfinished);
+    if (unfinished) {
+        FJobWatch->start();
+    } else {
+        FJobWatch->stop();
+    }
+}
+
+void ReportPreviewDialog::CancelPrinting() {
+    const int cancelled = CancelUnfinishedJobs(FSentQueue, FSentJobs);
+    FSentText += QStringLiteral(" · %1 %2 cancelled")
+                     .arg(cancelled)
+                     .arg(cancelled == 1 ? QStringLiteral("job") : QStringLiteral("jobs"));
+    FSentJobs.clear();
+    WatchJobs();
+    Refresh();
 }
 
 void ReportPreviewDialog::ExportPdf() {

@@ -89,6 +89,20 @@ TEST_F(CliLabels, TextOptionsWidenTheLabel) {
     EXPECT_GT(PageWidths(12).at(0), plain);
 }
 
+TEST_F(CliLabels, CheckCharacterLengthensTheBarsByOneCharacter) {
+    const auto id = std::to_string(Add("SN-000123"));
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--ids", id}), kExitOk) << Err.str();
+    const double plain = PageWidths(12).at(0);
+    QFile::remove(QString::fromStdString(Pdf));
+    ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf, "--ids", id, "--check-character"}), kExitOk)
+        << Err.str();
+    // 16 units of 1.1 px more bars: the label grows by them, or by half of them where the
+    // text beneath the bars is what sets its width.
+    const double bars = 16 * 1.1 * 25.4 / 96;
+    EXPECT_GE(PageWidths(12).at(0) - plain, bars / 2 - 25.4 / 72) << plain;
+    EXPECT_LE(PageWidths(12).at(0) - plain, bars + 25.4 / 72) << plain;
+}
+
 TEST_F(CliLabels, SaysWhichBarcodesLeaveCharactersOutAndStillWritesThem) {
     Add("A-1");
     Add("Ä-100");

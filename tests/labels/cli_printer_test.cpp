@@ -4,6 +4,7 @@
 #include "labels/label_font.h"
 #include "labels/label_limits.h"
 #include "labels/label_print_jobs.h"
+#include "labels/queue_ppd.h"
 #include "labels/text_measure.h"
 #include "ptouch_raster.h"
 #include "store/uData.h"
@@ -65,7 +66,8 @@ TEST_F(CliPrinter, PrintsOneJobPerLabelAtItsOwnLengthAsThePreviewWould) {
                    std::to_string(longSerial) + "," + std::to_string(shortSerial)}),
               0)
         << Err;
-    EXPECT_EQ(Out, "2 labels sent to " + std::string(kQueue) + "\n");
+    // The scheduler numbers its jobs from 1.
+    EXPECT_EQ(Out, "2 labels sent to " + std::string(kQueue) + ", jobs 1–2\n");
     EXPECT_EQ(Err, "");
 
     // The labels the options dialog would build from its initial values, in the store's order.
@@ -93,18 +95,14 @@ TEST_F(CliPrinter, EachFailureIsOneLineAndExitsOne) {
     {
         CupsScheduler scheduler;
         scheduler.AddQueue(kQueue, kModel);
-        scheduler.RejectJobs(kQueue);
+        scheduler.RejectJobs(kQueue, "tape being changed");
         EXPECT_EQ(Run({"--tape", "12", "--printer", "NoSuchQueue", "--ids", id}), 1);
         EXPECT_EQ(Err, "stock-cli: There is no printer queue \"NoSuchQueue\"\n");
         EXPECT_EQ(Out, "");
 
         EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
-        EXPECT_EQ(Err.rfind("stock-cli: The printer queue \"" + std::string(kQueue) +
-                                "\" refused label 1: ",
-                            0),
-                  0u)
-            << Err;
-        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+        EXPECT_EQ(Err, "stock-cli: The printer queue \"" + std::string(kQueue) +
+                           "\" refuses jobs: tape being changed\n");
         ASSERT_TRUE(scheduler.WaitForJobs());
         EXPECT_TRUE(scheduler.CapturedJobs(kQueue).empty());
     }
@@ -113,9 +111,29 @@ TEST_F(CliPrinter, EachFailureIsOneLineAndExitsOne) {
     setenv("CUPS_SERVER", gone.c_str(), 1);
     EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
     unsetenv("CUPS_SERVER");
-    EXPECT_EQ(Err.rfind("stock-cli: The print server cannot be reached at " + gone + ": ", 0), 0u)
+    EXPECT_EQ(Err, "stock-cli: The print service cannot be reached at " + gone +
+                       ": No such file or directory\n");
+    // A port nothing listens on: the address keeps its port, and the reason is the system's.
+    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", id}), 1);
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(Err, "stock-cli: The print service cannot be reached at 127.0.0.1:1: Connection "
+                   "refused\n");
+}
+
+TEST_F(CliPrinter, APausedQueueKeepsTheJobsAndTheWarningGivesItsReason) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue(kQueue, kModel);
+    scheduler.Pause(kQueue, "paper out");
+    ASSERT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids", std::to_string(Add("S1"))}), 0)
         << Err;
-    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    EXPECT_EQ(Err, "stock-cli: The printer queue \"" + std::string(kQueue) +
+                       "\" is paused: paper out; the labels wait there until it is resumed\n");
+    EXPECT_EQ(Out, "1 label sent to " + std::string(kQueue) + ", job 1\n");
+    EXPECT_TRUE(scheduler.CapturedJobs(kQueue).empty());
+    scheduler.Resume(kQueue);
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_EQ(scheduler.CapturedJobs(kQueue).size(), 1u);
 }
 
 // A label longer than the printer takes or a PDF page may be (200 inches, less than the
@@ -130,7 +148,7 @@ TEST_F(CliPrinter, ALabelTooLongToPrintIsNamedAndLeftOut) {
     EXPECT_EQ(Run({"--tape", "12", "--printer", kQueue, "--ids",
                    std::to_string(first) + "," + std::to_string(second)}),
               1);
-    EXPECT_EQ(Out, "1 labels sent to " + std::string(kQueue) + "\n");
+    EXPECT_TRUE(Out.starts_with("1 label sent to " + std::string(kQueue) + ", job ")) << Out;
     EXPECT_TRUE(Err.starts_with("stock-cli: label 1, \"" + std::string(40, 'W') + "...\": "))
         << Err;
     EXPECT_TRUE(Err.ends_with(" mm, longer than 5,080.0 mm: left out\n")) << Err;

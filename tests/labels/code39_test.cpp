@@ -79,3 +79,23 @@ TEST(Code39, WideElementIsTheLimitedRatioRoundedHalfToEven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Code39CheckCharacter, EndsTheDataWithTheirSumModulo43) {
+    const struct {
+        const char* Text;
+        const char* Check;
+    } cases[] = {{"CODE39", "W"}, {"SN-2", "3"}, {"ab-7", "L"}, {"%", "%"}, {"Z%", "Y"}, {"", ""}};
+    for (const auto& test : cases) {
+        const Code39Symbol plain = BuildCode39(QString::fromUtf8(test.Text), 3.0);
+        const Code39Symbol checked = BuildCode39(QString::fromUtf8(test.Text), 3.0, true);
+        EXPECT_EQ(checked.Check, QString::fromUtf8(test.Check)) << test.Text;
+        EXPECT_TRUE(plain.Check.isEmpty());
+        EXPECT_EQ(checked.Characters, plain.Characters) << test.Text;
+        // One character more: three wide and six narrow elements and the gap before it.
+        EXPECT_EQ(checked.Units, plain.Units + (checked.Check.isEmpty() ? 0 : 16)) << test.Text;
+    }
+}
+
+} // namespace

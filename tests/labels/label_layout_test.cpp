@@ -279,3 +279,44 @@ TEST(PrinterLayout, LaysTheSameLabelsOutAgainForAPrinter) {
 }
 
 } // namespace
+
+namespace {
+
+// The text beneath the bars is what a scanner returns from them, not the serial as stored; a
+// serial with nothing Code 39 can encode gets no bars at all, its texts kept and its label named.
+TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
+    const struct {
+        const char* Serial;
+        const char* Data;
+        bool Bars;
+    } cases[] = {
+        {"abc123xyz", "ABC123XYZ", true},
+        {"AB*CD", "ABCD", true},
+        {"Ä-100", "-100", true},
+        {"Ä", "", false},
+        {"ä*€", "", false},
+        {"", "", true},
+    };
+    FixedWidthMeasurer measurer;
+    measurer.Widths = {{"MAT-1", 60}, {"Pump", 40}};
+    for (const auto& test : cases) {
+        LabelReport report;
+        AddLabelPage(LabelTape::Tape12mm, report, "MAT-1", QString::fromUtf8(test.Serial), "Pump",
+                     "Arial", "Arial", false, false, 11, 3.0, measurer);
+        const LabelPage& page = report.Page(0);
+        ASSERT_EQ(page.Barcodes.size(), test.Bars ? 1u : 0u) << test.Serial;
+        EXPECT_EQ(page.Texts.size(), 2u) << test.Serial;
+        if (test.Bars) {
+            EXPECT_EQ(page.Barcodes[0].Data(), QString::fromUtf8(test.Data)) << test.Serial;
+            EXPECT_EQ(page.Barcodes[0].Text(), QString::fromUtf8(test.Serial));
+        } else {
+            // The label is as long as its texts and margins.
+            EXPECT_NEAR(page.PaperWidth, 6 + 62 / kMm, 1e-9) << test.Serial;
+            EXPECT_EQ(LabelsLosingCharacters(report),
+                      QStringList(QStringLiteral("label 1, \"%1\": \"%1\" (no barcode)")
+                                      .arg(QString::fromUtf8(test.Serial))));
+        }
+    }
+}
+
+} // namespace

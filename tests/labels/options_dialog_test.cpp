@@ -122,6 +122,27 @@ TEST_P(OptionsDialog, OkShowsOneLabelPerRecordInTheStoresOrder) {
     }
 }
 
+// The check character box starts off, so the labels stay as they were; ticked, every label's
+// bars end with the check character.
+TEST_P(OptionsDialog, TheCheckCharacterBoxStartsOffAndAddsTheCheckWhenTicked) {
+    AddStock("SN-2");
+    for (const bool ticked : {false, true}) {
+        Runner.ModalAnswers.push_back([ticked](QDialog& dialog) {
+            auto& box = FindOrStop<QCheckBox>(dialog, "CheckBox3");
+            EXPECT_EQ(box.text(), "Check character (mod 43)");
+            EXPECT_FALSE(box.isChecked());
+            box.setChecked(ticked);
+            ClickButton(dialog, "sbtn_Ok");
+        });
+        ClosePreview();
+        EXPECT_EQ(Execute("1"), mrOk);
+        ASSERT_EQ(Report.PageCount(), 1);
+        EXPECT_EQ(Report.Page(0).Content.Options.CheckCharacter, ticked);
+        EXPECT_EQ(Report.Page(0).Barcodes[0].Symbol().Check, ticked ? "3" : "");
+        EXPECT_EQ(Report.Page(0).Barcodes[0].Data(), "SN-2");
+    }
+}
+
 TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
     AddStock("S1");
     Runner.ModalAnswers.push_back([](QDialog& dialog) {

@@ -52,13 +52,14 @@ TEST_F(OptionsKeyboard, TabReachesOkAndCancelEnterPressesOkEscapeCancels) {
             Activate(dialog);
             FindOrStop<QComboBox>(dialog, "ComboBox1").setFocus(Qt::TabFocusReason);
             QStringList chain;
-            for (int step = 0; step < 8; ++step) {
+            for (int step = 0; step < 9; ++step) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 chain << FocusedName();
             }
             EXPECT_EQ(chain,
                       (QStringList{"JLabeledIntegerEdit1", "CheckBox1", "ComboBox2", "CheckBox2",
-                                   "JLabeledFloatEdit1", "sbtn_Ok", "sbtn_Cancel", "ComboBox1"}));
+                                   "JLabeledFloatEdit1", "CheckBox3", "sbtn_Ok", "sbtn_Cancel",
+                                   "ComboBox1"}));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_FALSE(dialog.isVisible());
         });

@@ -11,6 +11,7 @@
 #include "support/unprivileged.h"
 
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -126,4 +127,26 @@ TEST(PdfExport, NoPagesToWriteLeavesNoFileAndSaysWhy) {
         EXPECT_NE(std::string(error.what()).find("labels.pdf"), std::string::npos);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(PdfExport, TheTextBeneathTheBarsIsWhatTheyHold) {
+    const FontMetricsMeasurer measurer;
+    LabelReport report;
+    for (const char* serial : {"abc123xyz", "AB*CD"}) {
+        TOrmStock stock;
+        stock.SetSerialNo(serial);
+        stock.SetMaterialNo("MAT-1");
+        AddStockLabel(LabelTape::Tape12mm, report, stock, LabelOptions(), measurer);
+    }
+    const TempDir folder;
+    const std::string path = folder.File("labels.pdf");
+    ExportLabelReportPdf(report, path);
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(path), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains("ABC123XYZ")) << words.toStdString();
+    EXPECT_TRUE(words.contains("ABCD")) << words.toStdString();
+    EXPECT_FALSE(words.contains("abc123xyz")) << words.toStdString();
+    EXPECT_FALSE(words.contains("AB*CD")) << words.toStdString();
 }

@@ -2,6 +2,7 @@
 #include "label_gui_fixture.h"
 #include "labels/add_label_page.h"
 #include "labels/label_page_view.h"
+#include "labels/label_print_jobs.h"
 #include "labels/page_renderer.h"
 #include "labels/report_preview.h"
 #include "labels/text_measure.h"
@@ -10,8 +11,11 @@
 #include "support/cups_scheduler.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -38,6 +42,22 @@ protected:
         auto* found = preview.findChild<QAction*>(action);
         ASSERT_NE(found, nullptr) << action;
         found->trigger();
+    }
+
+    // An answer to the print dialog: accepting it sets the printer up from its controls, which
+    // offer the queue and one copy; the answer then chooses two copies of labels 2 and 3.
+    static ScriptedDialogRunner::Answer TwoCopiesOfLabelsTwoAndThree(const std::string& queue,
+                                                                     bool collate) {
+        return [queue, collate](QDialog& dialog) {
+            QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
+            dialog.accept();
+            EXPECT_EQ(printer.printerName().toStdString(), queue);
+            EXPECT_EQ(printer.copyCount(), 1);
+            printer.setCopyCount(2);
+            printer.setCollateCopies(collate);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+        };
     }
 
     // The paper of each report page in millimetres, as a PDF of it should have.
@@ -130,19 +150,12 @@ TEST_F(ReportPreview, PrintsEachChosenLabelAsAJobOfItsOwnLengthWithTheChosenCopi
     const std::string queue = "PT_P700";
     scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
     ReportPreviewDialog preview(Report, Runner, nullptr);
-    // Accepting the dialog sets the printer up from its controls; the answer then chooses two
-    // copies of labels 2 and 3.
-    Runner.ModalAnswers.push_back([&](QDialog& dialog) {
-        QPrinter& printer = *dynamic_cast<QPrintDialog&>(dialog).printer();
-        dialog.accept();
-        EXPECT_EQ(printer.printerName().toStdString(), queue);
-        EXPECT_EQ(printer.copyCount(), 1);
-        printer.setCopyCount(2);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 3);
-    });
+    Runner.ModalAnswers.push_back(TwoCopiesOfLabelsTwoAndThree(queue, false));
     Trigger(preview, "act_Print");
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
+    // The scheduler numbers its jobs from 1.
+    EXPECT_TRUE(preview.StatusText().endsWith(" · 4 labels sent to PT_P700, jobs 1–2"))
+        << preview.StatusText().toStdString();
 
     ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
     const std::vector<QByteArray> jobs = scheduler.CapturedJobs(queue);
@@ -157,6 +170,164 @@ TEST_F(ReportPreview, PrintsEachChosenLabelAsAJobOfItsOwnLengthWithTheChosenCopi
                 << job;
         }
     }
+}
+
+// With a printer chosen the preview shows each label as that printer prints it: on its dot grid,
+// at the length that comes out of it, within one dot.
+TEST_F(ReportPreview, WithAPrinterChosenThePagesShowAsTheyPrint) {
+    CupsScheduler scheduler;
+    const std::string queue = "PT_P900W";
+    scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P900W-ptouch-pt.ppd");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    auto* printers = preview.findChild<QComboBox*>("cbobx_Printer");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_EQ(printers->count(), 2);
+    EXPECT_EQ(printers->itemText(0), "No printer");
+    const QString pdfStatus = preview.StatusText();
+    printers->setCurrentIndex(1);
+    EXPECT_EQ(preview.PrinterName(), "PT_P900W");
+    const FontMetricsMeasurer measurer;
+    const LabelReport printed = LabelQueue("PT_P900W").LayOut(Report, measurer);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (int page = 0; page < preview.PageCount(); ++page) {
+        preview.ShowPage(page);
+        EXPECT_TRUE(preview.StatusText().contains(
+            QStringLiteral(" · %1 mm · ")
+                .arg(english.toString(printed.Page(page).PaperWidth, 'f', 1))))
+            << preview.StatusText().toStdString();
+        EXPECT_TRUE(preview.StatusText().contains(" of tape on PT_P900W"));
+    }
+    Runner.ModalAnswers.push_back([](QDialog& dialog) {
+        EXPECT_EQ(dynamic_cast<QPrintDialog&>(dialog).printer()->printerName(), "PT_P900W");
+        dialog.accept();
+    });
+    Trigger(preview, "act_Print");
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    const std::vector<QByteArray> jobs = scheduler.CapturedJobs(queue);
+    ASSERT_EQ(jobs.size(), 3u) << scheduler.ErrorLog();
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const std::vector<QImage> pages = DecodePtouchRaster(jobs[job]);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].width() * 25.4 / 360, printed.Page(static_cast<int>(job)).PaperWidth,
+                    25.4 / 360 + 1e-9)
+            << job;
+    }
+
+    printers->setCurrentIndex(0);
+    preview.ShowPage(0);
+    EXPECT_EQ(preview.PrinterName(), "");
+    EXPECT_TRUE(preview.StatusText().startsWith(pdfStatus)) << preview.StatusText().toStdString();
+}
+
+// A LabelManager's driver feeds blank tape around each label; the length shown counts it, and
+// the page is the band its head prints.
+TEST_F(ReportPreview, TheLengthShownForALabelManagerCountsItsBlankFeed) {
+    CupsScheduler scheduler;
+    scheduler.AddQueue("LM_PnP", "dymo:0/cups/model/lmpnp.ppd");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    preview.ChoosePrinter("LM_PnP");
+    const LabelQueue queue("LM_PnP");
+    const double feed = queue.BlankFeedMm(LabelTape::Tape12mm);
+    EXPECT_NEAR(feed, 60 * 25.4 / 72, 1e-9);
+    const LabelReport printed = queue.LayOut(Report, FontMetricsMeasurer());
+    EXPECT_NEAR(printed.Page(0).PaperHeight, 23 * 25.4 / 72, 1e-9);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_TRUE(preview.StatusText().startsWith(
+        QStringLiteral("Label 1 of 3 · %1 mm · ")
+            .arg(english.toString(printed.Page(0).PaperWidth + feed, 'f', 1))))
+        << preview.StatusText().toStdString();
+}
+
+TEST_F(ReportPreview, CollatedCopiesComeOutAsWholeSets) {
+    CupsScheduler scheduler;
+    const std::string queue = "PT_P700";
+    scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    Runner.ModalAnswers.push_back(TwoCopiesOfLabelsTwoAndThree(queue, true));
+    Trigger(preview, "act_Print");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · 4 labels sent to PT_P700, jobs 1–4"))
+        << preview.StatusText().toStdString();
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    const std::vector<QByteArray> jobs = scheduler.CapturedJobs(queue);
+    ASSERT_EQ(jobs.size(), 4u) << scheduler.ErrorLog();
+    // Labels 2 and 3 differ in length: the jobs print them 2, 3, 2, 3, one copy each.
+    const int labels[] = {1, 2, 1, 2};
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        const std::vector<QImage> pages = DecodePtouchRaster(jobs[job]);
+        ASSERT_EQ(pages.size(), 1u) << job;
+        EXPECT_NEAR(pages[0].width() * 25.4 / 180, Report.Page(labels[job]).PaperWidth, 1.0) << job;
+    }
+}
+
+// A paused queue is named with its reason before anything is sent: Print anyway sends the
+// labels, which wait in it; Cancel sends nothing. A queue that refuses jobs is named and gets
+// none.
+TEST_F(ReportPreview, APausedOrRefusingQueueIsNamedWithItsReasonBeforeSending) {
+    CupsScheduler scheduler;
+    const std::string queue = "PT_P700";
+    scheduler.AddQueue(queue, "ptouch:0/ppd/ptouch-driver/Brother-PT-P700-ptouch-pt.ppd");
+    scheduler.Pause(queue, "paper out");
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    const auto choosePrinter = [&](QDialog& dialog) {
+        dialog.accept();
+        dynamic_cast<QPrintDialog&>(dialog).printer()->setCopyCount(1);
+    };
+    QString asked;
+    const auto answer = [&](const char* button) {
+        return [&asked, button](QDialog& dialog) {
+            asked = dynamic_cast<QMessageBox&>(dialog).text();
+            ClickButton(dialog, button);
+        };
+    };
+    Runner.ModalAnswers = {choosePrinter, answer("btn_Cancel"), choosePrinter,
+                           answer("btn_PrintAnyway")};
+    Trigger(preview, "act_Print");
+    EXPECT_EQ(asked, "The printer queue \"PT_P700\" is paused: paper out.\nThe labels wait in "
+                     "the queue until it is resumed.");
+    EXPECT_FALSE(preview.StatusText().contains("sent")) << preview.StatusText().toStdString();
+    auto* cancel = preview.findChild<QAction*>("act_CancelPrinting");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isEnabled());
+    Trigger(preview, "act_Print");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · 3 labels sent to PT_P700, jobs 1–3"))
+        << preview.StatusText().toStdString();
+    EXPECT_EQ(Runner.ModalTitles,
+              QStringList({"Print", "Printer paused", "Print", "Printer paused"}));
+    // The jobs wait in the paused queue: Cancel Printing is offered and cancels them all.
+    EXPECT_TRUE(cancel->isEnabled());
+    Trigger(preview, "act_CancelPrinting");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · 3 labels sent to PT_P700, jobs 1–3 · 3 jobs "
+                                              "cancelled"))
+        << preview.StatusText().toStdString();
+    EXPECT_FALSE(cancel->isEnabled());
+    scheduler.Resume(queue);
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_TRUE(scheduler.CapturedJobs(queue).empty());
+
+    // Printed anyway, the jobs come out once the queue is resumed, and nothing is left to cancel.
+    Runner.ModalAnswers = {choosePrinter};
+    Trigger(preview, "act_Print");
+    ASSERT_TRUE(scheduler.WaitForJobs()) << scheduler.ErrorLog();
+    EXPECT_EQ(scheduler.CapturedJobs(queue).size(), 3u);
+    EXPECT_EQ(UnfinishedJobs("PT_P700", {4, 5, 6}), std::vector<int>());
+
+    scheduler.RejectJobs(queue, "tape being changed");
+    Runner.ModalAnswers = {choosePrinter};
+    Trigger(preview, "act_Print");
+    EXPECT_EQ(Runner.Messages,
+              QStringList({"The printer queue \"PT_P700\" refuses jobs: tape being changed"}));
+}
+
+TEST_F(ReportPreview, WithoutThePrintServiceSaysWhereItWasSoughtAndWhy) {
+    const std::string gone = Folder.File("no-scheduler.sock");
+    setenv("CUPS_SERVER", gone.c_str(), 1);
+    ReportPreviewDialog preview(Report, Runner, nullptr);
+    Trigger(preview, "act_Print");
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(Runner.Messages,
+              QStringList(QString::fromStdString("The print service cannot be reached at " + gone +
+                                                 ": No such file or directory")));
+    EXPECT_TRUE(Runner.ModalTitles.isEmpty());
 }
 
 TEST_F(ReportPreview, PrintToFileWritesEachLabelOnItsOwnPaper) {

@@ -125,6 +125,9 @@ void CupsScheduler::WriteConfiguration() const {
     for (const char* folder : {"spool", "tmp", "cache", "state", "log", "ppd", "capture"}) {
         fs::create_directory(root / folder);
     }
+    // The filters run as the scheduler's unprivileged user and keep their temporary files here
+    // (cups-filters' gstoraster among them), as in the system's own spool.
+    fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
     const fs::path serverBin = root / "serverbin";
     fs::create_directory(serverBin);
     for (const char* part : {"filter", "driver", "daemon", "monitor", "notifier", "cgi-bin"}) {
@@ -191,8 +194,22 @@ QByteArray CupsScheduler::QueuePpd(const std::string& queue) const {
     return QByteArray(ppd.data(), static_cast<qsizetype>(ppd.size()));
 }
 
-void CupsScheduler::RejectJobs(const std::string& queue) {
-    RunAdministration("cupsreject",
+void CupsScheduler::RejectJobs(const std::string& queue, const std::string& reason) {
+    QStringList arguments = {"-h", QString::fromStdString(FSocket)};
+    if (!reason.empty()) {
+        arguments << "-r" << QString::fromStdString(reason);
+    }
+    RunAdministration("cupsreject", arguments << QString::fromStdString(queue));
+}
+
+void CupsScheduler::Pause(const std::string& queue, const std::string& reason) {
+    RunAdministration("cupsdisable",
+                      {"-h", QString::fromStdString(FSocket), "-r", QString::fromStdString(reason),
+                       QString::fromStdString(queue)});
+}
+
+void CupsScheduler::Resume(const std::string& queue) {
+    RunAdministration("cupsenable",
                       {"-h", QString::fromStdString(FSocket), QString::fromStdString(queue)});
 }
 

@@ -28,8 +28,11 @@ public:
                   const std::vector<std::string>& options = {});
     // The PPD the scheduler keeps for the queue.
     QByteArray QueuePpd(const std::string& queue) const;
-    // Makes the queue refuse new jobs, as "cupsreject" does.
-    void RejectJobs(const std::string& queue);
+    // Makes the queue refuse new jobs, as "cupsreject" does, giving the reason when there is one.
+    void RejectJobs(const std::string& queue, const std::string& reason = {});
+    // Pauses the queue with a reason, as "cupsdisable -r" does: it keeps new jobs until resumed.
+    void Pause(const std::string& queue, const std::string& reason);
+    void Resume(const std::string& queue);
     // Waits until the scheduler has no job pending or printing; false when jobs are still
     // open after two minutes.
     bool WaitForJobs() const;
