@@ -144,8 +144,9 @@ void ServerStockStore::CreateMissingTable() {
             return;
         }
     }
+    const bool tracking = CompleteChangeTracking();
     // Nothing written when nothing was missing, so a role that may only read opens the store.
-    if (statements.empty() ? !RollbackTransaction() : !CommitTransaction()) {
+    if (statements.empty() && !tracking ? !RollbackTransaction() : !CommitTransaction()) {
         FLastError = FLastError.empty() ? "the table could not be completed" : FLastError;
     }
 }
@@ -175,6 +176,7 @@ bool ServerStockStore::Connected() {
         FLastState = kCannotConnect;
         return false;
     }
+    ResumeWatching();
     // The new connection starts with the server's settings.
     return FBusyTimeout.count() == 0 || ApplyBusyTimeout();
 }
@@ -515,6 +517,9 @@ bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
     FConflict = PQntuples(still.get()) > 0;
     FLastError = FConflict ? "the record was changed by someone else since it was read"
                            : "no record with ID " + std::to_string(record.ID);
+    if (FConflict) {
+        AddChangeStampToError(record.ID);
+    }
     return false;
 }
 
