@@ -2,10 +2,12 @@
 
 #include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
+#include "mainwindow/row_comparison.h"
 #include "mainwindow/row_sort.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -90,6 +92,7 @@ void StockListModel::SetRecords(const TOrmStockList* records) {
         }
         FRows.swap(rows);
         FFilterActive = false;
+        FFilterText.clear();
         SortRows();
         RebuildVisible();
     });
@@ -119,36 +122,120 @@ std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
 }
 
 void StockListModel::ApplyFilter(std::string_view utf8Text) {
-    ResetRows([this, utf8Text] {
-        // Rows are tested apart from one another, so a long list is tested on all processors;
-        // each slice keeps its visible rows, and the slices' rows are joined in order.
-        std::mutex sliceLock;
-        std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
-        ForEachSliceInParallel(
-            FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
-                std::vector<std::uint32_t> visible;
-                for (std::size_t row = first; row < end; ++row) {
-                    FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
-                    if (!FRows[row].Filtered) {
-                        visible.push_back(static_cast<std::uint32_t>(row));
-                    }
-                }
-                const std::lock_guard<std::mutex> lock(sliceLock);
-                slices.emplace_back(first, std::move(visible));
-            });
-        std::sort(slices.begin(), slices.end());
-        std::size_t count = 0;
-        for (const auto& slice : slices) {
-            count += slice.second.size();
-        }
+    ResetRows([this, utf8Text] { FilterRows(utf8Text); });
+}
+
+void StockListModel::FilterRows(std::string_view utf8Text) {
+    // Rows are tested apart from one another, so a long list is tested on all processors;
+    // each slice keeps its visible rows, and the slices' rows are joined in order.
+    std::mutex sliceLock;
+    std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
+    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
         std::vector<std::uint32_t> visible;
-        visible.reserve(count);
-        for (const auto& slice : slices) {
-            visible.insert(visible.end(), slice.second.begin(), slice.second.end());
+        for (std::size_t row = first; row < end; ++row) {
+            FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
+            if (!FRows[row].Filtered) {
+                visible.push_back(static_cast<std::uint32_t>(row));
+            }
         }
-        FVisible.swap(visible);
-        FFilterActive = !utf8Text.empty();
+        const std::lock_guard<std::mutex> lock(sliceLock);
+        slices.emplace_back(first, std::move(visible));
     });
+    std::sort(slices.begin(), slices.end());
+    std::size_t count = 0;
+    for (const auto& slice : slices) {
+        count += slice.second.size();
+    }
+    std::vector<std::uint32_t> visible;
+    visible.reserve(count);
+    for (const auto& slice : slices) {
+        visible.insert(visible.end(), slice.second.begin(), slice.second.end());
+    }
+    FVisible.swap(visible);
+    FFilterText.assign(utf8Text);
+    FFilterActive = !utf8Text.empty();
+}
+
+bool StockListModel::FilterFinds(const TOrmStock& record) const {
+    return record.SearchTextContains(FFilterText);
+}
+
+void StockListModel::ReplaceRecords(const TOrmStockList* records) {
+    ResetRows([this, records] {
+        std::vector<std::int64_t> selected;
+        for (const ListRow& row : FRows) {
+            if (row.Selected) {
+                selected.push_back(row.Record->ID);
+            }
+        }
+        std::sort(selected.begin(), selected.end());
+        std::vector<ListRow> rows;
+        if (records != nullptr) {
+            rows.reserve(records->size());
+            for (const auto& record : *records) {
+                rows.push_back(ListRow{
+                    &record, std::binary_search(selected.begin(), selected.end(), record.ID)});
+            }
+        }
+        FRows.swap(rows);
+        SortRows();
+        FilterRows(std::string(FFilterText));
+    });
+}
+
+void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                                         std::span<const TOrmStock* const> joining) {
+    ResetRows([this, leaving, joining] {
+        std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
+        std::sort(gone.begin(), gone.end());
+        // The record that takes the place of each leaving ID, until it has found one.
+        std::map<std::int64_t, const TOrmStock*> replacing;
+        for (const TOrmStock* record : joining) {
+            replacing[record->ID] = record;
+        }
+        std::map<std::int64_t, bool> wasSelected;
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < FRows.size(); ++row) {
+            ListRow current = FRows[row];
+            if (std::binary_search(gone.begin(), gone.end(), current.Record)) {
+                const auto replacement = replacing.find(current.Record->ID);
+                const bool staysInPlace =
+                    replacement != replacing.end() &&
+                    (kept == 0 || LVSTCompareNodes(FSortList, FRows[kept - 1].Record,
+                                                   replacement->second) <= 0) &&
+                    (row + 1 == FRows.size() ||
+                     LVSTCompareNodes(FSortList, replacement->second, FRows[row + 1].Record) <= 0);
+                if (!staysInPlace) {
+                    wasSelected[current.Record->ID] = current.Selected;
+                    continue;
+                }
+                current.Record = replacement->second;
+                current.Filtered = !FilterFinds(*current.Record);
+                replacing.erase(replacement);
+            }
+            FRows[kept++] = current;
+        }
+        FRows.resize(kept);
+        // Equal rows stand in ID order, as the store gives them.
+        const auto before = [this](const TOrmStock* record, const ListRow& row) {
+            const int order = LVSTCompareNodes(FSortList, record, row.Record);
+            return order != 0 ? order < 0 : record->ID < row.Record->ID;
+        };
+        for (const auto& [id, record] : replacing) {
+            const auto place = std::upper_bound(FRows.begin(), FRows.end(), record, before);
+            FRows.insert(place, ListRow{record, wasSelected[id], !FilterFinds(*record)});
+        }
+        RebuildVisible();
+    });
+}
+
+int StockListModel::VisibleRowOf(const TOrmStock* record) const {
+    for (std::size_t row = 0; row < FVisible.size(); ++row) {
+        if (FRows[FVisible[row]].Record == record) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
 }
 
 void StockListModel::ApplyFilter(const QString& text) {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,19 @@ public:
     // The records of the selected rows in the current order, hidden rows included.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
 
+    // Like SetRecords, but each row keeps the selected flag of the row with its ID before, and
+    // the filter in force stays.
+    void ReplaceRecords(const TOrmStockList* records);
+    // Changes a few rows: the rows of the records `leaving` go, and each of `joining` takes its
+    // place in the current order, with the selected flag of the leaving row of its ID and hidden
+    // when the filter in force does not find it. A record that replaces one of the same ID
+    // keeps that row's place while it still sorts there. Costs one pass over the rows, without
+    // reading the records of the rows that stay.
+    void ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                             std::span<const TOrmStock* const> joining);
+    // The visible row that shows the record; -1 when none does.
+    int VisibleRowOf(const TOrmStock* record) const;
+
     // Hides every row whose SearchText does not contain the text (exact: case-sensitive, byte
     // by byte, blanks kept); an empty text shows every row. Selected flags are kept.
     void ApplyFilter(std::string_view utf8Text);
@@ -85,6 +99,9 @@ private:
 
     void SortRows();
     void RebuildVisible();
+    // Sets each row's filtered flag for the text and makes it the filter in force.
+    void FilterRows(std::string_view utf8Text);
+    bool FilterFinds(const TOrmStock& record) const;
     // Runs `change` on the rows inside one model reset.
     template <typename Change> void ResetRows(Change change);
 
@@ -96,4 +113,6 @@ private:
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
     bool FFilterActive = false;
+    // The filter text in force, as UTF-8.
+    std::string FFilterText;
 };

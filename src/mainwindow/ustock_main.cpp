@@ -14,6 +14,7 @@
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/help_menu.h"
+#include "mainwindow/live_updates.h"
 #include "mainwindow/menu_access_keys.h"
 #include "mainwindow/selection_sync.h"
 #include "mainwindow/sort_marks.h"
@@ -363,6 +364,10 @@ void TStock_MAIN::FormCreate() {
     }
     SortList = std::make_unique<TSortList>();
     AttachList();
+    FLiveUpdates = std::make_unique<LiveUpdates>(*DataMan, *FListModel, *LVST, StockList,
+                                                 [this] { return act_ShowInactive->isChecked(); });
+    connect(FLiveUpdates.get(), &LiveUpdates::ListChanged, this,
+            [this] { FStatusText->setText(FListModel->StatusText()); });
     // An unreadable config.ini leaves the declared order; closing then keeps the file as is.
     FColumnOrderUnread = !Guarded(&TStock_MAIN::LoadColumnOrder);
     LoadList();
@@ -383,6 +388,7 @@ void TStock_MAIN::FormClose() {
 
 void TStock_MAIN::FormDestroy() {
     frxReport.Clear();
+    FLiveUpdates.reset();
     if (FListModel != nullptr) {
         FListModel->SetRecords(nullptr);
         LVST->setModel(nullptr);
@@ -418,6 +424,7 @@ void TStock_MAIN::LoadList() {
     }
     const ListLoad load =
         LoadStockList(*DataMan, act_ShowInactive->isChecked(), StockList, *FListModel);
+    FLiveUpdates->ListReloaded();
     // A filter still typed in the find panel applies to the new rows as if typed anew.
     if (!edt_Filter->text().isEmpty()) {
         FListModel->ApplyFilter(edt_Filter->text());

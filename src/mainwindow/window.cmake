@@ -6,6 +6,7 @@ add_library(stock_mainwindow STATIC
     error_handler.cpp
     header_click.cpp
     help_menu.cpp
+    live_updates.cpp
     menu_access_keys.cpp
     run_program.cpp
     sort_marks.cpp
