@@ -37,6 +37,8 @@ const QRect kOkRect(64, 432, 103, 28);
 const QRect kCancelRect(208, 432, 103, 28);
 // Beside the quantity, shown while its text cannot be read.
 const QRect kQuantityHintRect(189, 224, 180, 23);
+// Below the flag: who changed the record last and when, where the store keeps it.
+const QRect kChangeStampRect(16, 404, 340, 19);
 // The room the layout leaves for the labels, left of the leftmost controls.
 const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 
@@ -56,6 +58,17 @@ constexpr std::int64_t kNewRecordQuantity = 10000;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The line that tells of a change by someone else, naming them where the store keeps who.
+QString ChangedMeanwhileText(std::int64_t id) {
+    QString text = QString::fromUtf8(kEditChangedMeanwhile);
+    const std::string stamp = DataMan->ChangeStamp(id);
+    if (!stamp.empty()) {
+        text.chop(1);
+        text += QStringLiteral(" (") + FromUtf8(stamp) + QStringLiteral(").");
+    }
+    return text;
 }
 
 std::string ToUtf8(const QString& text) {
@@ -216,6 +229,8 @@ void TStock_CRUD::BuildControls() {
 
     lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
     lbl_QuantityHint->hide();
+    lbl_ChangeStamp = Place<QLabel>(this, "lbl_ChangeStamp", kChangeStampRect, shift);
+    lbl_ChangeStamp->hide();
     connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
 
     // The caption stands left of the box; the box itself ends where the declared area ends,
@@ -268,6 +283,16 @@ void TStock_CRUD::ShowQuantityState() {
     lbl_QuantityHint->setText(hint);
     lbl_QuantityHint->setVisible(!hint.isEmpty());
     sbtn_Ok->setEnabled(jfedt_Quantity->IsReadable() || !FStoresQuantity);
+}
+
+void TStock_CRUD::ShowChangeStamp() {
+    const std::string stamp = DataMan->ChangeStamp(CurrentStock->ID);
+    if (!stamp.empty()) {
+        QString text = FromUtf8(stamp);
+        text[0] = text[0].toUpper();
+        lbl_ChangeStamp->setText(text);
+        lbl_ChangeStamp->show();
+    }
 }
 
 void TStock_CRUD::sbtn_OkClick() {
@@ -391,16 +416,16 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id) {
     dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
     dialog.RecordToControls();
+    dialog.ShowChangeStamp();
     dialog.lbledt_SerialNo->setFocus();
     int result = runner.RunModal(dialog);
     if (result == mrOk) {
         dialog.ControlsToRecord();
         if (!DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
             const bool changedMeanwhile = DataMan->LastFailureIsConflict();
-            runner.ShowMessage(parent, changedMeanwhile
-                                           ? QString::fromUtf8(kEditNotUpdated) + '\n' +
-                                                 QString::fromUtf8(kEditChangedMeanwhile)
-                                           : QString::fromUtf8(kEditNotUpdated));
+            runner.ShowMessage(parent, changedMeanwhile ? QString::fromUtf8(kEditNotUpdated) +
+                                                              '\n' + ChangedMeanwhileText(asRead.ID)
+                                                        : QString::fromUtf8(kEditNotUpdated));
             result = mrAbort;
         }
     }

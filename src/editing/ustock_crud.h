@@ -52,6 +52,8 @@ private:
     void ControlsToRecord();
     void DisableDataControls();
     void ShowQuantityState();
+    // Who changed the stored record last and when, where the store keeps it.
+    void ShowChangeStamp();
     void sbtn_OkClick();
     void sbtn_CancelClick();
 
@@ -72,6 +74,7 @@ private:
     QPushButton* sbtn_Ok = nullptr;
     QPushButton* sbtn_Cancel = nullptr;
     QLabel* lbl_QuantityHint = nullptr;
+    QLabel* lbl_ChangeStamp = nullptr;
     // False in the delete mode, which stores no quantity.
     bool FStoresQuantity = true;
 };

@@ -10,6 +10,7 @@
 #include "support/server_database.h"
 #include "support/temp_dir.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -82,9 +83,13 @@ TEST_P(StockCrudConflictTest, AnItemChangedWhileTheDialogWasOpenIsNotOverwritten
         ASSERT_TRUE(Other->UpdateRecord(changed, {"Notes"})) << Other->LastError();
     });
     EXPECT_EQ(result, mrAbort);
-    EXPECT_EQ(Runner.Messages,
-              QStringList{"Error 102 - Record not updated - Aborting\n"
-                          "The item was changed by someone else since it was opened."});
+    // The server names who changed it; the file does not keep that.
+    const std::string stamp = Other->ChangeStamp(Id);
+    EXPECT_EQ(stamp.empty(), std::string(GetParam().Name) == "File") << stamp;
+    EXPECT_EQ(Runner.Messages, QStringList{QString::fromStdString(
+                                   "Error 102 - Record not updated - Aborting\n"
+                                   "The item was changed by someone else since it was opened" +
+                                   (stamp.empty() ? "" : " (" + stamp + ")") + ".")});
     const TOrmStock stored = Other->RetrieveRecord(Id);
     EXPECT_EQ(stored.SerialNo(), "S1");
     EXPECT_EQ(stored.Notes(), "changed by the other copy");
@@ -106,6 +111,23 @@ TEST_P(StockCrudConflictTest, AnItemDeletedWhileTheDialogWasOpenIsNotUpdated) {
     auto records = Other->RetrieveRecords();
     ASSERT_TRUE(records);
     EXPECT_TRUE(records->empty());
+}
+
+// The edit dialog's status line names who changed the item last and when, on the server; the
+// file keeps no such thing and the line stays hidden.
+TEST_P(StockCrudConflictTest, TheEditDialogTellsWhoChangedTheItemLast) {
+    const std::string stamp = Other->ChangeStamp(Id);
+    EXPECT_EQ(stamp.empty(), std::string(GetParam().Name) == "File") << stamp;
+    Runner.ModalAnswers.push_back([&stamp](QDialog& dialog) {
+        const QLabel& line = FindOrStop<QLabel>(dialog, "lbl_ChangeStamp");
+        EXPECT_EQ(line.isVisible(), !stamp.empty());
+        if (!stamp.empty()) {
+            EXPECT_EQ(line.text().toStdString(), "C" + stamp.substr(1));
+            EXPECT_TRUE(line.text().startsWith("Changed by ")) << line.text().toStdString();
+        }
+        ClickButton(dialog, "sbtn_Cancel");
+    });
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StockCrudConflictTest, ::testing::ValuesIn(kSharedStores),
