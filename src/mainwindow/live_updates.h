@@ -37,6 +37,9 @@ public:
     void Poll();
     // The window read its list again, so no row shows a record read back here any more.
     void ListReloaded();
+    // Reads the rows with these IDs (ascending, each once) again and shows them as they are now:
+    // changed, added, or gone when the store no longer has them or they are not to be listed.
+    void ApplyRows(const std::vector<std::int64_t>& ids);
 
 signals:
     // Rows changed, came or went.
@@ -48,7 +51,6 @@ private:
     // The record the list shows for the ID; null when none.
     const TOrmStock* Shown(std::int64_t id) const;
     bool Qualifies(const TOrmStock& record) const;
-    void ApplyRows(const std::vector<std::int64_t>& ids);
     void Reload();
     ViewState KeepView() const;
     void RestoreView(const ViewState& state,
