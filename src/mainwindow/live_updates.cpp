@@ -87,16 +87,17 @@ bool LiveUpdates::Qualifies(const TOrmStock& record) const {
 }
 
 void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
-    std::string where = "ID IN (";
-    std::vector<BoundValue> values;
+    // Each row by its ID alone, the quickest read of a few rows on either store. A failed read
+    // leaves the rows as they are; Refresh brings them.
+    TOrmStockList fresh;
     for (const std::int64_t id : ids) {
-        where += values.empty() ? "?" : ",?";
-        values.emplace_back(id);
-    }
-    // A failed read leaves the rows as they are; Refresh brings them.
-    const auto fresh = FStore.RetrieveRecords(where + ")", values);
-    if (!fresh) {
-        return;
+        TOrmStock record = FStore.RetrieveRecord(id);
+        if (record.ID == 0 && !FStore.LastError().empty()) {
+            return;
+        }
+        if (record.ID != 0) {
+            fresh.push_back(std::move(record));
+        }
     }
     std::vector<const TOrmStock*> leaving;
     for (const std::int64_t id : ids) {
@@ -106,7 +107,7 @@ void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
         FShownById[id] = nullptr;
     }
     std::vector<const TOrmStock*> joining;
-    for (TOrmStock& record : *fresh) {
+    for (TOrmStock& record : fresh) {
         if (Qualifies(record)) {
             FReadBack.push_back(std::move(record));
             joining.push_back(&FReadBack.back());

@@ -194,6 +194,8 @@ void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
             replacing[record->ID] = record;
         }
         std::map<std::int64_t, bool> wasSelected;
+        // The visible rows stay as they are while every change keeps its place and visibility.
+        bool visibleKept = true;
         std::size_t kept = 0;
         for (std::size_t row = 0; row < FRows.size(); ++row) {
             ListRow current = FRows[row];
@@ -207,13 +209,19 @@ void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
                      LVSTCompareNodes(FSortList, replacement->second, FRows[row + 1].Record) <= 0);
                 if (!staysInPlace) {
                     wasSelected[current.Record->ID] = current.Selected;
+                    visibleKept = false;
                     continue;
                 }
                 current.Record = replacement->second;
-                current.Filtered = !FilterFinds(*current.Record);
+                const bool filtered = !FilterFinds(*current.Record);
+                visibleKept = visibleKept && filtered == current.Filtered;
+                current.Filtered = filtered;
                 replacing.erase(replacement);
             }
-            FRows[kept++] = current;
+            if (kept != row || current.Record != FRows[row].Record) {
+                FRows[kept] = current;
+            }
+            ++kept;
         }
         FRows.resize(kept);
         // Equal rows stand in ID order, as the store gives them.
@@ -224,8 +232,11 @@ void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
         for (const auto& [id, record] : replacing) {
             const auto place = std::upper_bound(FRows.begin(), FRows.end(), record, before);
             FRows.insert(place, ListRow{record, wasSelected[id], !FilterFinds(*record)});
+            visibleKept = false;
         }
-        RebuildVisible();
+        if (!visibleKept) {
+            RebuildVisible();
+        }
     });
 }
 
