@@ -122,8 +122,9 @@ void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
         moved[old] = FShownById[old->ID];
     }
     const ViewState state = KeepView();
-    FModel.ApplyChangedRecords(leaving, joining);
-    RestoreView(state, moved);
+    if (FModel.ApplyChangedRecords(leaving, joining)) {
+        RestoreView(state, moved);
+    }
     emit ListChanged();
 }
 

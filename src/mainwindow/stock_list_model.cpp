@@ -183,8 +183,62 @@ void StockListModel::ReplaceRecords(const TOrmStockList* records) {
     });
 }
 
-void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+bool StockListModel::SortsBetween(const TOrmStock* before, const TOrmStock* record,
+                                  const TOrmStock* after) const {
+    return (before == nullptr || LVSTCompareNodes(FSortList, before, record) <= 0) &&
+           (after == nullptr || LVSTCompareNodes(FSortList, record, after) <= 0);
+}
+
+bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
+                                    std::span<const TOrmStock* const> joining) {
+    std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
+    std::sort(gone.begin(), gone.end());
+    std::map<std::int64_t, const TOrmStock*> replacing;
+    for (const TOrmStock* record : joining) {
+        replacing[record->ID] = record;
+    }
+    if (gone.size() != replacing.size()) {
+        return false;
+    }
+    const auto changing = [&gone](const ListRow& row) {
+        return std::binary_search(gone.begin(), gone.end(), row.Record);
+    };
+    std::vector<std::pair<std::size_t, const TOrmStock*>> places;
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+        if (!changing(FRows[row])) {
+            continue;
+        }
+        const auto replacement = replacing.find(FRows[row].Record->ID);
+        const bool first = row == 0;
+        const bool last = row + 1 == FRows.size();
+        if (replacement == replacing.end() || (!first && changing(FRows[row - 1])) ||
+            (!last && changing(FRows[row + 1])) ||
+            !SortsBetween(first ? nullptr : FRows[row - 1].Record, replacement->second,
+                          last ? nullptr : FRows[row + 1].Record) ||
+            FilterFinds(*replacement->second) == FRows[row].Filtered) {
+            return false;
+        }
+        places.emplace_back(row, replacement->second);
+    }
+    if (places.size() != gone.size()) {
+        return false;
+    }
+    for (const auto& [row, record] : places) {
+        FRows[row].Record = record;
+        if (!FRows[row].Filtered) {
+            const auto shown = static_cast<int>(
+                std::lower_bound(FVisible.begin(), FVisible.end(), row) - FVisible.begin());
+            emit dataChanged(index(shown, 0), index(shown, kStockColumnCount - 1));
+        }
+    }
+    return true;
+}
+
+bool StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
                                          std::span<const TOrmStock* const> joining) {
+    if (ReplaceInPlace(leaving, joining)) {
+        return false;
+    }
     ResetRows([this, leaving, joining] {
         std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
         std::sort(gone.begin(), gone.end());
@@ -194,34 +248,22 @@ void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
             replacing[record->ID] = record;
         }
         std::map<std::int64_t, bool> wasSelected;
-        // The visible rows stay as they are while every change keeps its place and visibility.
-        bool visibleKept = true;
         std::size_t kept = 0;
         for (std::size_t row = 0; row < FRows.size(); ++row) {
             ListRow current = FRows[row];
             if (std::binary_search(gone.begin(), gone.end(), current.Record)) {
                 const auto replacement = replacing.find(current.Record->ID);
-                const bool staysInPlace =
-                    replacement != replacing.end() &&
-                    (kept == 0 || LVSTCompareNodes(FSortList, FRows[kept - 1].Record,
-                                                   replacement->second) <= 0) &&
-                    (row + 1 == FRows.size() ||
-                     LVSTCompareNodes(FSortList, replacement->second, FRows[row + 1].Record) <= 0);
-                if (!staysInPlace) {
+                if (replacement == replacing.end() ||
+                    !SortsBetween(kept == 0 ? nullptr : FRows[kept - 1].Record, replacement->second,
+                                  row + 1 == FRows.size() ? nullptr : FRows[row + 1].Record)) {
                     wasSelected[current.Record->ID] = current.Selected;
-                    visibleKept = false;
                     continue;
                 }
                 current.Record = replacement->second;
-                const bool filtered = !FilterFinds(*current.Record);
-                visibleKept = visibleKept && filtered == current.Filtered;
-                current.Filtered = filtered;
+                current.Filtered = !FilterFinds(*current.Record);
                 replacing.erase(replacement);
             }
-            if (kept != row || current.Record != FRows[row].Record) {
-                FRows[kept] = current;
-            }
-            ++kept;
+            FRows[kept++] = current;
         }
         FRows.resize(kept);
         // Equal rows stand in ID order, as the store gives them.
@@ -232,12 +274,10 @@ void StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
         for (const auto& [id, record] : replacing) {
             const auto place = std::upper_bound(FRows.begin(), FRows.end(), record, before);
             FRows.insert(place, ListRow{record, wasSelected[id], !FilterFinds(*record)});
-            visibleKept = false;
         }
-        if (!visibleKept) {
-            RebuildVisible();
-        }
+        RebuildVisible();
     });
+    return true;
 }
 
 int StockListModel::VisibleRowOf(const TOrmStock* record) const {

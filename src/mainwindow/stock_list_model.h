@@ -55,8 +55,10 @@ public:
     // place in the current order, with the selected flag of the leaving row of its ID and hidden
     // when the filter in force does not find it. A record that replaces one of the same ID
     // keeps that row's place while it still sorts there. Costs one pass over the rows, without
-    // reading the records of the rows that stay.
-    void ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+    // reading the records of the rows that stay. When every change keeps its row and its
+    // visibility, the rows only tell the view that their data changed and the result is false;
+    // otherwise the rows are reset once and the result is true.
+    bool ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
                              std::span<const TOrmStock* const> joining);
     // The visible row that shows the record; -1 when none does.
     int VisibleRowOf(const TOrmStock* record) const;
@@ -102,6 +104,13 @@ private:
     // Sets each row's filtered flag for the text and makes it the filter in force.
     void FilterRows(std::string_view utf8Text);
     bool FilterFinds(const TOrmStock& record) const;
+    // Whether the record sorts between the two (null: no row there) by the criteria in force.
+    bool SortsBetween(const TOrmStock* before, const TOrmStock* record,
+                      const TOrmStock* after) const;
+    // The change of ApplyChangedRecords when each joining record takes the row of the leaving
+    // one of its ID in place, with the same visibility; false, changing nothing, otherwise.
+    bool ReplaceInPlace(std::span<const TOrmStock* const> leaving,
+                        std::span<const TOrmStock* const> joining);
     // Runs `change` on the rows inside one model reset.
     template <typename Change> void ResetRows(Change change);
 

@@ -7,6 +7,7 @@
 
 #include "list_test_records.h"
 
+#include <QSignalSpy>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -61,12 +62,15 @@ TEST_F(ListLiveRowsTest, EachChangeTakesItsPlaceInTheOrderAndTheOthersStay) {
         std::vector<std::int64_t> Leaving;
         std::vector<RecordFields> Joining;
         std::vector<std::int64_t> Shown;
+        // The rows were reset; otherwise only the changed row's data changed.
+        bool Rearranged = true;
     };
     const Case cases[] = {
         {"an edit that keeps the order",
          {2},
          {{.ID = 2, .SerialNo = "B", .Notes = "new"}},
-         {4, 2, 5, 3, 1}},
+         {4, 2, 5, 3, 1},
+         false},
         {"an edit that moves the row", {2}, {{.ID = 2, .SerialNo = "Z"}}, {4, 5, 3, 1, 2}},
         {"a deleted row", {3}, {}, {4, 2, 5, 1}},
         {"an added row", {}, {{.ID = 6, .SerialNo = "BB"}}, {4, 2, 6, 5, 3, 1}},
@@ -87,7 +91,11 @@ TEST_F(ListLiveRowsTest, EachChangeTakesItsPlaceInTheOrderAndTheOthersStay) {
         for (const RecordFields& fields : change.Joining) {
             joining.push_back(Fresh(fields));
         }
-        Model.ApplyChangedRecords(leaving, joining);
+        QSignalSpy resets(&Model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&Model, &QAbstractItemModel::dataChanged);
+        EXPECT_EQ(Model.ApplyChangedRecords(leaving, joining), change.Rearranged);
+        EXPECT_EQ(resets.count(), change.Rearranged ? 1 : 0);
+        EXPECT_EQ(changed.count(), change.Rearranged ? 0 : 1);
         EXPECT_EQ(VisibleIds(Model), change.Shown);
         for (const TOrmStock* record : joining) {
             EXPECT_EQ(Model.GetNodeRecord(Model.VisibleRowOf(record)), record);
