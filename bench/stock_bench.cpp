@@ -197,6 +197,16 @@ int main(int argc, char** argv) {
             });
         });
         record({"apply one changed row", applyOurs, filterFloor, "s", 1.5});
+        // An added row takes a place of its own, so the rows are laid out again.
+        const double addOurs = BestOf(kQuickRuns, [&](int run) {
+            TOrmStock added = (*stockList)[run];
+            store.AddRecord(added);
+            return SecondsFor([&] {
+                live.ApplyRows({added.ID});
+                QApplication::processEvents();
+            });
+        });
+        record({"apply one added row", addOurs, filterFloor, "s", 1.5});
         // The rows point at no record read back here once it is gone.
         model.SetRecords(stockList.get());
     }

@@ -178,7 +178,6 @@ void LiveUpdates::RestoreView(const ViewState& state,
         const auto found = moved.find(record);
         return found != moved.end() ? found->second : record;
     };
-    FGrid.doItemsLayout();
     if (const TOrmStock* current = state.Current ? now(state.Current) : nullptr) {
         const int row = FModel.VisibleRowOf(current);
         if (row >= 0) {

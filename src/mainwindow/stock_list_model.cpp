@@ -248,8 +248,8 @@ bool StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
             replacing[record->ID] = record;
         }
         std::map<std::int64_t, bool> wasSelected;
-        std::size_t kept = 0;
-        for (std::size_t row = 0; row < FRows.size(); ++row) {
+        std::size_t kept = gone.empty() ? FRows.size() : 0;
+        for (std::size_t row = kept; row < FRows.size(); ++row) {
             ListRow current = FRows[row];
             if (std::binary_search(gone.begin(), gone.end(), current.Record)) {
                 const auto replacement = replacing.find(current.Record->ID);

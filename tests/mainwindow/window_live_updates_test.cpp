@@ -144,6 +144,11 @@ TEST_P(WindowLiveUpdatesTest, WhatOthersAddAndRemoveFollowsOnceTheOpenDialogClos
     added.IsActive = true;
     const std::int64_t removed = Row(0)->ID;
     Grid()->selectRow(1);
+    // Scrolled down, so the row that goes is above the view: the rows shown stay in place.
+    Grid()->verticalScrollBar()->setValue(Grid()->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const std::int64_t topId = Row(Grid()->rowAt(0))->ID;
+    const int topPosition = Grid()->rowViewportPosition(Grid()->rowAt(0));
     Runner.AnswerAndClick(
         [&](QDialog&) {
             ASSERT_GT(Other->AddRecord(added), 0) << Other->LastError();
@@ -158,6 +163,9 @@ TEST_P(WindowLiveUpdatesTest, WhatOthersAddAndRemoveFollowsOnceTheOpenDialogClos
     ASSERT_TRUE(Eventually([&] { return RowOf("added meanwhile") >= 0; }));
     EXPECT_EQ(RowOf("added meanwhile"), shownBefore - 1);
     EXPECT_NE(Row(0)->ID, removed);
+    EXPECT_EQ(Row(Grid()->rowAt(0))->ID, topId);
+    EXPECT_EQ(Grid()->rowViewportPosition(Grid()->rowAt(0)), topPosition);
+    EXPECT_EQ(SelectedIds(), std::vector<std::int64_t>{Row(0)->ID}) << "the second row, now first";
     EXPECT_EQ(StatusText(), QStringLiteral("Record Count = %1").arg(shownBefore));
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
 }
