@@ -57,7 +57,7 @@ void LiveUpdates::ListReloaded() {
 
 void LiveUpdates::Poll() {
     // A dialog acts on what it showed when it opened; the list follows once it is closed.
-    if (DialogOpen() || FStore.WasReplaced()) {
+    if (FPauses > 0 || DialogOpen() || FStore.WasReplaced()) {
         return;
     }
     const StoreChanges changes = FStore.TakeOthersChanges();

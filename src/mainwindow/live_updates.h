@@ -33,7 +33,29 @@ public:
                 std::unique_ptr<TOrmStockList>& list, std::function<bool()> showInactive);
     ~LiveUpdates() override;
 
-    // Asks the store once and shows what changed, unless a modal window is open.
+    // While one lives, nothing changes in the list: a command of the window runs, which may
+    // hold records of the list or process events (a progress report) before its dialog shows.
+    class Pause {
+    public:
+        explicit Pause(LiveUpdates* updates) : FUpdates(updates) {
+            if (FUpdates) {
+                ++FUpdates->FPauses;
+            }
+        }
+        ~Pause() {
+            if (FUpdates) {
+                --FUpdates->FPauses;
+            }
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        LiveUpdates* FUpdates;
+    };
+
+    // Asks the store once and shows what changed, unless a command runs or a modal window is
+    // open.
     void Poll();
     // The window read its list again, so no row shows a record read back here any more.
     void ListReloaded();
@@ -62,6 +84,7 @@ private:
     std::unique_ptr<TOrmStockList>& FList;
     std::function<bool()> FShowInactive;
     QTimer* FTimer = nullptr;
+    int FPauses = 0;
     // Records read back since the list was read, which rows show in place of the list's.
     std::deque<TOrmStock> FReadBack;
     // For each ID read back: the record shown for it now, null when it shows no more.

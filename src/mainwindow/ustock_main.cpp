@@ -339,6 +339,7 @@ void TStock_MAIN::AttachList() {
 }
 
 bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
+    const LiveUpdates::Pause pause(FLiveUpdates.get());
     return RunGuarded(FRunner, this, [this, handler] { (this->*handler)(); });
 }
 

@@ -170,4 +170,23 @@ TEST_P(WindowLiveUpdatesTest, WhatOthersAddAndRemoveFollowsOnceTheOpenDialogClos
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join(" | ").toStdString();
 }
 
+// A command that shows a message holds records of the list; the list changes once it is done.
+TEST_P(WindowLiveUpdatesTest, NothingChangesWhileACommandRuns) {
+    Open();
+    TOrmStock added;
+    added.SetSerialNo("added during the export");
+    added.IsActive = true;
+    ClickRows({0});
+    Runner.SaveFileNames.push_back(QString::fromStdString(Dir.File("no such folder/out.csv")));
+    Runner.OnMessage = [&](QWidget*, const QString&) {
+        ASSERT_GT(Other->AddRecord(added), 0) << Other->LastError();
+        QTest::qWait(4 * LiveUpdates::kIntervalMs);
+        EXPECT_EQ(RowOf("added during the export"), -1);
+    };
+    Action("act_ExportCSV")->trigger();
+    Runner.OnMessage = nullptr;
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Eventually([&] { return RowOf("added during the export") >= 0; }));
+}
+
 } // namespace
