@@ -61,9 +61,12 @@ void LiveUpdates::Poll() {
         return;
     }
     const StoreChanges changes = FStore.TakeOthersChanges();
+    if (!changes.Any()) {
+        return;
+    }
     if (changes.Reload || FReadBack.size() + changes.Ids.size() > kMostReadBack) {
         Reload();
-    } else if (!changes.Ids.empty()) {
+    } else {
         ApplyRows(changes.Ids);
     }
 }
