@@ -125,7 +125,7 @@ void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
         moved[old] = FShownById[old->ID];
     }
     const ViewState state = KeepView();
-    if (FModel.ApplyChangedRecords(leaving, joining)) {
+    if (FModel.ApplyChangedRecords(leaving, joining) != ListChange::Repainted) {
         RestoreView(state, moved);
     }
     emit ListChanged();

@@ -234,10 +234,43 @@ bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
     return true;
 }
 
-bool StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
-                                         std::span<const TOrmStock* const> joining) {
+std::vector<StockListModel::ListRow>::iterator
+StockListModel::SortedPlace(const TOrmStock* record) {
+    // Equal rows stand in ID order, as the store gives them.
+    return std::upper_bound(FRows.begin(), FRows.end(), record,
+                            [this](const TOrmStock* joining, const ListRow& row) {
+                                const int order = LVSTCompareNodes(FSortList, joining, row.Record);
+                                return order != 0 ? order < 0 : joining->ID < row.Record->ID;
+                            });
+}
+
+void StockListModel::InsertRows(std::span<const TOrmStock* const> joining) {
+    for (const TOrmStock* record : joining) {
+        const auto place = SortedPlace(record);
+        const auto row = static_cast<std::uint32_t>(place - FRows.begin());
+        const bool hidden = !FilterFinds(*record);
+        const auto firstAfter = std::lower_bound(FVisible.begin(), FVisible.end(), row);
+        const auto shown = static_cast<int>(firstAfter - FVisible.begin());
+        if (!hidden) {
+            beginInsertRows(QModelIndex(), shown, shown);
+        }
+        FRows.insert(place, ListRow{record, false, hidden});
+        std::for_each(firstAfter, FVisible.end(), [](std::uint32_t& index) { ++index; });
+        if (!hidden) {
+            FVisible.insert(FVisible.begin() + shown, row);
+            endInsertRows();
+        }
+    }
+}
+
+ListChange StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                                               std::span<const TOrmStock* const> joining) {
     if (ReplaceInPlace(leaving, joining)) {
-        return false;
+        return ListChange::Repainted;
+    }
+    if (leaving.empty()) {
+        InsertRows(joining);
+        return ListChange::Inserted;
     }
     ResetRows([this, leaving, joining] {
         std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
@@ -248,8 +281,8 @@ bool StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
             replacing[record->ID] = record;
         }
         std::map<std::int64_t, bool> wasSelected;
-        std::size_t kept = gone.empty() ? FRows.size() : 0;
-        for (std::size_t row = kept; row < FRows.size(); ++row) {
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < FRows.size(); ++row) {
             ListRow current = FRows[row];
             if (std::binary_search(gone.begin(), gone.end(), current.Record)) {
                 const auto replacement = replacing.find(current.Record->ID);
@@ -266,18 +299,13 @@ bool StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leavi
             FRows[kept++] = current;
         }
         FRows.resize(kept);
-        // Equal rows stand in ID order, as the store gives them.
-        const auto before = [this](const TOrmStock* record, const ListRow& row) {
-            const int order = LVSTCompareNodes(FSortList, record, row.Record);
-            return order != 0 ? order < 0 : record->ID < row.Record->ID;
-        };
         for (const auto& [id, record] : replacing) {
-            const auto place = std::upper_bound(FRows.begin(), FRows.end(), record, before);
-            FRows.insert(place, ListRow{record, wasSelected[id], !FilterFinds(*record)});
+            FRows.insert(SortedPlace(record),
+                         ListRow{record, wasSelected[id], !FilterFinds(*record)});
         }
         RebuildVisible();
     });
-    return true;
+    return ListChange::Reset;
 }
 
 int StockListModel::VisibleRowOf(const TOrmStock* record) const {

@@ -13,6 +13,13 @@
 #include <utility>
 #include <vector>
 
+// How a change of a few rows reached the view.
+enum class ListChange {
+    Repainted, // every changed row kept its place; only its data changed
+    Inserted,  // rows came, each inserted where it sorts
+    Reset,     // rows moved or went: one reset of the rows
+};
+
 // The stock list behind the grid. It keeps one row per record of the window's StockList,
 // holding only a pointer to the record and the row's selected and filtered flags; cell texts
 // are computed when asked for. The model's rows are the visible (unfiltered) rows in the
@@ -56,10 +63,10 @@ public:
     // when the filter in force does not find it. A record that replaces one of the same ID
     // keeps that row's place while it still sorts there. Costs one pass over the rows, without
     // reading the records of the rows that stay. When every change keeps its row and its
-    // visibility, the rows only tell the view that their data changed and the result is false;
-    // otherwise the rows are reset once and the result is true.
-    bool ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
-                             std::span<const TOrmStock* const> joining);
+    // visibility, the rows only tell the view that their data changed; when rows only come,
+    // they are inserted; otherwise the rows are reset once.
+    ListChange ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                                   std::span<const TOrmStock* const> joining);
     // The visible row that shows the record; -1 when none does.
     int VisibleRowOf(const TOrmStock* record) const;
 
@@ -111,6 +118,11 @@ private:
     // one of its ID in place, with the same visibility; false, changing nothing, otherwise.
     bool ReplaceInPlace(std::span<const TOrmStock* const> leaving,
                         std::span<const TOrmStock* const> joining);
+    // The place in the current order where a joining record goes: after its equals, and among
+    // rows equal by every criterion in ID order.
+    std::vector<ListRow>::iterator SortedPlace(const TOrmStock* record);
+    // The change of ApplyChangedRecords when rows only come, each told to the view alone.
+    void InsertRows(std::span<const TOrmStock* const> joining);
     // Runs `change` on the rows inside one model reset.
     template <typename Change> void ResetRows(Change change);
 

@@ -7,6 +7,7 @@
 
 #include "list_test_records.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <deque>
 #include <gtest/gtest.h>
@@ -62,24 +63,35 @@ TEST_F(ListLiveRowsTest, EachChangeTakesItsPlaceInTheOrderAndTheOthersStay) {
         std::vector<std::int64_t> Leaving;
         std::vector<RecordFields> Joining;
         std::vector<std::int64_t> Shown;
-        // The rows were reset; otherwise only the changed row's data changed.
-        bool Rearranged = true;
+        ListChange How = ListChange::Reset;
     };
     const Case cases[] = {
         {"an edit that keeps the order",
          {2},
          {{.ID = 2, .SerialNo = "B", .Notes = "new"}},
          {4, 2, 5, 3, 1},
-         false},
+         ListChange::Repainted},
         {"an edit that moves the row", {2}, {{.ID = 2, .SerialNo = "Z"}}, {4, 5, 3, 1, 2}},
         {"a deleted row", {3}, {}, {4, 2, 5, 1}},
-        {"an added row", {}, {{.ID = 6, .SerialNo = "BB"}}, {4, 2, 6, 5, 3, 1}},
+        {"an added row",
+         {},
+         {{.ID = 6, .SerialNo = "BB"}},
+         {4, 2, 6, 5, 3, 1},
+         ListChange::Inserted},
         {"an added row equal to one before it",
          {},
          {{.ID = 6, .SerialNo = "B"}},
-         {4, 2, 6, 5, 3, 1}},
+         {4, 2, 6, 5, 3, 1},
+         ListChange::Inserted},
+        {"two added rows, at the start and at the end",
+         {},
+         {{.ID = 7, .SerialNo = "0"}, {.ID = 6, .SerialNo = "F"}},
+         {7, 4, 2, 5, 3, 1, 6},
+         ListChange::Inserted},
         {"two at once", {1, 4}, {{.ID = 1, .SerialNo = "A"}}, {1, 2, 5, 3}},
     };
+    // The model keeps its promises to views through every change; a broken one ends the program.
+    QAbstractItemModelTester tester(&Model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (const Case& change : cases) {
         SCOPED_TRACE(change.Change);
         Model.SetRecords(&List);
@@ -93,9 +105,12 @@ TEST_F(ListLiveRowsTest, EachChangeTakesItsPlaceInTheOrderAndTheOthersStay) {
         }
         QSignalSpy resets(&Model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(&Model, &QAbstractItemModel::dataChanged);
-        EXPECT_EQ(Model.ApplyChangedRecords(leaving, joining), change.Rearranged);
-        EXPECT_EQ(resets.count(), change.Rearranged ? 1 : 0);
-        EXPECT_EQ(changed.count(), change.Rearranged ? 0 : 1);
+        QSignalSpy inserted(&Model, &QAbstractItemModel::rowsInserted);
+        EXPECT_EQ(Model.ApplyChangedRecords(leaving, joining), change.How);
+        EXPECT_EQ(resets.count(), change.How == ListChange::Reset ? 1 : 0);
+        EXPECT_EQ(changed.count(), change.How == ListChange::Repainted ? 1 : 0);
+        EXPECT_EQ(inserted.count(),
+                  change.How == ListChange::Inserted ? static_cast<int>(joining.size()) : 0);
         EXPECT_EQ(VisibleIds(Model), change.Shown);
         for (const TOrmStock* record : joining) {
             EXPECT_EQ(Model.GetNodeRecord(Model.VisibleRowOf(record)), record);
@@ -111,6 +126,20 @@ TEST_F(ListLiveRowsTest, AChangedRowKeepsItsSelectionWhereverItGoes) {
     Model.ApplyChangedRecords(leaving, std::span(&moved, 1));
     EXPECT_EQ(SelectedIds(Model), (std::vector<std::int64_t>{3, 2}));
     EXPECT_TRUE(Model.IsRowSelected(Model.VisibleRowOf(moved)));
+}
+
+TEST_F(ListLiveRowsTest, AddedRowsLeaveTheSelectionAndTheFilterAsTheyWere) {
+    SelectId(5);
+    Model.ApplyFilter(std::string_view("C"));
+    const TOrmStock* found = Fresh({.ID = 6, .SerialNo = "AC"});
+    const TOrmStock* hidden = Fresh({.ID = 7, .SerialNo = "AB"});
+    const TOrmStock* joining[] = {found, hidden};
+    EXPECT_EQ(Model.ApplyChangedRecords({}, joining), ListChange::Inserted);
+    EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{6, 5}));
+    EXPECT_EQ(SelectedIds(Model), std::vector<std::int64_t>{5});
+    EXPECT_TRUE(Model.IsRowSelected(1));
+    Model.ApplyFilter(std::string_view());
+    EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{4, 7, 6, 2, 5, 3, 1}));
 }
 
 TEST_F(ListLiveRowsTest, TheFilterInForceMeetsEveryRowThatArrives) {
