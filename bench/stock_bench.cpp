@@ -20,6 +20,7 @@
 #include "labels/stock_labels_pdf.h"
 #include "labels/text_measure.h"
 #include "mainwindow/header_click.h"
+#include "mainwindow/live_updates.h"
 #include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_list_loader.h"
@@ -177,7 +178,38 @@ int main(int argc, char** argv) {
         model.ApplyFilter(std::string_view());
         return seconds;
     });
-    record({"filter", filterOurs, FilterFloor(*stockList, filterText), "s", 1.5});
+    const double filterFloor = FilterFloor(*stockList, filterText);
+    record({"filter", filterOurs, filterFloor, "s", 1.5});
+
+    // apply one changed row: a row in the middle of the list changed by another copy, read
+    // again by its ID and put in its place, while the view keeps its rows; measured beside the
+    // filter's floor, since it is to cost no more than a keystroke in the filter.
+    {
+        TDataMan store(dbPath);
+        LiveUpdates live(store, model, view, stockList, [] { return true; });
+        const double applyOurs = BestOf(kQuickRuns, [&](int run) {
+            TOrmStock changed = store.RetrieveRecord((*stockList)[stockList->size() / 2].ID);
+            changed.SetNotes("changed elsewhere " + std::to_string(run));
+            store.UpdateRecord(changed, {"Notes"});
+            return SecondsFor([&] {
+                live.ApplyRows({changed.ID});
+                QApplication::processEvents();
+            });
+        });
+        record({"apply one changed row", applyOurs, filterFloor, "s", 1.5});
+        // An added row takes a place of its own, so the rows are laid out again.
+        const double addOurs = BestOf(kQuickRuns, [&](int run) {
+            TOrmStock added = (*stockList)[run];
+            store.AddRecord(added);
+            return SecondsFor([&] {
+                live.ApplyRows({added.ID});
+                QApplication::processEvents();
+            });
+        });
+        record({"apply one added row", addOurs, filterFloor, "s", 1.5});
+        // The rows point at no record read back here once it is gone.
+        model.SetRecords(stockList.get());
+    }
 
     // sort: every column alone from the store's order by a plain click, then a Ctrl+click on
     // Technology after a plain click on Serial No.

@@ -37,6 +37,8 @@ const QRect kOkRect(64, 432, 103, 28);
 const QRect kCancelRect(208, 432, 103, 28);
 // Beside the quantity, shown while its text cannot be read.
 const QRect kQuantityHintRect(189, 224, 180, 23);
+// Below the flag: who changed the record last and when, where the store keeps it.
+const QRect kChangeStampRect(16, 404, 340, 19);
 // The room the layout leaves for the labels, left of the leftmost controls.
 const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
 
@@ -62,22 +64,6 @@ const char* const kTypedPrefix = "Yours: ";
 const char* const kActiveText = "active";
 const char* const kInactiveText = "not active";
 
-// Why the last store call failed, for the line below a numbered message: the change of
-// someone else, or the store's own reason.
-QString FailureReason() {
-    if (DataMan->LastFailureIsConflict()) {
-        return QString::fromUtf8(kChangedMeanwhile);
-    }
-    return QString::fromStdString(DataMan->LastError());
-}
-
-// A message followed by the reason of the store call that failed, when it gave one.
-QString WithReason(const char* message) {
-    const QString reason = FailureReason();
-    return reason.isEmpty() ? QString::fromUtf8(message)
-                            : QString::fromUtf8(message) + '\n' + reason;
-}
-
 // The messages of an entry whose record cannot be had.
 struct NotHad {
     const char* NotFound;
@@ -86,6 +72,34 @@ struct NotHad {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The line that tells of a change by someone else, naming them where the store keeps who.
+QString ChangedMeanwhileText(std::int64_t id) {
+    QString text = QString::fromUtf8(kChangedMeanwhile);
+    const std::string stamp = DataMan->ChangeStamp(id);
+    if (!stamp.empty()) {
+        text.chop(1);
+        text += QStringLiteral(" (") + FromUtf8(stamp) + QStringLiteral(").");
+    }
+    return text;
+}
+
+// Why the last store call on the item `id` failed, for the line below a numbered message: the
+// change of someone else (named where the store keeps who), or the store's own reason.
+QString FailureReason(std::int64_t id) {
+    if (DataMan->LastFailureIsConflict()) {
+        return ChangedMeanwhileText(id);
+    }
+    return QString::fromStdString(DataMan->LastError());
+}
+
+// A message followed by the reason of the store call on the item `id` that failed, when it
+// gave one; 0 for a call on no item.
+QString WithReason(const char* message, std::int64_t id = 0) {
+    const QString reason = FailureReason(id);
+    return reason.isEmpty() ? QString::fromUtf8(message)
+                            : QString::fromUtf8(message) + '\n' + reason;
 }
 
 std::string ToUtf8(const QString& text) {
@@ -276,6 +290,8 @@ void TStock_CRUD::BuildControls() {
 
     lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
     lbl_QuantityHint->hide();
+    lbl_ChangeStamp = Place<QLabel>(this, "lbl_ChangeStamp", kChangeStampRect, shift);
+    lbl_ChangeStamp->hide();
     connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
 
     // The caption stands left of the box; the box itself ends where the declared area ends,
@@ -348,6 +364,16 @@ void TStock_CRUD::ShowQuantityState() {
     lbl_QuantityHint->setText(hint);
     lbl_QuantityHint->setVisible(!hint.isEmpty());
     sbtn_Ok->setEnabled(jfedt_Quantity->IsReadable() || !FStoresQuantity);
+}
+
+void TStock_CRUD::ShowChangeStamp() {
+    const std::string stamp = DataMan->ChangeStamp(CurrentStock->ID);
+    if (!stamp.empty()) {
+        QString text = FromUtf8(stamp);
+        text[0] = text[0].toUpper();
+        lbl_ChangeStamp->setText(text);
+        lbl_ChangeStamp->show();
+    }
 }
 
 void TStock_CRUD::sbtn_OkClick() {
@@ -516,6 +542,7 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
     dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
     dialog.RecordToControls();
+    dialog.ShowChangeStamp();
     dialog.lbledt_SerialNo->setFocus();
     int result = runner.RunModal(dialog);
     while (result == mrOk) {
@@ -523,7 +550,7 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
         if (DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
             break;
         }
-        runner.ShowMessage(parent, WithReason(kEditNotUpdated));
+        runner.ShowMessage(parent, WithReason(kEditNotUpdated, id));
         // The dialog opens again unless the item is gone: on what is stored now after someone
         // else's change, else with what was typed, also when the store cannot be read.
         if (DataMan->LastFailureIsConflict()) {
@@ -558,7 +585,7 @@ int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) 
     dialog.RecordToControls();
     int result = runner.RunModal(dialog);
     if (result == mrOk && !DataMan->DeleteRecordAsRead(asRead)) {
-        runner.ShowMessage(parent, WithReason(kDeleteNotDone));
+        runner.ShowMessage(parent, WithReason(kDeleteNotDone, id));
         result = mrAbort;
     }
     return result;
@@ -576,7 +603,7 @@ int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_
     TOrmStock toggled = asRead;
     toggled.IsActive = !toggled.IsActive;
     if (!DataMan->UpdateRecordAsRead(asRead, toggled)) {
-        runner.ShowMessage(parent, WithReason(kToggleNotUpdated));
+        runner.ShowMessage(parent, WithReason(kToggleNotUpdated, id));
         return mrAbort;
     }
     return mrOk;

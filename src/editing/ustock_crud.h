@@ -72,6 +72,8 @@ private:
     // takes the typed value back into the field.
     void ShowStoredBesideTyped(const TOrmStock& stored);
     void AddTypedButtons();
+    // Who changed the stored record last and when, where the store keeps it.
+    void ShowChangeStamp();
     void sbtn_OkClick();
     void sbtn_CancelClick();
 
@@ -97,6 +99,7 @@ private:
     std::vector<QPushButton*> FTypedButtons;
     // What the data controls showed right after the stored record was copied into them.
     QStringList FOpenedTexts;
+    QLabel* lbl_ChangeStamp = nullptr;
     // False in the delete mode, which stores no quantity.
     bool FStoresQuantity = true;
 };

@@ -2,10 +2,12 @@
 
 #include "common/parallel_slices.h"
 #include "mainwindow/cell_text.h"
+#include "mainwindow/row_comparison.h"
 #include "mainwindow/row_sort.h"
 #include "mainwindow/stock_columns.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -90,6 +92,7 @@ void StockListModel::SetRecords(const TOrmStockList* records) {
         }
         FRows.swap(rows);
         FFilterActive = false;
+        FFilterText.clear();
         SortRows();
         RebuildVisible();
     });
@@ -125,36 +128,190 @@ std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
 }
 
 void StockListModel::ApplyFilter(std::string_view utf8Text) {
-    ResetRows([this, utf8Text] {
-        // Rows are tested apart from one another, so a long list is tested on all processors;
-        // each slice keeps its visible rows, and the slices' rows are joined in order.
-        std::mutex sliceLock;
-        std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
-        ForEachSliceInParallel(
-            FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
-                std::vector<std::uint32_t> visible;
-                for (std::size_t row = first; row < end; ++row) {
-                    FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
-                    if (!FRows[row].Filtered) {
-                        visible.push_back(static_cast<std::uint32_t>(row));
-                    }
-                }
-                const std::lock_guard<std::mutex> lock(sliceLock);
-                slices.emplace_back(first, std::move(visible));
-            });
-        std::sort(slices.begin(), slices.end());
-        std::size_t count = 0;
-        for (const auto& slice : slices) {
-            count += slice.second.size();
-        }
+    ResetRows([this, utf8Text] { FilterRows(utf8Text); });
+}
+
+void StockListModel::FilterRows(std::string_view utf8Text) {
+    // Rows are tested apart from one another, so a long list is tested on all processors;
+    // each slice keeps its visible rows, and the slices' rows are joined in order.
+    std::mutex sliceLock;
+    std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
+    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
         std::vector<std::uint32_t> visible;
-        visible.reserve(count);
-        for (const auto& slice : slices) {
-            visible.insert(visible.end(), slice.second.begin(), slice.second.end());
+        for (std::size_t row = first; row < end; ++row) {
+            FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
+            if (!FRows[row].Filtered) {
+                visible.push_back(static_cast<std::uint32_t>(row));
+            }
         }
-        FVisible.swap(visible);
-        FFilterActive = !utf8Text.empty();
+        const std::lock_guard<std::mutex> lock(sliceLock);
+        slices.emplace_back(first, std::move(visible));
     });
+    std::sort(slices.begin(), slices.end());
+    std::size_t count = 0;
+    for (const auto& slice : slices) {
+        count += slice.second.size();
+    }
+    std::vector<std::uint32_t> visible;
+    visible.reserve(count);
+    for (const auto& slice : slices) {
+        visible.insert(visible.end(), slice.second.begin(), slice.second.end());
+    }
+    FVisible.swap(visible);
+    FFilterText.assign(utf8Text);
+    FFilterActive = !utf8Text.empty();
+}
+
+bool StockListModel::FilterFinds(const TOrmStock& record) const {
+    return record.SearchTextContains(FFilterText);
+}
+
+void StockListModel::ReplaceRecords(const TOrmStockList* records) {
+    ResetRows([this, records] {
+        std::vector<std::int64_t> selected;
+        for (const ListRow& row : FRows) {
+            if (row.Selected) {
+                selected.push_back(row.Record->ID);
+            }
+        }
+        std::sort(selected.begin(), selected.end());
+        std::vector<ListRow> rows;
+        if (records != nullptr) {
+            rows.reserve(records->size());
+            for (const auto& record : *records) {
+                rows.push_back(ListRow{
+                    &record, std::binary_search(selected.begin(), selected.end(), record.ID)});
+            }
+        }
+        FRows.swap(rows);
+        SortRows();
+        FilterRows(std::string(FFilterText));
+    });
+}
+
+bool StockListModel::SortsBetween(const TOrmStock* before, const TOrmStock* record,
+                                  const TOrmStock* after) const {
+    return (before == nullptr || LVSTCompareNodes(FSortList, before, record) <= 0) &&
+           (after == nullptr || LVSTCompareNodes(FSortList, record, after) <= 0);
+}
+
+bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
+                                    std::span<const TOrmStock* const> joining) {
+    std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
+    std::sort(gone.begin(), gone.end());
+    std::map<std::int64_t, const TOrmStock*> replacing;
+    for (const TOrmStock* record : joining) {
+        replacing[record->ID] = record;
+    }
+    if (gone.size() != replacing.size()) {
+        return false;
+    }
+    const auto changing = [&gone](const ListRow& row) {
+        return std::binary_search(gone.begin(), gone.end(), row.Record);
+    };
+    std::vector<std::pair<std::size_t, const TOrmStock*>> places;
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+        if (!changing(FRows[row])) {
+            continue;
+        }
+        const auto replacement = replacing.find(FRows[row].Record->ID);
+        const bool first = row == 0;
+        const bool last = row + 1 == FRows.size();
+        if (replacement == replacing.end() || (!first && changing(FRows[row - 1])) ||
+            (!last && changing(FRows[row + 1])) ||
+            !SortsBetween(first ? nullptr : FRows[row - 1].Record, replacement->second,
+                          last ? nullptr : FRows[row + 1].Record) ||
+            FilterFinds(*replacement->second) == FRows[row].Filtered) {
+            return false;
+        }
+        places.emplace_back(row, replacement->second);
+    }
+    if (places.size() != gone.size()) {
+        return false;
+    }
+    for (const auto& [row, record] : places) {
+        FRows[row].Record = record;
+        if (!FRows[row].Filtered) {
+            const auto shown = static_cast<int>(
+                std::lower_bound(FVisible.begin(), FVisible.end(), row) - FVisible.begin());
+            emit dataChanged(index(shown, 0), index(shown, kStockColumnCount - 1));
+        }
+    }
+    return true;
+}
+
+std::vector<StockListModel::ListRow>::iterator
+StockListModel::SortedPlace(const TOrmStock* record) {
+    // Equal rows stand in ID order, as the store gives them.
+    return std::upper_bound(FRows.begin(), FRows.end(), record,
+                            [this](const TOrmStock* joining, const ListRow& row) {
+                                const int order = LVSTCompareNodes(FSortList, joining, row.Record);
+                                return order != 0 ? order < 0 : joining->ID < row.Record->ID;
+                            });
+}
+
+void StockListModel::InsertRows(std::span<const TOrmStock* const> joining) {
+    for (const TOrmStock* record : joining) {
+        const auto place = SortedPlace(record);
+        const auto row = static_cast<std::uint32_t>(place - FRows.begin());
+        const bool hidden = !FilterFinds(*record);
+        const auto firstAfter = std::lower_bound(FVisible.begin(), FVisible.end(), row);
+        const auto shown = static_cast<int>(firstAfter - FVisible.begin());
+        if (!hidden) {
+            beginInsertRows(QModelIndex(), shown, shown);
+        }
+        FRows.insert(place, ListRow{record, false, hidden});
+        std::for_each(firstAfter, FVisible.end(), [](std::uint32_t& index) { ++index; });
+        if (!hidden) {
+            FVisible.insert(FVisible.begin() + shown, row);
+            endInsertRows();
+        }
+    }
+}
+
+ListChange StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                                               std::span<const TOrmStock* const> joining) {
+    if (ReplaceInPlace(leaving, joining)) {
+        return ListChange::Repainted;
+    }
+    if (leaving.empty()) {
+        InsertRows(joining);
+        return ListChange::Inserted;
+    }
+    ResetRows([this, leaving, joining] {
+        std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
+        std::sort(gone.begin(), gone.end());
+        // The record that takes the place of each leaving ID, until it has found one.
+        std::map<std::int64_t, const TOrmStock*> replacing;
+        for (const TOrmStock* record : joining) {
+            replacing[record->ID] = record;
+        }
+        std::map<std::int64_t, bool> wasSelected;
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < FRows.size(); ++row) {
+            ListRow current = FRows[row];
+            if (std::binary_search(gone.begin(), gone.end(), current.Record)) {
+                const auto replacement = replacing.find(current.Record->ID);
+                if (replacement == replacing.end() ||
+                    !SortsBetween(kept == 0 ? nullptr : FRows[kept - 1].Record, replacement->second,
+                                  row + 1 == FRows.size() ? nullptr : FRows[row + 1].Record)) {
+                    wasSelected[current.Record->ID] = current.Selected;
+                    continue;
+                }
+                current.Record = replacement->second;
+                current.Filtered = !FilterFinds(*current.Record);
+                replacing.erase(replacement);
+            }
+            FRows[kept++] = current;
+        }
+        FRows.resize(kept);
+        for (const auto& [id, record] : replacing) {
+            FRows.insert(SortedPlace(record),
+                         ListRow{record, wasSelected[id], !FilterFinds(*record)});
+        }
+        RebuildVisible();
+    });
+    return ListChange::Reset;
 }
 
 void StockListModel::ApplyFilter(const QString& text) {

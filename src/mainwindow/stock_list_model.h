@@ -7,10 +7,18 @@
 #include <QIcon>
 #include <QLocale>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// How a change of a few rows reached the view.
+enum class ListChange {
+    Repainted, // every changed row kept its place; only its data changed
+    Inserted,  // rows came, each inserted where it sorts
+    Reset,     // rows moved or went: one reset of the rows
+};
 
 // The stock list behind the grid. It keeps one row per record of the window's StockList,
 // holding only a pointer to the record and the row's selected and filtered flags; cell texts
@@ -48,6 +56,19 @@ public:
     std::int64_t GetSelectedID() const;
     // The records of the selected rows in the current order, hidden rows included.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
+
+    // Like SetRecords, but each row keeps the selected flag of the row with its ID before, and
+    // the filter in force stays.
+    void ReplaceRecords(const TOrmStockList* records);
+    // Changes a few rows: the rows of the records `leaving` go, and each of `joining` takes its
+    // place in the current order, with the selected flag of the leaving row of its ID and hidden
+    // when the filter in force does not find it. A record that replaces one of the same ID
+    // keeps that row's place while it still sorts there. Costs one pass over the rows, without
+    // reading the records of the rows that stay. When every change keeps its row and its
+    // visibility, the rows only tell the view that their data changed; when rows only come,
+    // they are inserted; otherwise the rows are reset once.
+    ListChange ApplyChangedRecords(std::span<const TOrmStock* const> leaving,
+                                   std::span<const TOrmStock* const> joining);
 
     // Hides every row whose SearchText does not contain the text (exact: case-sensitive, byte
     // by byte, blanks kept); an empty text shows every row. Selected flags are kept.
@@ -87,6 +108,21 @@ private:
 
     void SortRows();
     void RebuildVisible();
+    // Sets each row's filtered flag for the text and makes it the filter in force.
+    void FilterRows(std::string_view utf8Text);
+    bool FilterFinds(const TOrmStock& record) const;
+    // Whether the record sorts between the two (null: no row there) by the criteria in force.
+    bool SortsBetween(const TOrmStock* before, const TOrmStock* record,
+                      const TOrmStock* after) const;
+    // The change of ApplyChangedRecords when each joining record takes the row of the leaving
+    // one of its ID in place, with the same visibility; false, changing nothing, otherwise.
+    bool ReplaceInPlace(std::span<const TOrmStock* const> leaving,
+                        std::span<const TOrmStock* const> joining);
+    // The place in the current order where a joining record goes: after its equals, and among
+    // rows equal by every criterion in ID order.
+    std::vector<ListRow>::iterator SortedPlace(const TOrmStock* record);
+    // The change of ApplyChangedRecords when rows only come, each told to the view alone.
+    void InsertRows(std::span<const TOrmStock* const> joining);
     // Runs `change` on the rows inside one model reset.
     template <typename Change> void ResetRows(Change change);
 
@@ -98,4 +134,6 @@ private:
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
     bool FFilterActive = false;
+    // The filter text in force, as UTF-8.
+    std::string FFilterText;
 };

@@ -14,6 +14,7 @@
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/help_menu.h"
+#include "mainwindow/live_updates.h"
 #include "mainwindow/menu_access_keys.h"
 #include "mainwindow/selection_sync.h"
 #include "mainwindow/server_outage.h"
@@ -342,6 +343,7 @@ void TStock_MAIN::AttachList() {
 }
 
 bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
+    const LiveUpdates::Pause pause(FLiveUpdates.get());
     return RunGuarded(FRunner, this, [this, handler] { (this->*handler)(); });
 }
 
@@ -366,6 +368,10 @@ void TStock_MAIN::FormCreate() {
     }
     SortList = std::make_unique<TSortList>();
     AttachList();
+    FLiveUpdates = std::make_unique<LiveUpdates>(*DataMan, *FListModel, *LVST, StockList,
+                                                 [this] { return act_ShowInactive->isChecked(); });
+    connect(FLiveUpdates.get(), &LiveUpdates::ListChanged, this,
+            [this] { FStatusText->setText(FListModel->StatusText()); });
     // An unreadable config.ini leaves the declared order; closing then keeps the file as is.
     FColumnOrderUnread = !Guarded(&TStock_MAIN::LoadColumnOrder);
     LoadList();
@@ -386,6 +392,7 @@ void TStock_MAIN::FormClose() {
 
 void TStock_MAIN::FormDestroy() {
     frxReport.Clear();
+    FLiveUpdates.reset();
     if (FListModel != nullptr) {
         FListModel->SetRecords(nullptr);
         LVST->setModel(nullptr);
@@ -429,6 +436,8 @@ void TStock_MAIN::LoadList() {
             FUnreachableSince = QDateTime::currentDateTime();
         }
     } else {
+        // The rows read back for others' changes went with the old list.
+        FLiveUpdates->ListReloaded();
         FUnreachableSince = QDateTime();
         // A filter still typed in the find panel applies to the new rows as if typed anew.
         if (!edt_Filter->text().isEmpty()) {

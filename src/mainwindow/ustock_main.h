@@ -13,6 +13,7 @@
 #include <vector>
 
 class DialogRunner;
+class LiveUpdates;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -174,4 +175,6 @@ private:
     QLabel* FReportText = nullptr;
     // The server the store is on; none for the file.
     QLabel* FStoreName = nullptr;
+    // Shows what other copies of the program change, without a Refresh.
+    std::unique_ptr<LiveUpdates> FLiveUpdates;
 };

@@ -8,6 +8,7 @@ add_library(stock_mainwindow STATIC
     find_serial_dialog.cpp
     header_click.cpp
     help_menu.cpp
+    live_updates.cpp
     menu_access_keys.cpp
     run_program.cpp
     scan_detector.cpp

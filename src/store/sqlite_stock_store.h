@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -55,6 +56,11 @@ public:
     bool LastFailureIsConflict() const override { return FConflict; }
     const std::string& Name() const override { return FFileName; }
 
+    // Another connection's commit changes the file's data version; which rows it changed the
+    // file does not tell, so any change asks for a reload.
+    bool WatchOthersChanges() override;
+    StoreChanges TakeOthersChanges() override;
+
 private:
     struct ConnectionClose {
         void operator()(sqlite3* connection) const;
@@ -95,4 +101,6 @@ private:
     bool FIdentityKnown = false;
     dev_t FDevice = 0;
     ino_t FInode = 0;
+    // The data version last seen, once watching began.
+    std::optional<std::int64_t> FDataVersion;
 };

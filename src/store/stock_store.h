@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_feed.h"
 #include "store/stock_table.h"
 #include "store/ustock_model.h"
 
@@ -107,4 +108,15 @@ public:
     virtual bool LastFailureIsUnreachable() const { return false; }
     // The store as the user knows it: for a file, its name; for a server, "db on host".
     virtual const std::string& Name() const = 0;
+
+    // Starts noting what other connections change, for TakeOthersChanges. False when the store
+    // cannot tell; it then never reports a change.
+    virtual bool WatchOthersChanges() { return false; }
+    // What other connections changed since the last call, or since watching began, found
+    // without waiting and without a round trip when nothing changed. Nothing while a
+    // transaction is open.
+    virtual StoreChanges TakeOthersChanges() { return {}; }
+    // Who changed the row last and when, as "changed by clerk at 14:02"; empty when the store
+    // does not keep it or the row is gone.
+    virtual std::string ChangeStamp(std::int64_t /*id*/) { return {}; }
 };

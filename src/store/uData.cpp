@@ -67,6 +67,18 @@ const std::string& TDataMan::FileName() const {
     return FStore->Name();
 }
 
+bool TDataMan::WatchOthersChanges() {
+    return FStore->WatchOthersChanges();
+}
+
+StoreChanges TDataMan::TakeOthersChanges() {
+    return FStore->TakeOthersChanges();
+}
+
+std::string TDataMan::ChangeStamp(std::int64_t id) {
+    return id > 0 ? FStore->ChangeStamp(id) : std::string();
+}
+
 void TDataMan::SetBusyTimeout(std::chrono::milliseconds timeout) {
     FStore->SetBusyTimeout(timeout);
 }

@@ -94,6 +94,14 @@ public:
     // The store as the user knows it: for a file, its name; for a server, "db on host".
     const std::string& FileName() const;
 
+    // Starts noting what other programs change in the store; false when it cannot tell.
+    bool WatchOthersChanges();
+    // What other programs changed since the last call, found without waiting.
+    StoreChanges TakeOthersChanges();
+    // Who changed the record last and when ("changed by clerk at 14:02"); empty when the store
+    // does not keep it.
+    std::string ChangeStamp(std::int64_t id);
+
 private:
     // Starts an operation: forgets the last refusal.
     void Begin();

@@ -13,6 +13,7 @@
 #include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,10 +85,21 @@ const SharedStore kSharedStores[] = {
      "DROP TRIGGER skip ON Stock;", "another connection holds a lock on the record"},
 };
 
-const QString kChangedMeanwhile = "The item was changed by someone else since it was opened.";
+const QString kChangedMeanwhile = "The item was changed by someone else since it was opened";
 
 class StockCrudConflictTest : public ::testing::TestWithParam<SharedStore> {
 public:
+    // The line that tells of the other copy's change: the server names who made it and when,
+    // the file does not keep that.
+    QString ChangedMeanwhile() const {
+        const std::string stamp = Other->ChangeStamp(Id);
+        EXPECT_EQ(stamp.empty(), std::string(GetParam().Name) == "File") << stamp;
+        return kChangedMeanwhile +
+               (stamp.empty() ? QString()
+                              : QStringLiteral(" (%1)").arg(QString::fromStdString(stamp))) +
+               '.';
+    }
+
     StockCrudConflictTest() : Location(GetParam().Location(Dir.Path())) {
         DataMan = GetParam().Open(Location);
         Other = GetParam().Open(Location);
@@ -172,7 +184,7 @@ TEST_P(StockCrudConflictTest, EachGuardedCommandActsOnlyOnTheItemAsItShowedIt) {
         ListReloads = 0;
         EXPECT_EQ(command.Run(*this, [this] { ChangeByTheOther(); }), command.ResultWhenRefused);
         EXPECT_EQ(Runner.Messages,
-                  QStringList{QString::fromLatin1(command.Refused) + '\n' + kChangedMeanwhile});
+                  QStringList{QString::fromLatin1(command.Refused) + '\n' + ChangedMeanwhile()});
         const TOrmStock kept = Other->RetrieveRecord(Id);
         EXPECT_FALSE(command.Acted(kept));
         EXPECT_EQ(kept.SerialNo(), "S1");
@@ -235,7 +247,7 @@ TEST_P(StockCrudConflictTest, AnEditThatMetAChangeOpensOnTheStoredItemWithWhatWa
     });
     EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id, [this] { ++ListReloads; }), mrOk);
     EXPECT_EQ(Runner.Messages,
-              QStringList{"Error 102 - Record not updated - Aborting\n" + kChangedMeanwhile});
+              QStringList{"Error 102 - Record not updated - Aborting\n" + ChangedMeanwhile()});
     const TOrmStock stored = Other->RetrieveRecord(Id);
     EXPECT_EQ(stored.SerialNo(), "mine");
     EXPECT_EQ(stored.MaterialNo(), "their M");

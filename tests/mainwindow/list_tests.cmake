@@ -4,6 +4,7 @@ add_stock_test(list_tests
         list_test_records.cpp
         list_sort_test.cpp
         list_model_test.cpp
+        list_live_rows_test.cpp
         list_loader_test.cpp
         list_column_order_test.cpp
         list_cli_test.cpp

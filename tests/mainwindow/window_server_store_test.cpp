@@ -104,9 +104,12 @@ TEST_F(WindowServerStoreTest, ACommandThatMeetsAnotherCopysChangeShowsThatChange
     Runner.Messages.clear();
     ClickRows({0});
     Action("act_ToggleActive")->trigger();
-    EXPECT_EQ(Runner.Messages,
-              QStringList{"Error 106 - Record not updated - Aborting\n"
-                          "The item was changed by someone else since it was opened."});
+    // The server names who changed it and when.
+    ASSERT_EQ(Runner.Messages.size(), 1);
+    EXPECT_TRUE(Runner.Messages[0].startsWith(
+        "Error 106 - Record not updated - Aborting\n"
+        "The item was changed by someone else since it was opened (changed by "))
+        << Runner.Messages[0].toStdString();
     EXPECT_EQ(Window->GetNodeRecord(0)->Notes(), "changed while the list showed it");
     EXPECT_TRUE(Other->RetrieveRecords()->front().IsActive);
     EXPECT_EQ(ShownSerials(), std::vector<std::string>{"item"});

@@ -18,6 +18,7 @@ add_stock_test(window_tests GUI
         window_damaged_config_test.cpp
         window_server_store_test.cpp
         window_server_outage_test.cpp
+        window_live_updates_test.cpp
         list_test_records.cpp
         grid_cell_painter_test.cpp
         grid_header_click_test.cpp
@@ -33,3 +34,9 @@ add_executable(stock_count_child stock_count_child.cpp)
 target_link_libraries(stock_count_child PRIVATE stock_list)
 target_compile_definitions(window_tests PRIVATE STOCK_COUNT_CHILD_PATH="$<TARGET_FILE:stock_count_child>")
 add_dependencies(window_tests stock_count_child)
+# Another copy of the program on the same store, in a process of its own.
+add_executable(second_window second_window.cpp ../support/scripted_dialog_runner.cpp)
+target_link_libraries(second_window PRIVATE stock_mainwindow stock_test_support GTest::gtest
+    Qt6::Test)
+target_compile_definitions(window_tests PRIVATE SECOND_WINDOW_PATH="$<TARGET_FILE:second_window>")
+add_dependencies(window_tests second_window)

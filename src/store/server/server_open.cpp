@@ -186,8 +186,11 @@ void ServerStockStore::PrepareTable() {
         return;
     }
     StockTablePlan plan = exists ? PlanStockTable(columns) : StockTablePlan{};
-    if (!plan.Refusal.empty() || (exists && plan.Missing.empty())) {
+    if (!plan.Refusal.empty()) {
         FLastError = plan.Refusal;
+        return;
+    }
+    if (exists && plan.Missing.empty() && ChangeTrackingInstalled()) {
         return;
     }
     // Under the lock the table is looked at again: another program may have made it since.
@@ -231,7 +234,9 @@ void ServerStockStore::PrepareTable() {
                             : FLastError);
         }
     }
-    if (!CommitTransaction()) {
+    const bool tracking = CompleteChangeTracking();
+    // Nothing written when nothing was missing, so a role that may only read opens the store.
+    if (statements.empty() && !tracking ? !RollbackTransaction() : !CommitTransaction()) {
         FLastError = FLastError.empty() ? "the table could not be completed" : FLastError;
     }
 }

@@ -107,6 +107,7 @@ bool ServerStockStore::Connected() {
         FLastState = kCannotConnect;
         return false;
     }
+    ResumeWatching();
     // The new connection starts with the server's settings.
     return ApplySessionSettings();
 }
@@ -492,6 +493,7 @@ bool ServerStockStore::StillAsRead(const TOrmStock& asRead) {
     if (Field(still.get(), 0, 0) != "t") {
         FConflict = true;
         FLastError = "the record was changed by someone else since it was read";
+        AddChangeStampToError(asRead.ID);
         return false;
     }
     return true;

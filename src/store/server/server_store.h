@@ -81,6 +81,13 @@ public:
     // The database and the server's host: "stock on host".
     const std::string& Name() const override { return FName; }
 
+    // Listens for the notices the table's triggers send in the transaction of every change,
+    // naming the changed IDs ("*" for many); the program's own changes are left out.
+    bool WatchOthersChanges() override;
+    StoreChanges TakeOthersChanges() override;
+    // From the columns ChangedBy and ChangedAt the server keeps for every row.
+    std::string ChangeStamp(std::int64_t id) override;
+
 private:
     struct ResultFree {
         void operator()(pg_result* result) const;
@@ -111,6 +118,17 @@ private:
     // Whether the row still holds what `asRead` holds; when not, the reason is recorded (the
     // row gone, or changed: a conflict).
     bool StillAsRead(const TOrmStock& asRead);
+    // Inside the opening's transaction: adds what notes who changed a row last and tells
+    // listeners of every change (two columns, their triggers), when it is missing. True when it
+    // wrote something; a role without the right to alter the table leaves it as it is.
+    bool CompleteChangeTracking();
+    // Whether the table has every column and trigger of the change tracking.
+    bool ChangeTrackingInstalled();
+    // After a new connection: listens again; the notices of the time between are lost, so the
+    // next TakeOthersChanges asks for a reload.
+    void ResumeWatching();
+    // Adds who changed the row last to the reason of a failed guarded write.
+    void AddChangeStampToError(std::int64_t id);
     pg_conn* FConnection = nullptr;
     std::string FName;
     // A transaction opened by BeginTransaction is open on the server.
@@ -121,4 +139,6 @@ private:
     ServerTimeouts FTimeouts;
     // The database's encoding, as the server named it when the session started.
     std::string FEncoding;
+    bool FWatching = false;
+    bool FMissedChanges = false;
 };

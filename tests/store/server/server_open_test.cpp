@@ -198,7 +198,8 @@ TEST_F(ServerStoreTest, CompletingATableInUseGivesUpWithinTheWaitAndBlocksNoRead
     EXPECT_EQ(ColumnsOf(owner), before);
     reader.Exec("COMMIT");
     EXPECT_EQ(OpenFailure(ConnectionString(), milliseconds(200)), "opened");
-    EXPECT_EQ(ColumnsOf(owner).size(), 11u);
+    // The stored columns besides the ID, and the two that keep who changed a row last and when.
+    EXPECT_EQ(ColumnsOf(owner).size(), 13u);
 }
 
 TEST_F(ServerStoreTest, AStatementLongerThanTheWaitAndTheAnswerTimeIsCanceled) {

@@ -24,7 +24,8 @@ TEST_F(ServerStoreTest, FirstStartCreatesTheTableWithItsTypes) {
                   "id bigint YES ALWAYS", "serialno text NO -", "materialno text NO -",
                   "technology text NO -", "module text NO -", "localdescr text NO -",
                   "dopdescr text NO -", "notes text NO -", "isactive integer NO -",
-                  "printflag integer NO -", "quantity numeric(19,4) NO -"}));
+                  "printflag integer NO -", "quantity numeric(19,4) NO -", "changedby text NO -",
+                  "changedat timestamp with time zone NO -"}));
 }
 
 TEST_F(ServerStoreTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
@@ -51,7 +52,8 @@ TEST_F(ServerStoreTest, AnIncompleteTableIsCompletedAndOldRowsReadAsDefaults) {
     EXPECT_EQ(probe.Column("SELECT column_name || ' ' || data_type FROM information_schema.columns "
                            "WHERE table_name = 'stock' AND ordinal_position >= 10 "
                            "ORDER BY ordinal_position"),
-              (std::vector<std::string>{"extra bytea", "printflag integer", "quantity numeric"}));
+              (std::vector<std::string>{"extra bytea", "printflag integer", "quantity numeric",
+                                        "changedby text", "changedat timestamp with time zone"}));
 }
 
 TEST_F(ServerStoreTest, TwoStoresOpeningAnEmptyDatabaseAtOnceBothOpen) {
