@@ -32,7 +32,6 @@ protected:
     }
 
     QString Path(const char* name) const { return QString::fromStdString(Dir.File(name)); }
-    QString Report() const { return Find<QLabel>("StatBar_Report")->text(); }
 };
 
 // Every menu and every entry of a menu has an access key of its own within its menu, and the
@@ -101,7 +100,7 @@ TEST_F(WindowConvenienceTest, ExportSaysWhatItWroteAndAddsTheEnding) {
     Action("act_ExportCSV")->trigger();
     EXPECT_EQ(Runner.OfferedFilters.front(), (QStringList{"CSV files (*.csv)", "All files (*)"}));
     EXPECT_TRUE(QFileInfo::exists(Path("stock.csv")));
-    EXPECT_EQ(Report(), "3 rows exported to stock.csv, 2 of them hidden by the filter");
+    EXPECT_EQ(ReportText(), "3 rows exported to stock.csv, 2 of them hidden by the filter");
     Action("act_ExportCSV")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"\"" + Path("taken.csv") + "\" already exists"});
     EXPECT_EQ(ReadTextFile(Dir.File("taken.csv")), "keep");
@@ -113,7 +112,7 @@ TEST_F(WindowConvenienceTest, ImportSaysWhatItStoredEmptyLinesIncluded) {
     Runner.OpenFileNames = {Path("list")};
     Action("act_ImportCSV")->trigger();
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
-    EXPECT_EQ(Report(), "5 items imported from list.csv, 2 empty lines stored as empty items");
+    EXPECT_EQ(ReportText(), "5 items imported from list.csv, 2 empty lines stored as empty items");
     EXPECT_EQ(ShownSerials().size(), 8u);
 }
 
