@@ -10,13 +10,18 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kManualWidth = 820;
 constexpr int kManualHeight = 640;
+// The README's picture of the window, narrow enough to stand beside the text.
+constexpr int kManualPictureWidth = 560;
 
 // The store as the user finds it: a file by its whole path, a server as the store names it.
 QString StoreInUse() {
@@ -35,6 +40,25 @@ void ShowAbout(DialogRunner& runner, QWidget* window) {
                            .arg(QStringLiteral(STOCK_VERSION), StoreInUse()));
 }
 
+// Pictures are shown at a width the manual's page takes, their proportions kept.
+void FitPictures(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QTextCharFormat format = fragment.fragment().charFormat();
+            if (!format.isImageFormat()) {
+                continue;
+            }
+            QTextImageFormat picture = format.toImageFormat();
+            picture.setWidth(kManualPictureWidth);
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(),
+                               QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
+}
+
 void ShowManual(DialogRunner& runner, QWidget* window) {
     QDialog manual(window);
     manual.setObjectName(QStringLiteral("dlg_Manual"));
@@ -44,9 +68,12 @@ void ShowManual(DialogRunner& runner, QWidget* window) {
     auto* text = new QTextBrowser(&manual);
     text->setObjectName(QStringLiteral("txt_Manual"));
     text->setOpenExternalLinks(true);
+    // The README names its picture by its path in the source tree, where the resource keeps it.
+    text->setSearchPaths({QStringLiteral(":/manual")});
     QFile readme(QStringLiteral(":/manual/README.md"));
     if (readme.open(QIODevice::ReadOnly)) {
         text->setMarkdown(QString::fromUtf8(readme.readAll()));
+        FitPictures(*text->document());
     }
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &manual);

@@ -30,9 +30,10 @@ target_compile_definitions(stock_mainwindow PRIVATE STOCK_APP_ID="${STOCK_APP_ID
                                                     STOCK_VERSION="${PROJECT_VERSION}")
 qt_add_resources(stock_mainwindow "program_icon" PREFIX "/icons" BASE ${STOCK_ICON_DIR}
     FILES ${STOCK_ICON_IMAGES})
-# The manual the Help menu shows is the README the program was built with.
+# The manual the Help menu shows is the README the program was built with, and the picture it
+# shows, under the path the README names it by.
 qt_add_resources(stock_mainwindow "manual" PREFIX "/manual" BASE ${PROJECT_SOURCE_DIR}
-    FILES ${PROJECT_SOURCE_DIR}/README.md)
+    FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/main-window.png)
 
 add_executable(stock main.cpp)
 target_link_libraries(stock PRIVATE stock_gui)

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,9 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -80,9 +83,32 @@ TEST_F(WindowConvenienceTest, AboutNamesTheVersionTheLicenceAndTheStoreInUse) {
 
 TEST_F(WindowConvenienceTest, TheManualShowsTheReadme) {
     Runner.ModalAnswers.push_back([](QDialog& manual) {
-        const QString text = FindOrStop<QTextBrowser>(manual, "txt_Manual").toPlainText();
+        auto& browser = FindOrStop<QTextBrowser>(manual, "txt_Manual");
+        const QString text = browser.toPlainText();
         EXPECT_TRUE(text.contains("Using it")) << text.left(200).toStdString();
         EXPECT_TRUE(text.contains("stock-cli")) << text.left(200).toStdString();
+        // Every picture the README shows is there to be shown.
+        int pictures = 0;
+        for (QTextBlock block = browser.document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isImageFormat()) {
+                    ++pictures;
+                    const QString name = format.toImageFormat().name();
+                    // The browser hands a file's picture over as its bytes.
+                    const QByteArray bytes =
+                        browser.loadResource(QTextDocument::ImageResource, QUrl(name))
+                            .toByteArray();
+                    EXPECT_FALSE(QImage::fromData(bytes).isNull()) << name.toStdString();
+                    // It is drawn narrower than the page, so the text needs no sideways scroll.
+                    const qreal width = format.toImageFormat().width();
+                    EXPECT_GT(width, 0);
+                    EXPECT_LT(width, browser.viewport()->width());
+                }
+            }
+        }
+        EXPECT_GT(pictures, 0);
         manual.reject();
     });
     Find<QMenu>("mnu_Help")->findChild<QAction*>("act_Manual")->trigger();
