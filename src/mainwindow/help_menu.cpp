@@ -15,6 +15,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,22 +42,27 @@ void ShowAbout(DialogRunner& runner, QWidget* window) {
                            .arg(QStringLiteral(STOCK_VERSION), StoreInUse()));
 }
 
-// Pictures are shown at a width the manual's page takes, their proportions kept.
+// Pictures are shown at a width the manual's page takes, their proportions kept. Their places
+// are taken first as cursors, which follow the text, since a changed format may split the
+// fragments being walked.
 void FitPictures(QTextDocument& document) {
+    std::vector<std::pair<QTextCursor, QTextImageFormat>> pictures;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            QTextCharFormat format = fragment.fragment().charFormat();
-            if (!format.isImageFormat()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) {
                 continue;
             }
-            QTextImageFormat picture = format.toImageFormat();
-            picture.setWidth(kManualPictureWidth);
             QTextCursor cursor(&document);
-            cursor.setPosition(fragment.fragment().position());
-            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(),
-                               QTextCursor::KeepAnchor);
-            cursor.setCharFormat(picture);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            picture.setWidth(kManualPictureWidth);
+            pictures.emplace_back(cursor, picture);
         }
+    }
+    for (auto& [cursor, picture] : pictures) {
+        cursor.setCharFormat(picture);
     }
 }
 
