@@ -114,6 +114,7 @@ std::optional<int> ReportEmptyLoad(const ListedStock& listed, const std::string&
                                    std::ostream& err) {
     switch (listed.Outcome()) {
     case LoadOutcome::NoList:
+    case LoadOutcome::Unreachable:
         return ReportReadFailure(dbPath, listed.StoreError(), err);
     case LoadOutcome::Empty:
         err << "No records\n";

@@ -57,30 +57,6 @@ bool MayFollow(const struct stat& link, const std::string& folder) {
     return !sharedSticky && link.st_uid == info.st_uid;
 }
 
-// The file a path names, through any symbolic links: a link is written through, not replaced,
-// where it may be followed; otherwise nothing is written.
-std::string FollowLinks(const std::string& path) {
-    constexpr int kMostLinks = 40;
-    std::string current = path;
-    for (int hop = 0; hop < kMostLinks; ++hop) {
-        struct stat info {};
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return current;
-        }
-        if (!MayFollow(info, DirectoryOf(current))) {
-            throw LayerError(Quoted(path) + " is a link not owned by you and was not written");
-        }
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
-        if (length < 0) {
-            return current;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
-    }
-    throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(ELOOP));
-}
-
 // Whether an existing file may be replaced: the user may write it, and a file without any
 // write bit counts as read-only for root too, whose access check always passes. 0 or the
 // reason it may not.
@@ -197,6 +173,28 @@ void MoveIntoPlace(const std::string& temporary, const std::string& path, const 
 }
 
 } // namespace
+
+std::string FollowLinks(const std::string& path) {
+    constexpr int kMostLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        if (!MayFollow(info, DirectoryOf(current))) {
+            throw LayerError(Quoted(path) + " is a link not owned by you and was not written");
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return current;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
+    }
+    throw LayerError("Cannot write " + Quoted(path) + ": " + SystemReason(ELOOP));
+}
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existing)
     : FPath(path), FTarget(existing == ExistingFile::Replace ? FollowLinks(path) : path),

@@ -49,5 +49,11 @@ private:
     std::int64_t FWritten = 0;
 };
 
+// The file `path` names, through its symbolic links, for writing: a link is written through
+// where the kernel's rule for protected links would follow it (the link is the user's, or
+// belongs to the owner of a folder that is not world-writable with the sticky bit); another
+// user's link throws LayerError saying it is a link not owned by you and was not written.
+std::string FollowLinks(const std::string& path);
+
 // Reads the whole file. Throws LayerError naming the file and the reason when it cannot.
 std::string ReadWholeFile(const std::string& path);

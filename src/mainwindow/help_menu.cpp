@@ -10,13 +10,20 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kManualWidth = 820;
 constexpr int kManualHeight = 640;
+// The README's picture of the window, narrow enough to stand beside the text.
+constexpr int kManualPictureWidth = 560;
 
 // The store as the user finds it: a file by its whole path, a server as the store names it.
 QString StoreInUse() {
@@ -35,6 +42,30 @@ void ShowAbout(DialogRunner& runner, QWidget* window) {
                            .arg(QStringLiteral(STOCK_VERSION), StoreInUse()));
 }
 
+// Pictures are shown at a width the manual's page takes, their proportions kept. Their places
+// are taken first as cursors, which follow the text, since a changed format may split the
+// fragments being walked.
+void FitPictures(QTextDocument& document) {
+    std::vector<std::pair<QTextCursor, QTextImageFormat>> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) {
+                continue;
+            }
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            picture.setWidth(kManualPictureWidth);
+            pictures.emplace_back(cursor, picture);
+        }
+    }
+    for (auto& [cursor, picture] : pictures) {
+        cursor.setCharFormat(picture);
+    }
+}
+
 void ShowManual(DialogRunner& runner, QWidget* window) {
     QDialog manual(window);
     manual.setObjectName(QStringLiteral("dlg_Manual"));
@@ -44,9 +75,12 @@ void ShowManual(DialogRunner& runner, QWidget* window) {
     auto* text = new QTextBrowser(&manual);
     text->setObjectName(QStringLiteral("txt_Manual"));
     text->setOpenExternalLinks(true);
+    // The README names its picture by its path in the source tree, where the resource keeps it.
+    text->setSearchPaths({QStringLiteral(":/manual")});
     QFile readme(QStringLiteral(":/manual/README.md"));
     if (readme.open(QIODevice::ReadOnly)) {
         text->setMarkdown(QString::fromUtf8(readme.readAll()));
+        FitPictures(*text->document());
     }
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &manual);

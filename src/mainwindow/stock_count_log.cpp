@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,8 +59,12 @@ std::string Unescaped(std::string_view line) {
 
 std::vector<StockCountLog::Entry> StockCountLog::Read(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
         return {};
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw LayerError("The count " + Quoted(path) + " cannot be read: not a regular file");
     }
     const std::string bytes = ReadWholeFile(path);
     std::vector<Entry> entries;
@@ -75,11 +80,28 @@ std::vector<StockCountLog::Entry> StockCountLog::Read(const std::string& path) {
     return entries;
 }
 
+// The count lies in the working folder, which others may write (a shared store folder): a link
+// is followed only as the writer of config.ini follows one, and only to a regular file, so a
+// planted link or pipe never has a count empty or block a file of the user who counts.
 StockCountLog::StockCountLog(std::string path, bool fresh) : FPath(std::move(path)) {
-    FFile = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fresh ? O_TRUNC : 0),
-                   0644);
+    const std::string target = FollowLinks(FPath);
+    FFile = ::open(target.c_str(),
+                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (FFile < 0) {
         Fail(FPath, "opened");
+    }
+    struct stat info {};
+    const bool regular = ::fstat(FFile, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || (fresh && ::ftruncate(FFile, 0) != 0)) {
+        const int error = errno;
+        ::close(FFile);
+        FFile = -1;
+        if (!regular) {
+            throw LayerError("The count " + Quoted(FPath) +
+                             " cannot be opened: not a regular file");
+        }
+        errno = error;
+        Fail(FPath, "emptied");
     }
 }
 

@@ -113,12 +113,14 @@ int TStock_MAIN::SelectRecords(const std::vector<const TOrmStock*>& records) {
     return hidden;
 }
 
+// What a scan found goes beside the record count, as a command's report does, so the count
+// and a server's absence stay in view.
 void TStock_MAIN::ShowScan(const QString& scanned) {
     FUnfoundSerial.clear();
     const std::vector<const TOrmStock*> found = ScannedRecords(scanned.toStdString());
     if (found.empty()) {
         SelectRecords(found);
-        FStatusText->setText(QStringLiteral("No item with serial number %1").arg(scanned));
+        FReportText->setText(QStringLiteral("No item with serial number %1").arg(scanned));
         FUnfoundSerial = scanned;
         QApplication::beep();
         return;
@@ -147,7 +149,7 @@ void TStock_MAIN::ShowScan(const QString& scanned) {
     if (hidden > 0) {
         text += QStringLiteral(", %1 hidden by the filter").arg(hidden);
     }
-    FStatusText->setText(text);
+    FReportText->setText(text);
 }
 
 void TStock_MAIN::act_FindSerialExecute() {

@@ -33,9 +33,11 @@ target_compile_definitions(stock_mainwindow PRIVATE STOCK_APP_ID="${STOCK_APP_ID
                                                     STOCK_VERSION="${PROJECT_VERSION}")
 qt_add_resources(stock_mainwindow "program_icon" PREFIX "/icons" BASE ${STOCK_ICON_DIR}
     FILES ${STOCK_ICON_IMAGES} OPTIONS --format-version 1)
-# The manual the Help menu shows is the README the program was built with.
+# The manual the Help menu shows is the README the program was built with, and the picture it
+# shows, under the path the README names it by.
 qt_add_resources(stock_mainwindow "manual" PREFIX "/manual" BASE ${PROJECT_SOURCE_DIR}
-    FILES ${PROJECT_SOURCE_DIR}/README.md OPTIONS --format-version 1)
+    FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/main-window.png
+    OPTIONS --format-version 1)
 
 # The program; its command line is answered before the application (and a display) starts.
 add_executable(stock main.cpp program_options.cpp)

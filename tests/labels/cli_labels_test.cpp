@@ -25,7 +25,7 @@ protected:
     int Run(std::vector<std::string> args) {
         Out.str({});
         Err.str({});
-        return RunLabelsCommand(CliContext{{DbPath, {}}, std::move(args), Out, Err});
+        return RunLabelsCommand(CliContext{{DbPath, {}, {}}, std::move(args), Out, Err});
     }
 
     // The page widths in millimetres of the PDF written, in page order.

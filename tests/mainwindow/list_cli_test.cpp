@@ -21,7 +21,7 @@ protected:
     int Run(std::vector<std::string> args) {
         Out.str({});
         Err.str({});
-        return RunListCommand(CliContext{{DbPath(), {}}, std::move(args), Out, Err});
+        return RunListCommand(CliContext{{DbPath(), {}, {}}, std::move(args), Out, Err});
     }
 
     std::string LastErrLine() const {
@@ -133,7 +133,7 @@ TEST_F(ListCommandTest, FindPrintsTheItemsEachSerialNamesAndFailsForOneThatNames
     const auto find = [this](std::vector<std::string> serials) {
         Out.str({});
         Err.str({});
-        return RunFindCommand(CliContext{{DbPath(), {}}, std::move(serials), Out, Err});
+        return RunFindCommand(CliContext{{DbPath(), {}, {}}, std::move(serials), Out, Err});
     };
     // The label's text, and the text as stored; an inactive item is found too.
     ASSERT_EQ(find({"SN-4711", "-100", "\xC3\x84-100"}), kExitOk) << Err.str();

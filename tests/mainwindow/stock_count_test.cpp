@@ -1,11 +1,16 @@
 #include "mainwindow/stock_count.h"
 #include "mainwindow/stock_count_log.h"
 
+#include "common/layer_error.h"
 #include "list_test_records.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +97,78 @@ TEST(StockCountLog, ReadsBackEveryLineWrittenAndLeavesOutALineCutOff) {
         fresh.Remove();
     }
     EXPECT_TRUE(StockCountLog::Read(path).empty());
+}
+
+// The count lies in a folder others may write: what another user planted under its name (a
+// link to a file of the user who counts, a pipe, a device) is neither emptied, written nor
+// waited on; the user's own link is written through.
+TEST(StockCountLog, WritesNoFileAnotherUserPlantedUnderItsName) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root to be made";
+    }
+    constexpr uid_t kCounter = 65534;
+    constexpr uid_t kOther = 4242;
+    enum class Planted { OwnLink, OthersLink, Pipe, Device };
+    struct PlantCase {
+        const char* Name;
+        Planted What;
+        // What the count's file then holds, or null where opening it is refused.
+        const char* Written;
+    };
+    const PlantCase cases[] = {
+        {"the counter's own link", Planted::OwnLink, "scan\tSN-1\n"},
+        {"another user's link to the counter's file", Planted::OthersLink, nullptr},
+        {"a pipe", Planted::Pipe, nullptr},
+        {"a link to a device", Planted::Device, nullptr},
+    };
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string home = dir.File("home");
+    std::filesystem::create_directory(home);
+    chown(home.c_str(), kCounter, kCounter);
+    const std::string victim = home + "/.bashrc";
+    for (const PlantCase& plant : cases) {
+        SCOPED_TRACE(plant.Name);
+        WriteTextFile(victim, "mine\n");
+        chown(victim.c_str(), kCounter, kCounter);
+        const std::string shared = dir.File("shared");
+        std::filesystem::create_directory(shared);
+        const std::string count = shared + "/" + StockCountLog::kFileName;
+        switch (plant.What) {
+        case Planted::OwnLink:
+        case Planted::OthersLink:
+            std::filesystem::create_symlink(victim, count);
+            ASSERT_EQ(
+                lchown(count.c_str(), plant.What == Planted::OwnLink ? kCounter : kOther, kOther),
+                0);
+            break;
+        case Planted::Pipe:
+            ASSERT_EQ(mkfifo(count.c_str(), 0666), 0);
+            ASSERT_EQ(chown(count.c_str(), kOther, kOther), 0);
+            break;
+        case Planted::Device:
+            std::filesystem::create_symlink("/dev/null", count);
+            ASSERT_EQ(lchown(count.c_str(), kCounter, kCounter), 0);
+            break;
+        }
+        chown(shared.c_str(), 0, 0);
+        chmod(shared.c_str(), 0777);
+        EXPECT_EQ(RunUnprivileged([&] {
+                      try {
+                          if (plant.What != Planted::OwnLink) {
+                              StockCountLog::Read(count);
+                          }
+                          StockCountLog log(count, true);
+                          log.Add({StockCountLog::Entry::Scan, "SN-1"});
+                      } catch (const LayerError&) {
+                          return 1;
+                      }
+                      return 0;
+                  }),
+                  plant.Written != nullptr ? 0 : 1);
+        EXPECT_EQ(ReadTextFile(victim), plant.Written != nullptr ? plant.Written : "mine\n");
+        std::filesystem::remove_all(shared);
+    }
 }
 
 } // namespace

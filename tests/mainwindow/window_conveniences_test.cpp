@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,9 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -32,7 +35,6 @@ protected:
     }
 
     QString Path(const char* name) const { return QString::fromStdString(Dir.File(name)); }
-    QString Report() const { return Find<QLabel>("StatBar_Report")->text(); }
 };
 
 // Every menu and every entry of a menu has an access key of its own within its menu, and the
@@ -81,9 +83,32 @@ TEST_F(WindowConvenienceTest, AboutNamesTheVersionTheLicenceAndTheStoreInUse) {
 
 TEST_F(WindowConvenienceTest, TheManualShowsTheReadme) {
     Runner.ModalAnswers.push_back([](QDialog& manual) {
-        const QString text = FindOrStop<QTextBrowser>(manual, "txt_Manual").toPlainText();
+        auto& browser = FindOrStop<QTextBrowser>(manual, "txt_Manual");
+        const QString text = browser.toPlainText();
         EXPECT_TRUE(text.contains("Using it")) << text.left(200).toStdString();
         EXPECT_TRUE(text.contains("stock-cli")) << text.left(200).toStdString();
+        // Every picture the README shows is there to be shown.
+        int pictures = 0;
+        for (QTextBlock block = browser.document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isImageFormat()) {
+                    ++pictures;
+                    const QString name = format.toImageFormat().name();
+                    // The browser hands a file's picture over as its bytes.
+                    const QByteArray bytes =
+                        browser.loadResource(QTextDocument::ImageResource, QUrl(name))
+                            .toByteArray();
+                    EXPECT_FALSE(QImage::fromData(bytes).isNull()) << name.toStdString();
+                    // It is drawn narrower than the page, so the text needs no sideways scroll.
+                    const qreal width = format.toImageFormat().width();
+                    EXPECT_GT(width, 0);
+                    EXPECT_LT(width, browser.viewport()->width());
+                }
+            }
+        }
+        EXPECT_GT(pictures, 0);
         manual.reject();
     });
     Find<QMenu>("mnu_Help")->findChild<QAction*>("act_Manual")->trigger();
@@ -101,7 +126,7 @@ TEST_F(WindowConvenienceTest, ExportSaysWhatItWroteAndAddsTheEnding) {
     Action("act_ExportCSV")->trigger();
     EXPECT_EQ(Runner.OfferedFilters.front(), (QStringList{"CSV files (*.csv)", "All files (*)"}));
     EXPECT_TRUE(QFileInfo::exists(Path("stock.csv")));
-    EXPECT_EQ(Report(), "3 rows exported to stock.csv, 2 of them hidden by the filter");
+    EXPECT_EQ(ReportText(), "3 rows exported to stock.csv, 2 of them hidden by the filter");
     Action("act_ExportCSV")->trigger();
     EXPECT_EQ(Runner.Messages, QStringList{"\"" + Path("taken.csv") + "\" already exists"});
     EXPECT_EQ(ReadTextFile(Dir.File("taken.csv")), "keep");
@@ -113,7 +138,7 @@ TEST_F(WindowConvenienceTest, ImportSaysWhatItStoredEmptyLinesIncluded) {
     Runner.OpenFileNames = {Path("list")};
     Action("act_ImportCSV")->trigger();
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
-    EXPECT_EQ(Report(), "5 items imported from list.csv, 2 empty lines stored as empty items");
+    EXPECT_EQ(ReportText(), "5 items imported from list.csv, 2 empty lines stored as empty items");
     EXPECT_EQ(ShownSerials().size(), 8u);
 }
 

@@ -57,6 +57,10 @@ QString WindowTest::StatusText() const {
     return Find<QStatusBar>("StatBar")->findChild<QLabel*>()->text();
 }
 
+QString WindowTest::ReportText() const {
+    return Find<QLabel>("StatBar_Report")->text();
+}
+
 std::vector<std::string> WindowTest::ShownSerials() const {
     std::vector<std::string> serials;
     for (int row = 0; row < Grid()->model()->rowCount(); ++row) {

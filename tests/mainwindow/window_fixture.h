@@ -49,6 +49,8 @@ protected:
     QTableView* Grid() const;
     QLineEdit* Filter() const;
     QString StatusText() const;
+    // What the last export, import or scan reported, beside the record count.
+    QString ReportText() const;
     // The serial numbers of the rows the grid shows, top to bottom.
     std::vector<std::string> ShownSerials() const;
     // Selects the grid rows with a click on the first and Ctrl+clicks on the others.

@@ -59,7 +59,7 @@ TEST_F(WindowTest, WhatZbarReadsFromEachPrintedLabelFindsItsItem) {
                     {"--quiet", "--raw", QString::fromStdString(Dir.Path()) + "/" + pages[index]});
         ASSERT_FALSE(read.isEmpty()) << stored[static_cast<std::size_t>(index)].SerialNo;
         TypeKeys(read, kScannerPace);
-        EXPECT_EQ(StatusText(),
+        EXPECT_EQ(ReportText(),
                   QStringLiteral("Scanned %1: ID %2, Hydraulics Pump").arg(read).arg(index + 1))
             << stored[static_cast<std::size_t>(index)].SerialNo;
     }

@@ -41,7 +41,8 @@ protected:
 
 TEST_F(WindowScanTest, AScanIntoTheGridSelectsTheItemAndEditsNothing) {
     TypeKeys("SN-4711", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-4711: ID 1, Hydraulics Pump");
+    EXPECT_EQ(ReportText(), "Scanned SN-4711: ID 1, Hydraulics Pump");
+    EXPECT_EQ(StatusText(), "Record Count = 6");
     EXPECT_EQ(SelectedIDs(), std::vector<std::int64_t>{1});
     EXPECT_EQ(Window->GetSelectedID(), 1);
     // Its Enter edited no row, and the grid's own search moved nothing.
@@ -52,7 +53,7 @@ TEST_F(WindowScanTest, AScanIntoTheGridSelectsTheItemAndEditsNothing) {
 
 TEST_F(WindowScanTest, AScanEndingInTabIsAScanAndKeepsTheFocus) {
     TypeKeys("SN-1", kScannerPace, Qt::Key_Tab);
-    EXPECT_EQ(StatusText(), "Scanned SN-1: ID 2, Pneumatics Valve");
+    EXPECT_EQ(ReportText(), "Scanned SN-1: ID 2, Pneumatics Valve");
     EXPECT_EQ(SelectedIDs(), std::vector<std::int64_t>{2});
     EXPECT_EQ(Focus(), Grid());
 }
@@ -67,7 +68,7 @@ TEST_F(WindowScanTest, APersonTypingTheSameKeysSearchesTheGridAndEnterEdits) {
         "sbtn_Cancel");
     TypeKeys("SN-1", kPersonPace);
     EXPECT_EQ(Runner.ModalTitles, QStringList{"Edit Stock"});
-    EXPECT_FALSE(StatusText().startsWith("Scanned")) << StatusText().toStdString();
+    EXPECT_FALSE(ReportText().startsWith("Scanned")) << ReportText().toStdString();
 }
 
 TEST_F(WindowScanTest, AScanIntoTheFindFieldFindsAndLeavesTheFilterAsTyped) {
@@ -79,13 +80,13 @@ TEST_F(WindowScanTest, AScanIntoTheFindFieldFindsAndLeavesTheFilterAsTyped) {
 
     TypeKeys("SN-0815", kScannerPace);
     EXPECT_EQ(Filter()->text(), "Hydraulics");
-    EXPECT_EQ(StatusText(), "Scanned SN-0815: ID 3, Hydraulics Valve");
+    EXPECT_EQ(ReportText(), "Scanned SN-0815: ID 3, Hydraulics Valve");
     EXPECT_EQ(SelectedIDs(), std::vector<std::int64_t>{3});
     EXPECT_EQ(Focus(), Filter());
 
     // An item the filter hides is found, and said to be hidden.
     TypeKeys("SN-1", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-1: ID 2, Pneumatics Valve, 1 hidden by the filter");
+    EXPECT_EQ(ReportText(), "Scanned SN-1: ID 2, Pneumatics Valve, 1 hidden by the filter");
     EXPECT_TRUE(SelectedIDs().empty());
 }
 
@@ -120,20 +121,20 @@ TEST_F(WindowScanTest, TheLabelsOfALowerCaseSerialAndOfOneWithAnUmlautFindTheirI
     };
     for (const auto& test : cases) {
         TypeKeys(QString::fromUtf8(test.Scanned), kScannerPace);
-        EXPECT_EQ(StatusText(), test.Status) << test.Scanned;
+        EXPECT_EQ(ReportText(), test.Status) << test.Scanned;
     }
 }
 
 TEST_F(WindowScanTest, AScanOfSeveralItemsSelectsThemAll) {
     TypeKeys("SN-5", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-5: 2 items");
+    EXPECT_EQ(ReportText(), "Scanned SN-5: 2 items");
     EXPECT_EQ(SelectedIDs(), (std::vector<std::int64_t>{5, 6}));
 }
 
 TEST_F(WindowScanTest, AScanOfNoItemSaysSoAndInsertAddsItWithTheSerial) {
     Grid()->selectRow(0);
     TypeKeys("SN-9999", kScannerPace);
-    EXPECT_EQ(StatusText(), "No item with serial number SN-9999");
+    EXPECT_EQ(ReportText(), "No item with serial number SN-9999");
     EXPECT_TRUE(SelectedIDs().empty());
 
     Runner.AnswerAndClick(
@@ -171,7 +172,7 @@ TEST_F(WindowScanTest, InsertAfterAScanIntoTheFindFieldAddsTheItem) {
 
 TEST_F(WindowScanTest, AnInactiveItemIsShownAloneAndSaidToBeInactive) {
     TypeKeys("SN-OLD", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-OLD: ID 7, Drives Gear (inactive)");
+    EXPECT_EQ(ReportText(), "Scanned SN-OLD: ID 7, Drives Gear (inactive)");
     EXPECT_FALSE(Action("act_ShowInactive")->isChecked());
     EXPECT_EQ(SelectedIDs(), std::vector<std::int64_t>{7});
     const auto shown = ShownSerials();
@@ -188,7 +189,7 @@ TEST_F(WindowScanTest, FindSerialTakesATypedSerial) {
         "btn_Find");
     QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Runner.ModalTitles, QStringList{"Find Serial"});
-    EXPECT_EQ(StatusText(), "No item with serial number sn-4711");
+    EXPECT_EQ(ReportText(), "No item with serial number sn-4711");
 }
 
 TEST_F(WindowScanTest, WithThePanelOpenTypingIntoTheGridGoesToTheField) {
@@ -203,7 +204,7 @@ TEST_F(WindowScanTest, WithThePanelOpenTypingIntoTheGridGoesToTheField) {
 TEST_F(WindowScanTest, WithThePanelOpenAScanIntoTheGridIsAScan) {
     OpenFindPanel();
     TypeKeys("SN-1", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-1: ID 2, Pneumatics Valve");
+    EXPECT_EQ(ReportText(), "Scanned SN-1: ID 2, Pneumatics Valve");
     EXPECT_EQ(Filter()->text(), "");
 }
 

@@ -2,6 +2,7 @@
 // the next load that succeeds brings the plain status back, a window started while the server
 // is away offers Retry and Quit, and the wait cursor shows only while the store waits.
 
+#include "mainwindow/key_typing.h"
 #include "mainwindow/run_program.h"
 #include "mainwindow/wait_cursor.h"
 #include "mainwindow/window_fixture.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTableView>
 #include <optional>
 
 namespace {
@@ -71,6 +73,11 @@ TEST_F(WindowServerOutageTest, AFailedRefreshKeepsTheListAndSaysSinceWhenTheServ
         Filter()->setText(QStringLiteral("sec"));
         EXPECT_EQ(ShownSerials(), std::vector<std::string>{"second"});
         Filter()->setText(QString());
+        EXPECT_EQ(StatusText(), since);
+        // A scan finds its item in the list kept, and the status still says it is old.
+        Grid()->setFocus();
+        TypeKeys("second", kScannerPace);
+        EXPECT_EQ(ReportText(), "Scanned second: ID 2");
         EXPECT_EQ(StatusText(), since);
         EXPECT_FALSE(HasWaitCursor());
     }

@@ -121,9 +121,9 @@ TEST_F(WindowServerStoreTest, ScansFindItemsOnTheServerAndCountThemBesideTheWind
     Open();
     Grid()->setFocus();
     TypeKeys("SN-1", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-1: ID 1");
+    EXPECT_EQ(ReportText(), "Scanned SN-1: ID 1");
     TypeKeys("SN-2", kScannerPace);
-    EXPECT_EQ(StatusText(), "Scanned SN-2: ID 2 (inactive)");
+    EXPECT_EQ(ReportText(), "Scanned SN-2: ID 2 (inactive)");
 
     Action("act_StockTaking")->trigger();
     auto* count = Window->findChild<StockTakingWindow*>("StockTaking");
