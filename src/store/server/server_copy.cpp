@@ -17,8 +17,8 @@ constexpr auto kFieldsPerRow = static_cast<std::int16_t>(kStockTableColumns.size
 constexpr std::uint64_t kNumericBase = 10000;
 constexpr std::uint16_t kNumericNegative = 0x4000;
 constexpr std::int16_t kQuantityScale = 4;
-// Sent in pieces of this size, so libpq never holds a second copy of a long stream.
-constexpr std::size_t kSendPiece = 1 << 18;
+// Rows are sent in pieces of about this size.
+constexpr std::size_t kSendPiece = 1 << 16;
 
 // Appends a number in network byte order, as the binary form has every number.
 template <typename Number> void AppendNumber(std::string& bytes, Number value) {
@@ -55,32 +55,55 @@ void AppendQuantity(std::string& bytes, std::int64_t tenThousandths) {
     AppendNumber(bytes, static_cast<std::uint16_t>(magnitude % kNumericBase));
 }
 
+void AppendRow(std::string& bytes, const TOrmStock& record) {
+    AppendNumber(bytes, kFieldsPerRow);
+    for (const auto& column : kStockTableColumns) {
+        switch (column.Kind) {
+        case ColumnKind::Text:
+            AppendField(bytes, record.Text(column.Text));
+            break;
+        case ColumnKind::Flag:
+            AppendNumber(bytes, std::int32_t{4});
+            AppendNumber(bytes, std::int32_t{record.*column.Flag ? 1 : 0});
+            break;
+        case ColumnKind::Quantity:
+            AppendQuantity(bytes, record.Quantity);
+            break;
+        }
+    }
+}
+
+// Sends the rows in pieces as they are written, so the server reads the first while the next
+// are made. False when the connection failed.
+bool SendRows(PGconn* connection, std::span<const TOrmStock> records) {
+    std::string piece(kCopyHeader);
+    piece.reserve(kSendPiece + kSendPiece / 2);
+    for (const TOrmStock& record : records) {
+        AppendRow(piece, record);
+        if (piece.size() >= kSendPiece) {
+            if (PQputCopyData(connection, piece.data(), static_cast<int>(piece.size())) != 1) {
+                return false;
+            }
+            piece.clear();
+        }
+    }
+    AppendNumber(piece, kCopyTrailer);
+    return PQputCopyData(connection, piece.data(), static_cast<int>(piece.size())) == 1;
+}
+
 } // namespace
 
 std::string BinaryCopyRows(std::span<const TOrmStock> records) {
     std::string bytes(kCopyHeader);
     for (const TOrmStock& record : records) {
-        AppendNumber(bytes, kFieldsPerRow);
-        for (const auto& column : kStockTableColumns) {
-            switch (column.Kind) {
-            case ColumnKind::Text:
-                AppendField(bytes, record.Text(column.Text));
-                break;
-            case ColumnKind::Flag:
-                AppendNumber(bytes, std::int32_t{4});
-                AppendNumber(bytes, std::int32_t{record.*column.Flag ? 1 : 0});
-                break;
-            case ColumnKind::Quantity:
-                AppendQuantity(bytes, record.Quantity);
-                break;
-            }
-        }
+        AppendRow(bytes, record);
     }
     AppendNumber(bytes, kCopyTrailer);
     return bytes;
 }
 
-ServerResults RunWithCopyIn(PGconn* connection, const std::string& sql, std::string_view data) {
+ServerResults RunWithCopyIn(PGconn* connection, const std::string& sql,
+                            std::span<const TOrmStock> records) {
     ServerResults results;
     if (PQsendQuery(connection, sql.c_str()) != 1) {
         results.emplace_back(nullptr, PQclear);
@@ -93,12 +116,8 @@ ServerResults RunWithCopyIn(PGconn* connection, const std::string& sql, std::str
             continue;
         }
         PQclear(result);
-        bool sent = true;
-        for (std::size_t start = 0; sent && start < data.size(); start += kSendPiece) {
-            const std::size_t size = std::min(kSendPiece, data.size() - start);
-            sent = PQputCopyData(connection, data.data() + start, static_cast<int>(size)) == 1;
-        }
         // A stream cut short is ended with a failure, so the server stores none of it.
+        const bool sent = SendRows(connection, records);
         if (PQputCopyEnd(connection, sent ? nullptr : "the rows could not be sent") != 1) {
             results.emplace_back(nullptr, PQclear);
             return results;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Rows in the binary form of `COPY … FROM STDIN (FORMAT binary)`: each record's ten stored
@@ -17,7 +16,9 @@ std::string BinaryCopyRows(std::span<const TOrmStock> records);
 // The results of one statement text, in order.
 using ServerResults = std::vector<std::unique_ptr<PGresult, decltype(&PQclear)>>;
 
-// Runs a text of several statements, one of them `COPY … FROM STDIN`, and sends `data` as that
-// statement's rows. Each statement's result in order, up to the first that failed (the server
-// skips the rest); the last is null when the connection failed before the server answered.
-ServerResults RunWithCopyIn(PGconn* connection, const std::string& sql, std::string_view data);
+// Runs a text of several statements, one of them `COPY … FROM STDIN (FORMAT binary)`, and
+// sends the records as that statement's rows, in the form BinaryCopyRows gives. Each statement's
+// result in order, up to the first that failed (the server skips the rest); the last is null when
+// the connection failed before the server answered.
+ServerResults RunWithCopyIn(PGconn* connection, const std::string& sql,
+                            std::span<const TOrmStock> records);

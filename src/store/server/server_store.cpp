@@ -414,7 +414,7 @@ bool ServerStockStore::CopyBatch(std::span<TOrmStock> records) {
             sequence + "::regclass AND seqcache = 1 AND seqincrement = 1; COPY " +
             TOrmStock::kTableName + " (" + StoredColumnList() +
             ") FROM STDIN (FORMAT binary); SELECT currval(" + sequence + ")",
-        BinaryCopyRows(records));
+        records);
     constexpr std::size_t kStatements = 4;
     const pg_result* failed = results.back().get();
     if (results.size() != kStatements || PQresultStatus(failed) != PGRES_TUPLES_OK) {
