@@ -175,6 +175,19 @@ void Print(const char* operation, double ours, double floor) {
     std::fflush(stdout);
 }
 
+// Runs ours and the floor by turns, the best of each, so a change in what else the machine does
+// meets both alike.
+template <typename Ours, typename Floor>
+void PrintAlternating(const char* operation, Ours&& ours, Floor&& floor) {
+    double oursBest = std::numeric_limits<double>::infinity();
+    double floorBest = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < kQuickRuns; ++run) {
+        oursBest = std::min(oursBest, SecondsFor(ours));
+        floorBest = std::min(floorBest, SecondsFor(floor));
+    }
+    Print(operation, oursBest, floorBest);
+}
+
 } // namespace
 
 int RunServerBench(const std::string& connectionString, int records) {
@@ -239,12 +252,11 @@ int RunServerBench(const std::string& connectionString, int records) {
             "COPY (SELECT " + ReadColumnList() + " FROM Stock ORDER BY ID) TO STDOUT";
         const std::string active = "COPY (SELECT " + ReadColumnList() +
                                    " FROM Stock WHERE IsActive=1 ORDER BY ID) TO STDOUT";
-        Print("load all", BestSecondsOf(kQuickRuns, [&](int) { store.RetrieveRecords(); }),
-              BestSecondsOf(kQuickRuns, [&](int) { plain.CopyOut(all); }));
-        Print("load active",
-              BestSecondsOf(kQuickRuns,
-                            [&](int) { store.RetrieveRecords("IsActive=?", {std::int64_t{1}}); }),
-              BestSecondsOf(kQuickRuns, [&](int) { plain.CopyOut(active); }));
+        PrintAlternating(
+            "load all", [&] { store.RetrieveRecords(); }, [&] { plain.CopyOut(all); });
+        PrintAlternating(
+            "load active", [&] { store.RetrieveRecords("IsActive=?", {std::int64_t{1}}); },
+            [&] { plain.CopyOut(active); });
         plain.Execute("DROP TABLE Stock");
     } catch (const std::exception& error) {
         std::cerr << "stock-bench: " << error.what() << "\n";
