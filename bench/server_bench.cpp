@@ -248,6 +248,10 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (!store.AddRecords(synthetic)) {
             throw std::runtime_error(store.LastError());
         }
+        // Both read the same way: with the table's statistics, and without parallel workers,
+        // which a cursor never has.
+        plain.Execute("ANALYZE Stock");
+        plain.Execute("SET max_parallel_workers_per_gather = 0");
         const std::string all =
             "COPY (SELECT " + ReadColumnList() + " FROM Stock ORDER BY ID) TO STDOUT";
         const std::string active = "COPY (SELECT " + ReadColumnList() +
