@@ -200,6 +200,7 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (plain.Value("SELECT count(*) FROM Stock") != "0") {
             std::cerr << "stock-bench: the database " << store.FileName()
                       << " holds stock rows; the benchmark needs one without\n";
+            std::filesystem::remove_all(folder);
             return 1;
         }
         const std::string filePath = (folder / "stock.db").string();
