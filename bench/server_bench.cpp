@@ -5,6 +5,7 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "store/server/server_copy.h"
 #include "store/server/server_store.h"
 #include "store/stock_table.h"
 #include "store/uData.h"
@@ -76,7 +77,7 @@ public:
         Finish();
         return bytes;
     }
-    // COPY … FROM STDIN of the rows in the server's text form, in chunks.
+    // COPY … FROM STDIN of the rows as they are given, in chunks.
     void CopyIn(const std::string& sql, const std::string& rows) {
         Start(sql.c_str(), PGRES_COPY_IN);
         for (std::size_t start = 0; start < rows.size(); start += kCopyChunk) {
@@ -150,54 +151,41 @@ void MakeTextsWhole(TOrmStockList& records) {
     }
 }
 
-// A text in COPY's text form: backslash, tab, line feed and carriage return escaped.
-void AppendCopyText(std::string& rows, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            rows += "\\\\";
-            break;
-        case '\t':
-            rows += "\\t";
-            break;
-        case '\n':
-            rows += "\\n";
-            break;
-        case '\r':
-            rows += "\\r";
-            break;
-        default:
-            rows += c;
-        }
-    }
-}
-
-// The rows an import of the records' CSV stores, in COPY's text form: the five texts the file
-// holds, the local description made of technology and module, no notes, active, print flag,
-// no quantity.
-std::string ImportedRows(const TOrmStockList& records) {
-    std::string rows;
+// The records an import of the records' CSV stores: the five texts the file holds, the local
+// description made of technology and module, no notes, active, print flag, no quantity.
+TOrmStockList ImportedRecords(const TOrmStockList& records) {
+    TOrmStockList imported;
     for (const TOrmStock& source : records) {
-        TOrmStock imported;
-        imported.SetItemTexts({.SerialNo = source.SerialNo(),
-                               .MaterialNo = source.MaterialNo(),
-                               .Technology = source.Technology(),
-                               .Module = source.Module(),
-                               .DOPDescr = source.DOPDescr(),
-                               .Notes = {}});
-        for (std::size_t text = 0; text < TOrmStock::kTextCount; ++text) {
-            AppendCopyText(rows, imported.Text(static_cast<TOrmStock::TextField>(text)));
-            rows += '\t';
-        }
-        rows += "1\t1\t0\n";
+        TOrmStock& record = imported.emplace_back();
+        record.SetItemTexts({.SerialNo = source.SerialNo(),
+                             .MaterialNo = source.MaterialNo(),
+                             .Technology = source.Technology(),
+                             .Module = source.Module(),
+                             .DOPDescr = source.DOPDescr(),
+                             .Notes = {}});
+        record.IsActive = true;
+        record.PrintFlag = true;
     }
-    return rows;
+    return imported;
 }
 
 void Print(const char* operation, double ours, double floor) {
     std::printf("%-28s %12.4f %12.4f %8.2f  (s)\n", operation, ours, floor,
                 floor > 0 ? ours / floor : 0);
     std::fflush(stdout);
+}
+
+// Runs ours and the floor by turns, the best of each, so a change in what else the machine does
+// meets both alike.
+template <typename Ours, typename Floor>
+void PrintAlternating(const char* operation, Ours&& ours, Floor&& floor) {
+    double oursBest = std::numeric_limits<double>::infinity();
+    double floorBest = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < kQuickRuns; ++run) {
+        oursBest = std::min(oursBest, SecondsFor(ours));
+        floorBest = std::min(floorBest, SecondsFor(floor));
+    }
+    Print(operation, oursBest, floorBest);
 }
 
 } // namespace
@@ -212,6 +200,7 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (plain.Value("SELECT count(*) FROM Stock") != "0") {
             std::cerr << "stock-bench: the database " << store.FileName()
                       << " holds stock rows; the benchmark needs one without\n";
+            std::filesystem::remove_all(folder);
             return 1;
         }
         const std::string filePath = (folder / "stock.db").string();
@@ -227,7 +216,8 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (!ExportStockCsv(pointers, '.', csvPath).Written) {
             throw std::runtime_error("the CSV file for the import could not be written");
         }
-        const std::string importedRows = ImportedRows(synthetic);
+        // The floor sends the same rows in the same binary form as the store.
+        const std::string importedRows = BinaryCopyRows(ImportedRecords(synthetic));
         const char* const kEmpty = "TRUNCATE Stock RESTART IDENTITY";
         std::printf("%-28s %12s %12s %8s\n", "op (server)", "ours", "floor", "ratio");
 
@@ -246,11 +236,11 @@ int RunServerBench(const std::string& connectionString, int records) {
                                       }
                                   }));
             plain.Execute(kEmpty);
-            importFloor =
-                std::min(importFloor, SecondsFor([&] {
-                             plain.CopyIn("COPY Stock (" + StoredColumnList() + ") FROM STDIN",
-                                          importedRows);
-                         }));
+            importFloor = std::min(importFloor, SecondsFor([&] {
+                                       plain.CopyIn("COPY Stock (" + StoredColumnList() +
+                                                        ") FROM STDIN (FORMAT binary)",
+                                                    importedRows);
+                                   }));
         }
         Print("import", importOurs, importFloor);
 
@@ -259,16 +249,19 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (!store.AddRecords(synthetic)) {
             throw std::runtime_error(store.LastError());
         }
+        // Both read the same way: with the table's statistics, and without parallel workers,
+        // which a cursor never has.
+        plain.Execute("ANALYZE Stock");
+        plain.Execute("SET max_parallel_workers_per_gather = 0");
         const std::string all =
             "COPY (SELECT " + ReadColumnList() + " FROM Stock ORDER BY ID) TO STDOUT";
         const std::string active = "COPY (SELECT " + ReadColumnList() +
                                    " FROM Stock WHERE IsActive=1 ORDER BY ID) TO STDOUT";
-        Print("load all", BestSecondsOf(kQuickRuns, [&](int) { store.RetrieveRecords(); }),
-              BestSecondsOf(kQuickRuns, [&](int) { plain.CopyOut(all); }));
-        Print("load active",
-              BestSecondsOf(kQuickRuns,
-                            [&](int) { store.RetrieveRecords("IsActive=?", {std::int64_t{1}}); }),
-              BestSecondsOf(kQuickRuns, [&](int) { plain.CopyOut(active); }));
+        PrintAlternating(
+            "load all", [&] { store.RetrieveRecords(); }, [&] { plain.CopyOut(all); });
+        PrintAlternating(
+            "load active", [&] { store.RetrieveRecords("IsActive=?", {std::int64_t{1}}); },
+            [&] { plain.CopyOut(active); });
         plain.Execute("DROP TABLE Stock");
     } catch (const std::exception& error) {
         std::cerr << "stock-bench: " << error.what() << "\n";

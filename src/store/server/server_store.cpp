@@ -1,7 +1,7 @@
 #include "store/server/server_store.h"
 
 #include "store/add_row_by_row.h"
-#include "store/server/server_arrays.h"
+#include "store/server/server_copy.h"
 #include "store/server/server_parameters.h"
 #include "store/server/server_rows.h"
 #include "store/server/server_values.h"
@@ -15,9 +15,9 @@
 
 namespace {
 
-// Rows fetched from the cursor per round trip, and rows inserted per statement.
+// Rows fetched from the cursor per round trip, and rows sent per COPY.
 constexpr int kFetchRows = 10000;
-constexpr std::size_t kInsertRows = 10000;
+constexpr std::size_t kCopyRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
 constexpr const char* kConnectionLost = "08006";
 constexpr const char* kCannotConnect = "08001";
@@ -28,19 +28,6 @@ constexpr const char* kNotInRepertoire = "22021";
 // value beyond it compares as the value it is read as.
 constexpr const char* kLeastQuantity = "-922337203685477.5807";
 constexpr const char* kGreatestQuantity = "922337203685477.5807";
-
-// The array type a bulk insert sends a column's values in.
-const char* ServerArrayType(ColumnKind kind) {
-    switch (kind) {
-    case ColumnKind::Text:
-        return "text[]";
-    case ColumnKind::Flag:
-        return "integer[]";
-    case ColumnKind::Quantity:
-        return "bigint[]";
-    }
-    return "";
-}
 
 // The condition that the row still holds what `asRead` held as this store reads it, each
 // column's value bound to the next numbered mark after `mark`: a null is read as empty, false
@@ -295,68 +282,61 @@ TOrmStock ServerStockStore::RetrieveRecord(std::int64_t id) {
 
 std::int64_t ServerStockStore::AddRecord(const TOrmStock& record) {
     ClearError();
-    TOrmStock added = record;
-    return InsertBatch(std::span(&added, 1)) ? added.ID : 0;
+    ServerParameters parameters;
+    parameters.Record(record);
+    std::string marks;
+    for (std::size_t i = 1; i <= kStockTableColumns.size(); ++i) {
+        marks += (i == 1 ? "$" : ", $") + std::to_string(i);
+    }
+    const Result inserted = Run(std::string("INSERT INTO ") + TOrmStock::kTableName + " (" +
+                                    StoredColumnList() + ") VALUES (" + marks + ") RETURNING ID",
+                                parameters, PGRES_TUPLES_OK);
+    // A trigger that skips the row leaves nothing to return.
+    if (!inserted || PQntuples(inserted.get()) != 1) {
+        return inserted ? Fail(nullptr) : 0;
+    }
+    return IntegerFromText(Field(inserted.get(), 0, 0));
 }
 
-bool ServerStockStore::InsertBatch(std::span<TOrmStock> records) {
-    std::string sql =
-        std::string("INSERT INTO ") + TOrmStock::kTableName + " (" + StoredColumnList() + ") ";
-    ServerParameters parameters;
-    std::string marks;
-    std::string selected;
-    std::string unnested;
-    for (std::size_t i = 0; i < kStockTableColumns.size(); ++i) {
-        const StockTableColumn& column = kStockTableColumns[i];
-        const std::string separator = i == 0 ? "" : ", ";
-        const std::string mark = "$" + std::to_string(i + 1);
-        const std::string name(column.Name);
-        marks += separator + mark;
-        selected +=
-            separator + (column.Kind == ColumnKind::Quantity ? name + "::numeric / 10000" : name);
-        unnested += separator + mark + "::" + ServerArrayType(column.Kind);
+bool ServerStockStore::CopyBatch(std::span<TOrmStock> records) {
+    if (!Connected()) {
+        return false;
     }
-    if (records.size() == 1) {
-        sql += "VALUES (" + marks + ")";
-        parameters.Record(records.front());
-    } else {
-        // Each column's values go as one array, so the statement is the same short one for any
-        // number of rows; the quantities go as ten-thousandths, divided exactly by the server.
-        std::vector<BinaryArray> arrays;
-        for (const auto& column : kStockTableColumns) {
-            arrays.push_back(column.Kind == ColumnKind::Text   ? BinaryArray::Texts()
-                             : column.Kind == ColumnKind::Flag ? BinaryArray::Integers()
-                                                               : BinaryArray::BigIntegers());
-        }
-        for (const TOrmStock& record : records) {
-            for (std::size_t i = 0; i < kStockTableColumns.size(); ++i) {
-                const StockTableColumn& column = kStockTableColumns[i];
-                switch (column.Kind) {
-                case ColumnKind::Text:
-                    arrays[i].AddText(record.Text(column.Text));
-                    break;
-                case ColumnKind::Flag:
-                    arrays[i].AddInteger(record.*column.Flag ? 1 : 0);
-                    break;
-                case ColumnKind::Quantity:
-                    arrays[i].AddBigInteger(record.Quantity);
-                    break;
-                }
-            }
-        }
-        for (const auto& array : arrays) {
-            parameters.Binary(array.Bytes());
-        }
-        sql += "SELECT " + selected + " FROM unnest(" + unnested + ") AS Row(" +
-               StoredColumnList() + ")";
+    // One text, so the batch costs two round trips: the savepoint that undoes a refused
+    // batch, the sequence's last value, the rows in one COPY (the server's bulk path, which
+    // numbers them from the sequence in the order they come) and this session's last number.
+    // When the sequence hands out one number at a time and no one else took one meanwhile, the
+    // rows have the numbers after the last value before, up to this session's last.
+    const std::string sequence =
+        std::string("pg_get_serial_sequence('") + TOrmStock::kTableName + "', 'id')";
+    const ServerResults results = RunWithCopyIn(
+        FConnection,
+        std::string("SAVEPOINT ") + kBatchSavepoint +
+            "; SELECT COALESCE(pg_sequence_last_value(seqrelid), 0) FROM pg_sequence WHERE "
+            "seqrelid = " +
+            sequence + "::regclass AND seqcache = 1 AND seqincrement = 1; COPY " +
+            TOrmStock::kTableName + " (" + StoredColumnList() +
+            ") FROM STDIN (FORMAT binary); SELECT currval(" + sequence + ")",
+        records);
+    constexpr std::size_t kStatements = 4;
+    const pg_result* failed = results.back().get();
+    if (results.size() != kStatements || PQresultStatus(failed) != PGRES_TUPLES_OK) {
+        return Fail(failed);
     }
-    // The server numbers the rows in the order they come, and returns them in that order.
-    const Result inserted = Run(sql + " RETURNING ID", parameters, PGRES_TUPLES_OK);
-    if (!inserted || PQntuples(inserted.get()) != static_cast<int>(records.size())) {
-        return inserted ? Fail(nullptr) : false;
+    pg_result* before = results[1].get();
+    pg_result* copied = results[2].get();
+    pg_result* last = results[3].get();
+    const auto count = static_cast<std::int64_t>(records.size());
+    // A trigger that skips a row stores fewer rows than were sent; numbers not known to be
+    // this batch's leave its rows to go one by one.
+    if (IntegerFromText(PQcmdTuples(copied)) != count || PQntuples(before) != 1 ||
+        PQgetisnull(last, 0, 0) ||
+        IntegerFromText(Field(last, 0, 0)) - IntegerFromText(Field(before, 0, 0)) != count) {
+        return Fail(nullptr);
     }
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        records[row].ID = IntegerFromText(Field(inserted.get(), static_cast<int>(row), 0));
+    const std::int64_t first = IntegerFromText(Field(before, 0, 0)) + 1;
+    for (std::int64_t row = 0; row < count; ++row) {
+        records[static_cast<std::size_t>(row)].ID = first + row;
     }
     return true;
 }
@@ -372,15 +352,14 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     }
     std::string refusal;
     bool stored = true;
-    for (std::size_t start = 0; stored && start < records.size(); start += kInsertRows) {
-        const auto batch = records.subspan(start, std::min(kInsertRows, records.size() - start));
-        stored = Savepoint(kBatchSavepoint);
-        if (stored && InsertBatch(batch)) {
+    for (std::size_t start = 0; stored && start < records.size(); start += kCopyRows) {
+        const auto batch = records.subspan(start, std::min(kCopyRows, records.size() - start));
+        if (CopyBatch(batch)) {
             stored = ReleaseSavepoint(kBatchSavepoint);
             continue;
         }
         // A refused row undoes its batch, whose rows then go one by one so only it stays out.
-        stored = stored && !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
+        stored = !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
                  AddRowByRow(*this, batch, refusal);
     }
     if (stored && ownTransaction) {

@@ -46,8 +46,8 @@ public:
     // One row by its ID, in one statement without a cursor.
     TOrmStock RetrieveRecord(std::int64_t id) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
-    // Sends each column's values as one binary array, many rows a statement; a batch with a
-    // refused row is undone and its rows go one by one.
+    // Sends the rows in batches, each one COPY in the binary form; a batch with a refused row
+    // is undone and its rows go one by one.
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
@@ -112,7 +112,8 @@ private:
     void ClearError();
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   TOrmStockList& records);
-    bool InsertBatch(std::span<TOrmStock> records);
+    // Stores the records in one COPY; a refused row fails the whole batch.
+    bool CopyBatch(std::span<TOrmStock> records);
     // The outcome of a guarded write's statement; a write of no row tells why from the row.
     bool WrittenAsRead(const Result& written, const TOrmStock& asRead);
     // Whether the row still holds what `asRead` holds; when not, the reason is recorded (the

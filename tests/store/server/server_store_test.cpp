@@ -290,3 +290,49 @@ TEST_F(ServerStoreTest, BulkAddKeepsEveryRowButTheRefused) {
     ASSERT_TRUE(store.RollbackTransaction());
     EXPECT_EQ(RowCount(), 2498u);
 }
+
+// A bulk add numbers its rows from the table's sequence; each row's ID must be the one the
+// server gave it, also when numbers were taken in between or a trigger skipped a row.
+TEST_F(ServerStoreTest, BulkAddGivesEachRowTheIdItIsStoredUnder) {
+    ServerDataMan store(ConnectionString());
+    PgProbe(ConnectionString())
+        .Exec("CREATE FUNCTION meddle() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "IF NEW.SerialNo = 'skip' THEN RETURN NULL; END IF; "
+              "IF NEW.SerialNo = 'gap' THEN "
+              "PERFORM nextval(pg_get_serial_sequence('stock', 'id')); END IF; "
+              "RETURN NEW; END $$;"
+              "CREATE TRIGGER meddle BEFORE INSERT ON Stock FOR EACH ROW "
+              "EXECUTE FUNCTION meddle()");
+    const struct {
+        const char* Name;
+        std::size_t Marked;
+        const char* Mark;
+    } cases[] = {{"plain", 0, nullptr},
+                 {"numbers taken between", 1500, "gap"},
+                 {"a row skipped", 20, "skip"}};
+    std::vector<std::pair<std::int64_t, std::string>> expected;
+    for (const auto& c : cases) {
+        auto records = NumberedRecords(c.Name, 3000);
+        if (c.Mark) {
+            records[c.Marked].SetSerialNo(c.Mark);
+        }
+        ASSERT_TRUE(store.AddRecords(records)) << c.Name << ": " << store.LastError();
+        for (const auto& record : records) {
+            if (record.SerialNo() == "skip") {
+                EXPECT_EQ(record.ID, 0) << c.Name;
+            } else {
+                ASSERT_GT(record.ID, 0) << c.Name << " " << record.SerialNo();
+                expected.emplace_back(record.ID, std::string(record.SerialNo()));
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> rows;
+    for (const auto& [id, serial] : expected) {
+        rows.push_back(std::to_string(id) + " " + serial);
+    }
+    EXPECT_EQ(
+        PgProbe(ConnectionString()).Column("SELECT ID || ' ' || SerialNo FROM Stock ORDER BY ID"),
+        rows);
+    EXPECT_EQ(rows.size(), 3u * 3000u - 1u);
+}
