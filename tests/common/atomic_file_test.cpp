@@ -237,9 +237,8 @@ TEST(AtomicFile, WritesWithoutRootsPrivileges) {
 // link belongs to the writer, or to the owner of a folder that is not world-writable with the
 // sticky bit. Otherwise the file it names, another user's, keeps its bytes and the link stays.
 TEST(AtomicFile, APlantedLinkIsNotWrittenThrough) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "links of other users need root to be made";
-    }
+    // Links of other users are made as root, as the suite runs (test.sh).
+    ASSERT_EQ(geteuid(), 0u) << "links of other users need root to be made";
     constexpr uid_t kWriter = 65534;
     constexpr uid_t kOther = 4242;
     struct LinkCase {
@@ -345,9 +344,7 @@ TEST(AtomicFile, AFileWithoutAWriteBitIsReadOnlyForEveryone) {
 // A FAT file system keeps no permissions: setting the new file's mode fails there, and the file
 // is written all the same, replaced or new, with no file left beside it.
 TEST(AtomicFile, WritesOnAFileSystemWithoutPermissions) {
-    if (!FatMount::Available()) {
-        GTEST_SKIP() << "this machine mounts no FUSE file system";
-    }
+    ASSERT_TRUE(FatMount::Available()) << "this machine mounts no FUSE file system";
     TempDir dir;
     const FatMount stick(dir.Path());
     WriteFileAtomically(stick.File("config.ini"), "one");

@@ -103,9 +103,8 @@ TEST(StockCountLog, ReadsBackEveryLineWrittenAndLeavesOutALineCutOff) {
 // link to a file of the user who counts, a pipe, a device) is neither emptied, written nor
 // waited on; the user's own link is written through.
 TEST(StockCountLog, WritesNoFileAnotherUserPlantedUnderItsName) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "links of other users need root to be made";
-    }
+    // Links of other users are made as root, as the suite runs (test.sh).
+    ASSERT_EQ(geteuid(), 0u) << "links of other users need root to be made";
     constexpr uid_t kCounter = 65534;
     constexpr uid_t kOther = 4242;
     enum class Planted { OwnLink, OthersLink, Pipe, Device };

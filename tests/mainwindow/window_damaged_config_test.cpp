@@ -101,9 +101,8 @@ TEST_F(WindowTest, ClosingReportsAReadOnlyConfigAndLeavesIt) {
 // A config.ini that another user made a link to the file of the user who runs the program, in
 // a folder others may write, is not written through at close, and the close says why.
 TEST_F(WindowTest, ClosingLeavesAPlantedConfigLinkAndSaysSo) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "a link of another user needs root to be made";
-    }
+    // A link of another user is made as root, as the suite runs (test.sh).
+    ASSERT_EQ(geteuid(), 0u) << "a link of another user needs root to be made";
     constexpr uid_t kUser = 65534;
     constexpr uid_t kOther = 4242;
     const std::string victim = Dir.File("home");
