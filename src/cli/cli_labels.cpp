@@ -202,9 +202,8 @@ int RunLabelsCommand(const CliContext& context) {
             warnLeftOut(label);
         }
         if (!queued.Jobs.empty()) {
-            const int sent = ChosenLabelCount(choice, report.PageCount()) -
-                             static_cast<int>(queued.LeftOut.size());
-            context.Out << SentLabelsText(sent, queue.Name(), queued.Jobs).toStdString() << "\n";
+            context.Out << SentLabelsText(queued.Labels, queue.Name(), queued.Jobs).toStdString()
+                        << "\n";
         }
         return queued.LeftOut.isEmpty() ? kExitOk : kExitFailure;
     }

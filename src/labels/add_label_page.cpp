@@ -1,6 +1,7 @@
 #include "labels/add_label_page.h"
 
 #include "labels/dot_grid.h"
+#include "labels/page_units.h"
 #include "labels/text_measure.h"
 
 #include <QStringList>
@@ -23,7 +24,7 @@ constexpr double kContentHeightMm = 10;
 
 // Half a point: a band that much narrower than the tape is the tape itself, as PPDs name 12 mm
 // tape 34 points wide.
-constexpr double kHalfPointMm = 25.4 / 144;
+constexpr double kHalfPointMm = kMmPerPoint / 2;
 
 // The height of the page across the tape: the tape's, or the band the printer's head prints
 // where that is narrower; its driver prints a page no wider than the band centred on the tape.

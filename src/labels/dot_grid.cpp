@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr double kMmPerInch = 25.4;
 constexpr double kPageNarrowUnit = 1.1;
 constexpr double kFewestDotsPerUnit = 2;
 // A page length rounded to whole points may grow by no more than this, in inches; coarser

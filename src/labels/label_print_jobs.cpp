@@ -4,6 +4,7 @@
 #include "labels/add_label_page.h"
 #include "labels/label_limits.h"
 #include "labels/page_renderer.h"
+#include "labels/page_units.h"
 #include "labels/pdf_export.h"
 #include "labels/queue_ppd.h"
 
@@ -107,7 +108,6 @@ QByteArray QueuePpd(const cups_dest_t& dest) {
 // than the 7 mm of 9 mm tape leaves the texts too small to read.
 constexpr double kNarrowestBandMm = 7;
 
-constexpr double kMmPerPoint = 25.4 / 72;
 // A band computed from points carries rounding noise; this much below a whole point is on it.
 constexpr double kOnWholePoint = 1e-6;
 
@@ -296,18 +296,20 @@ QueuedLabels LabelQueue::Send(const LabelReport& laidOut, const LabelPrintChoice
     const double longest =
         std::min(kLongestPdfPageMm, PpdLongestLabelMm(FPpd).value_or(kLongestPdfPageMm));
     QueuedLabels queued;
+    std::vector<int> printable;
     for (int index = first; index <= last; ++index) {
         if (const auto tooLong = LabelTooLong(laidOut.Page(index), index, longest)) {
             queued.LeftOut << *tooLong;
+        } else {
+            printable.push_back(index);
         }
     }
     for (int set = 0; set < sets; ++set) {
-        for (int index = first; index <= last; ++index) {
-            if (!LabelTooLong(laidOut.Page(index), index, longest)) {
-                queued.Jobs.push_back(SendLabel(*FDest, laidOut, index, copiesPerJob));
-            }
+        for (const int index : printable) {
+            queued.Jobs.push_back(SendLabel(*FDest, laidOut, index, copiesPerJob));
         }
     }
+    queued.Labels = static_cast<int>(printable.size()) * std::max(1, choice.Copies);
     return queued;
 }
 
@@ -327,11 +329,6 @@ QString SentLabelsText(int labels, const QString& queue, const std::vector<int>&
         .arg(labels == 1 ? QStringLiteral("label") : QStringLiteral("labels"), queue,
              jobs.size() == 1 ? QStringLiteral("job") : QStringLiteral("jobs"),
              runs.join(QStringLiteral(", ")));
-}
-
-int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount) {
-    return std::max(0, LastChosen(choice, pageCount) - std::max(0, choice.First) + 1) *
-           std::max(1, choice.Copies);
 }
 
 std::vector<int> UnfinishedJobs(const QString& queue, const std::vector<int>& jobs) {

@@ -30,10 +30,12 @@ void CheckPrintService();
 
 // A CUPS queue that labels go to, with what it says about itself: whether it takes jobs, and
 // its PPD, which gives the dot grid the labels are laid out for.
-// What was sent to a queue: the IDs of the jobs the server accepted, in the order sent, and
-// the labels left out as longer than the printer or a PDF page takes, as LabelTooLong names them.
+// What was sent to a queue: the IDs of the jobs the server accepted, in the order sent, the
+// labels they print (copies counted), and the labels left out as longer than the printer or a
+// PDF page takes, as LabelTooLong names them.
 struct QueuedLabels {
     std::vector<int> Jobs;
+    int Labels = 0;
     QStringList LeftOut;
 };
 
@@ -86,9 +88,6 @@ private:
 // "40 labels sent to PT-P700, jobs 112–151": how many labels the jobs print, the queue, and the
 // jobs, runs of consecutive IDs joined by a dash.
 QString SentLabelsText(int labels, const QString& queue, const std::vector<int>& jobs);
-
-// The labels a choice prints: each chosen label of the report's `pageCount` times its copies.
-int ChosenLabelCount(const LabelPrintChoice& choice, int pageCount);
 
 // The jobs among `jobs` that the queue has not printed yet: pending, held or printing.
 std::vector<int> UnfinishedJobs(const QString& queue, const std::vector<int>& jobs);

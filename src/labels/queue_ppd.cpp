@@ -1,5 +1,7 @@
 #include "labels/queue_ppd.h"
 
+#include "labels/page_units.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -39,8 +41,6 @@ std::vector<double> PpdPageLengths(const QByteArray& ppd) {
 
 namespace {
 
-constexpr double kMmPerPoint = 25.4 / 72;
-constexpr double kMmPerInch = 25.4;
 // How far a named paper's width may lie from the tape's, in points: the PPDs name 12 mm tape
 // as 34 or 34.4 points.
 constexpr double kSameWidthPoints = 1;

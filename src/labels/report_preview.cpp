@@ -335,9 +335,7 @@ void ReportPreviewDialog::Print() {
         }
         const QueuedLabels queued =
             queue.Send(queue.LayOut(FReport, FontMetricsMeasurer()), choice);
-        const int sent =
-            ChosenLabelCount(choice, PageCount()) - static_cast<int>(queued.LeftOut.size());
-        FSentText = SentLabelsText(sent, queue.Name(), queued.Jobs);
+        FSentText = SentLabelsText(queued.Labels, queue.Name(), queued.Jobs);
         FSentQueue = queue.Name();
         FSentJobs = queued.Jobs;
         WatchJobs();
