@@ -1,3 +1,4 @@
+#include "store/sqlite_statement.h"
 #include "store/sqlite_stock_store.h"
 
 #include <sqlite3.h>
@@ -6,17 +7,11 @@ namespace {
 
 // The file's data version as this connection sees it, or nothing when it cannot be read.
 std::optional<std::int64_t> DataVersion(sqlite3* connection) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &statement, nullptr) !=
-        SQLITE_OK) {
+    SqliteStatement statement(connection, "PRAGMA data_version");
+    if (!statement.Prepared() || !statement.Step()) {
         return std::nullopt;
     }
-    std::optional<std::int64_t> version;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        version = sqlite3_column_int64(statement, 0);
-    }
-    sqlite3_finalize(statement);
-    return version;
+    return statement.Integer(0);
 }
 
 } // namespace

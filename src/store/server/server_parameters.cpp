@@ -28,11 +28,6 @@ void ServerParameters::Written(std::string text) {
     Add(FOwned.back().c_str(), 0, kTextFormat);
 }
 
-void ServerParameters::Binary(std::string bytes) {
-    FOwned.push_back(std::move(bytes));
-    Add(FOwned.back().data(), static_cast<int>(FOwned.back().size()), kBinaryFormat);
-}
-
 void ServerParameters::Integer(std::int64_t value) {
     Written(std::to_string(value));
 }

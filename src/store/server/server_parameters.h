@@ -17,8 +17,6 @@ public:
     void Text(std::string_view text);
     // A value as the text the server reads for its type.
     void Written(std::string text);
-    // Bytes in the binary form of the parameter's type.
-    void Binary(std::string bytes);
     void Integer(std::int64_t value);
     void Flag(bool value);
     void Quantity(std::int64_t tenThousandths);

@@ -309,6 +309,7 @@ bool ServerStockStore::CopyBatch(std::span<TOrmStock> records) {
     // rows have the numbers after the last value before, up to this session's last.
     const std::string sequence =
         std::string("pg_get_serial_sequence('") + TOrmStock::kTableName + "', 'id')";
+    const StoreWait waiting;
     const ServerResults results = RunWithCopyIn(
         FConnection,
         std::string("SAVEPOINT ") + kBatchSavepoint +
