@@ -442,6 +442,8 @@ void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
     const QStringList opened = FOpenedTexts;
     *CurrentStock = stored;
     RecordToControls();
+    // The status line names whoever changed it now.
+    ShowChangeStamp();
     const QStringList now = DataTexts();
     if (FTypedButtons.empty()) {
         AddTypedButtons();

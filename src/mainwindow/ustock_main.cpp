@@ -370,8 +370,7 @@ void TStock_MAIN::FormCreate() {
     AttachList();
     FLiveUpdates = std::make_unique<LiveUpdates>(*DataMan, *FListModel, *LVST, StockList,
                                                  [this] { return act_ShowInactive->isChecked(); });
-    connect(FLiveUpdates.get(), &LiveUpdates::ListChanged, this,
-            [this] { FStatusText->setText(FListModel->StatusText()); });
+    connect(FLiveUpdates.get(), &LiveUpdates::ListChanged, this, [this] { ShowStatusText(); });
     // An unreadable config.ini leaves the declared order; closing then keeps the file as is.
     FColumnOrderUnread = !Guarded(&TStock_MAIN::LoadColumnOrder);
     LoadList();
