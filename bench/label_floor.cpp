@@ -49,7 +49,7 @@ std::vector<PaintedPage> PagesOf(const LabelReport& report) {
                                   barcode.Height * 0.75);
             }
             painted.Texts.push_back({origin + QPointF(barcode.Left, barcode.Top + barcode.Height),
-                                     barcode.Text(), DeviceFont(barcode.Font, kPdfDpi)});
+                                     barcode.Data(), DeviceFont(barcode.Font, kPdfDpi)});
         }
         pages.push_back(std::move(painted));
     }
