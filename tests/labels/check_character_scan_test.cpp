@@ -83,7 +83,7 @@ TEST(CheckCharacter, ScannersThatVerifyItReadTheLabelOnlyWithIt) {
     const std::vector<QImage> plain = Rendered(serials, false, folder);
     ASSERT_EQ(checked.size(), serials.size());
     ASSERT_EQ(plain.size(), serials.size());
-    for (std::size_t index = 0; index < serials.size(); ++index) {
+    for (qsizetype index = 0; index < serials.size(); ++index) {
         const auto& test = cases[index];
         const QString path = QString::fromStdString(folder.File("read.png"));
         ASSERT_TRUE(checked[index].save(path));
