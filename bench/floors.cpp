@@ -2,8 +2,8 @@
 
 #include "bench_clock.h"
 
-#include "mainwindow/cell_text.h"
-#include "mainwindow/stock_columns.h"
+#include "list/cell_text.h"
+#include "list/stock_columns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,12 +19,12 @@
 #include "labels/add_label_page.h"
 #include "labels/stock_labels_pdf.h"
 #include "labels/text_measure.h"
+#include "list/stock_columns.h"
+#include "list/stock_list_loader.h"
+#include "list/stock_list_model.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/live_updates.h"
-#include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
-#include "mainwindow/stock_list_loader.h"
-#include "mainwindow/stock_list_model.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "memory_probe.h"
 
 #include "common/memory_return.h"
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 #include "mainwindow/ustock_main.h"
 
 #include <QAction>

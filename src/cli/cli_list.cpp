@@ -1,7 +1,7 @@
 #include "cli/cli_commands.h"
 #include "cli/list_options.h"
-#include "mainwindow/cell_text.h"
-#include "mainwindow/stock_columns.h"
+#include "list/cell_text.h"
+#include "list/stock_columns.h"
 #include "store/serial_match.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "cli/list_options.h"
 
 #include "cli/cli_commands.h"
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>

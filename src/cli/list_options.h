@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mainwindow/stock_list_loader.h"
-#include "mainwindow/stock_list_model.h"
-#include "mainwindow/uSortObj.h"
+#include "list/stock_list_loader.h"
+#include "list/stock_list_model.h"
+#include "list/uSortObj.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "mainwindow/header_click.h"
 
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 
 void HeaderClick(StockListModel& model, int column, Qt::MouseButton button,
                  Qt::KeyboardModifiers modifiers) {

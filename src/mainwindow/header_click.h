@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_list_model.h"
 
 #include <Qt>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/live_updates.h"
 
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_list_model.h"
 #include "store/uData.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/stock_count.h"
-#include "mainwindow/stock_count_log.h"
+#include "list/stock_count.h"
+#include "list/stock_count_log.h"
 
 #include <QWidget>
 #include <memory>

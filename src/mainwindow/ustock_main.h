@@ -1,7 +1,7 @@
 #pragma once
 
 #include "labels/label_report.h"
-#include "mainwindow/uSortObj.h"
+#include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // The main window's scanning: a scanned or typed serial number finds its items, and the count
 // of a shelf by scanning opens beside the window.
+#include "list/stock_list_model.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/find_serial_dialog.h"
 #include "mainwindow/scan_detector.h"
 #include "mainwindow/stock_grid.h"
-#include "mainwindow/stock_list_model.h"
 #include "mainwindow/stock_taking_window.h"
 #include "mainwindow/ustock_main.h"
 #include "store/serial_match.h"

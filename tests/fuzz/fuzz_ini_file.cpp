@@ -4,7 +4,7 @@
 // and no value outside the column order may change.
 
 #include "common/ini_file.h"
-#include "mainwindow/column_order.h"
+#include "list/column_order.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
+#include "list/stock_columns.h"
+#include "list/stock_list_model.h"
 #include "mainwindow/stock_cell_painter.h"
-#include "mainwindow/stock_columns.h"
 #include "mainwindow/stock_grid.h"
-#include "mainwindow/stock_list_model.h"
 
-#include "list_test_records.h"
+#include "list/list_test_records.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 // Header clicks on the grid: which clicks count, the criteria they build, the order they give
 // and the marks the header then shows.
 
+#include "list/stock_columns.h"
+#include "list/stock_list_model.h"
+#include "list/uSortObj.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/sort_marks.h"
-#include "mainwindow/stock_columns.h"
-#include "mainwindow/stock_list_model.h"
-#include "mainwindow/uSortObj.h"
 
-#include "list_test_records.h"
+#include "list/list_test_records.h"
 
 #include <QImage>
 #include <algorithm>

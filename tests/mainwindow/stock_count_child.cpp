@@ -1,7 +1,7 @@
 // A stock-taking that scans on until it is killed: stock_count_child PATH. After each scan is
 // written to the running count at PATH it says the number of scans written on standard output.
 
-#include "mainwindow/stock_count_log.h"
+#include "list/stock_count_log.h"
 
 #include <cstdio>
 

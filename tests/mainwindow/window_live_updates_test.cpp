@@ -2,8 +2,8 @@
 // stores shows in the other without a Refresh, and the other keeps its selection, current row,
 // scroll position, filter, sort and Show Inactive. Nothing changes under an open dialog.
 
+#include "list/stock_columns.h"
 #include "mainwindow/live_updates.h"
-#include "mainwindow/stock_columns.h"
 #include "mainwindow/window_fixture.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"

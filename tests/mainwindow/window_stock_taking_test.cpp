@@ -1,5 +1,5 @@
+#include "list/stock_count_log.h"
 #include "mainwindow/key_typing.h"
-#include "mainwindow/stock_count_log.h"
 #include "mainwindow/stock_taking_window.h"
 #include "mainwindow/window_fixture.h"
 #include "store/uData.h"

@@ -1,7 +1,7 @@
-#include "mainwindow/row_comparison.h"
+#include "list/row_comparison.h"
 
-#include "mainwindow/cell_text.h"
-#include "mainwindow/stock_columns.h"
+#include "list/cell_text.h"
+#include "list/stock_columns.h"
 
 namespace {
 

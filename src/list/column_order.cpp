@@ -1,7 +1,7 @@
-#include "mainwindow/column_order.h"
+#include "list/column_order.h"
 
 #include "common/ini_file.h"
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/uSortObj.h"
+#include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
 // Compares two rows' records by the criteria in priority order: negative when `a` sorts

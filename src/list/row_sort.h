@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/uSortObj.h"
+#include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <cstdint>

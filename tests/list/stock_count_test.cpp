@@ -1,5 +1,5 @@
-#include "mainwindow/stock_count.h"
-#include "mainwindow/stock_count_log.h"
+#include "list/stock_count.h"
+#include "list/stock_count_log.h"
 
 #include "common/layer_error.h"
 #include "list_test_records.h"

@@ -1,8 +1,8 @@
-#include "mainwindow/cell_text.h"
+#include "list/cell_text.h"
 
 #include "common/quantity_format.h"
-#include "mainwindow/stock_columns.h"
-#include "mainwindow/uSortObj.h"
+#include "list/stock_columns.h"
+#include "list/uSortObj.h"
 
 #include <cstring>
 

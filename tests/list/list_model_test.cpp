@@ -1,6 +1,6 @@
-#include "mainwindow/selection_sync.h"
-#include "mainwindow/stock_columns.h"
-#include "mainwindow/stock_list_model.h"
+#include "list/selection_sync.h"
+#include "list/stock_columns.h"
+#include "list/stock_list_model.h"
 
 #include "list_test_records.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/stock_list_model.h"
-#include "mainwindow/uSortObj.h"
+#include "list/stock_list_model.h"
+#include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <cstdint>

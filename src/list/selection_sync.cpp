@@ -1,6 +1,6 @@
-#include "mainwindow/selection_sync.h"
+#include "list/selection_sync.h"
 
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_list_model.h"
 
 SelectionSync::SelectionSync(StockListModel& model, QObject* parent)
     : QItemSelectionModel(&model, parent), FModel(model) {

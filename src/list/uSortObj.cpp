@@ -1,4 +1,4 @@
-#include "mainwindow/uSortObj.h"
+#include "list/uSortObj.h"
 
 #include <algorithm>
 

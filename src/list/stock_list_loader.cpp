@@ -1,7 +1,7 @@
-#include "mainwindow/stock_list_loader.h"
+#include "list/stock_list_loader.h"
 
 #include "common/memory_return.h"
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_list_model.h"
 
 ListLoad LoadStockList(TDataMan& store, bool showInactive,
                        std::unique_ptr<TOrmStockList>& stockList, StockListModel& model,

@@ -1,8 +1,8 @@
-#include "mainwindow/row_sort.h"
+#include "list/row_sort.h"
 
 #include "common/parallel_slices.h"
-#include "mainwindow/cell_text.h"
-#include "mainwindow/stock_columns.h"
+#include "list/cell_text.h"
+#include "list/stock_columns.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
-#include "mainwindow/row_comparison.h"
-#include "mainwindow/row_sort.h"
-#include "mainwindow/stock_columns.h"
-#include "mainwindow/stock_list_model.h"
-#include "mainwindow/uSortObj.h"
+#include "list/row_comparison.h"
+#include "list/row_sort.h"
+#include "list/stock_columns.h"
+#include "list/stock_list_model.h"
+#include "list/uSortObj.h"
 
 #include "list_test_records.h"
 

@@ -1,10 +1,10 @@
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_list_model.h"
 
 #include "common/parallel_slices.h"
-#include "mainwindow/cell_text.h"
-#include "mainwindow/row_comparison.h"
-#include "mainwindow/row_sort.h"
-#include "mainwindow/stock_columns.h"
+#include "list/cell_text.h"
+#include "list/row_comparison.h"
+#include "list/row_sort.h"
+#include "list/stock_columns.h"
 
 #include <algorithm>
 #include <map>

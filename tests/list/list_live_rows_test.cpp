@@ -2,8 +2,8 @@
 // place in the current order, keeps its selected flag and meets the filter in force, and the
 // rows that did not change stay as they were.
 
-#include "mainwindow/stock_columns.h"
-#include "mainwindow/stock_list_model.h"
+#include "list/stock_columns.h"
+#include "list/stock_list_model.h"
 
 #include "list_test_records.h"
 

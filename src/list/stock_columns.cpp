@@ -1,4 +1,4 @@
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/stock_count.h"
+#include "list/stock_count.h"
 
 #include "store/serial_match.h"
 

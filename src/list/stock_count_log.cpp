@@ -1,4 +1,4 @@
-#include "mainwindow/stock_count_log.h"
+#include "list/stock_count_log.h"
 
 #include "common/atomic_file.h"
 #include "common/layer_error.h"

@@ -1,5 +1,5 @@
 #include "common/ini_file.h"
-#include "mainwindow/column_order.h"
+#include "list/column_order.h"
 
 #include "common/layer_error.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include "common/ini_file.h"
 
-#include "mainwindow/stock_columns.h"
+#include "list/stock_columns.h"
 
 #include <array>
 #include <string>
