@@ -21,7 +21,7 @@ struct LabelsRequest {
     std::optional<LabelTape> Tape;
     std::string PdfPath;
     std::string Printer;
-    std::optional<std::string> IdList;
+    std::optional<std::vector<std::int64_t>> Ids;
     LabelOptions Options;
     // The fonts named on the command line; the others start from the options dialog's default.
     std::optional<QString> TextFontName;
@@ -38,13 +38,10 @@ template <typename Number> Number ParseNumber(const std::string& option, const s
 }
 
 LabelTape ParseTape(const std::string& value) {
-    if (value == "12") {
-        return LabelTape::Tape12mm;
+    if (const LabelTapeInfo* tape = TapeOfCliWord(value)) {
+        return tape->Tape;
     }
-    if (value == "9") {
-        return LabelTape::Tape9mm;
-    }
-    throw CliUsageError{"bad --tape value \"" + value + "\": expected 12 or 9"};
+    throw CliUsageError{"bad --tape value \"" + value + "\": expected " + TapeCliWords(" or ")};
 }
 
 LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
@@ -76,11 +73,11 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
         } else if (option == "--printer") {
             request.Printer = value;
         } else if (option == "--ids") {
-            if (!ParseIdList(value)) {
+            request.Ids = ParseIdList(value);
+            if (!request.Ids) {
                 throw CliUsageError{"bad --ids value \"" + value +
                                     "\": expected IDs joined by \",\", such as 12,15,27"};
             }
-            request.IdList = value;
         } else if (option == "--font") {
             request.TextFontName = QString::fromStdString(value);
         } else if (option == "--font-size") {
@@ -100,7 +97,7 @@ LabelsRequest TakeLabelsRequest(const std::vector<std::string>& words) {
         }
     }
     if (!request.Tape) {
-        throw CliUsageError{"labels needs --tape 12 or --tape 9"};
+        throw CliUsageError{"labels needs --tape " + TapeCliWords(" or --tape ")};
     }
     if (request.PdfPath.empty() == request.Printer.empty()) {
         throw CliUsageError{"labels needs either --pdf OUT or --printer QUEUE"};
@@ -135,7 +132,7 @@ int RunLabelsCommand(const CliContext& context) {
     std::vector<std::string> words = context.Args;
     const ListOptions listOptions = TakeListOptions(words);
     const LabelsRequest request = TakeLabelsRequest(words);
-    if (request.IdList && ChoosesRows(listOptions)) {
+    if (request.Ids && ChoosesRows(listOptions)) {
         throw CliUsageError{"--ids cannot be combined with --inactive, --filter or --sort"};
     }
     const auto application = StartGuiApplication();
@@ -145,8 +142,8 @@ int RunLabelsCommand(const CliContext& context) {
     std::unique_ptr<TOrmStockList> printList;
     std::optional<ListedStock> listed;
     std::vector<const TOrmStock*> records;
-    if (request.IdList) {
-        printList = RetrievePrintList(store, *request.IdList);
+    if (request.Ids) {
+        printList = RetrievePrintList(store, *request.Ids);
         if (!printList) {
             return ReportReadFailure(store.FileName(), store.LastError(), context.Err);
         }

@@ -1,6 +1,7 @@
 // stock-cli: the stock store and its list, CSV and label code from a shell.
 
 #include "cli/cli_commands.h"
+#include "labels/label_tape.h"
 #include "store/store_location.h"
 
 #include <charconv>
@@ -11,6 +12,7 @@
 
 namespace {
 
+// The usage text, up to the tapes' words and from them on.
 const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "       stock-cli --server CONNINFO COMMAND [ARGS]\n"
                            "       stock-cli --help | -h | --version\n"
@@ -30,11 +32,16 @@ const char* const kUsage = "usage: stock-cli [--db PATH] COMMAND [ARGS]\n"
                            "         label holds it, printed as list prints them)\n"
                            "  import FILE\n"
                            "  export FILE [--inactive] [--filter TEXT] [--sort COLUMNS]\n"
-                           "  labels --tape 12|9 (--pdf OUT | --printer QUEUE)\n"
-                           "         [--ids 1,2,3 | --inactive\n"
-                           "         --filter TEXT --sort COLUMNS] [--font NAME]\n"
-                           "         [--font-size N] [--bold] [--barcode-font NAME]\n"
-                           "         [--barcode-bold] [--ratio R] [--check-character]\n";
+                           "  labels --tape ";
+const char* const kUsageEnd = " (--pdf OUT | --printer QUEUE)\n"
+                              "         [--ids 1,2,3 | --inactive\n"
+                              "         --filter TEXT --sort COLUMNS] [--font NAME]\n"
+                              "         [--font-size N] [--bold] [--barcode-font NAME]\n"
+                              "         [--barcode-bold] [--ratio R] [--check-character]\n";
+
+void WriteUsage(std::ostream& out) {
+    out << kUsage << TapeCliWords("|") << kUsageEnd;
+}
 
 using Command = std::function<int(const CliContext&)>;
 
@@ -62,7 +69,7 @@ int Usage(const std::string& problem) {
     if (!problem.empty()) {
         std::cerr << "stock-cli: " << problem << "\n";
     }
-    std::cerr << kUsage;
+    WriteUsage(std::cerr);
     return kExitUsage;
 }
 
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
     }
     // Asked for, the usage is the answer: standard output and success.
     if (words[next] == "--help" || words[next] == "-h") {
-        std::cout << kUsage;
+        WriteUsage(std::cout);
         return kExitOk;
     }
     const auto command = Commands().find(words[next]);

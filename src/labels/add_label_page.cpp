@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kSideMarginMm = 3;
-constexpr double kTopBottomMarginMm = 1;
 constexpr double kTextLineHeight = 5 * kPixelsPerMm;
 constexpr double kBarcodeGap = 3 * kPixelsPerMm;
 constexpr double kBarcodeHeight = 10 * kPixelsPerMm;
@@ -19,8 +17,8 @@ constexpr double kBarcodeFontSize = 9;
 constexpr double kBarcodeWidthShare = 0.8;
 // A Code 39 reader needs this many narrow units of white on either side of the bars.
 constexpr int kQuietZoneUnits = 10;
-// The layout fills the 10 mm between the margins of 12 mm tape.
-constexpr double kContentHeightMm = 10;
+// The height of the layout at its own sizes: two text lines, or the bars beside them.
+constexpr double kLayoutHeightMm = 10;
 
 // Half a point: a band that much narrower than the tape is the tape itself, as PPDs name 12 mm
 // tape 34 points wide.
@@ -28,8 +26,8 @@ constexpr double kHalfPointMm = kMmPerPoint / 2;
 
 // The height of the page across the tape: the tape's, or the band the printer's head prints
 // where that is narrower; its driver prints a page no wider than the band centred on the tape.
-double PageHeightMm(LabelTape tape, const DotGrid& grid) {
-    const double width = static_cast<double>(tape);
+double PageHeightMm(const LabelTapeInfo& tape, const DotGrid& grid) {
+    const double width = tape.WidthMm;
     return grid.BandMm() > 0 && grid.BandMm() < width - kHalfPointMm ? grid.BandMm() : width;
 }
 
@@ -42,33 +40,33 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
     return line;
 }
 
-// The label page as AddLabelPage describes it.
-LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& measurer,
-                          const DotGrid& grid) {
-    const LabelTape tape = laidOutFrom.Tape;
-    const QString& materialNo = laidOutFrom.MaterialNo;
-    const QString& serialNo = laidOutFrom.SerialNo;
-    const QString& localDescr = laidOutFrom.LocalDescr;
-    const LabelOptions& options = laidOutFrom.Options;
+} // namespace
+
+LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
+                       const TextMeasurer& measurer) {
+    const LabelTapeInfo& tape = TapeInfo(content.Tape);
+    const QString& materialNo = content.MaterialNo;
+    const QString& serialNo = content.SerialNo;
+    const QString& localDescr = content.LocalDescr;
+    const LabelOptions& options = content.Options;
     const QString& textFontName = options.TextFontName;
     const bool textBold = options.TextBold;
     const int textFontSize = options.TextFontSize;
     const double wideBarRatio = options.WideBarRatio;
     const double paperHeight = PageHeightMm(tape, grid);
-    // The height the layout fills: between the tape's margins, within the page.
-    const double content =
-        std::min(static_cast<double>(tape) - 2 * kTopBottomMarginMm, paperHeight);
-    // The share of the 12 mm layout's height that fits.
-    const double scale = std::min(1.0, content / kContentHeightMm);
+    // The height the layout fills: the tape's, within the page.
+    const double contentHeight = std::min(tape.ContentHeightMm, paperHeight);
+    // The tape's share of the layout's sizes, less where the page is narrower.
+    const double scale = std::min(tape.Scale, contentHeight / kLayoutHeightMm);
     LabelPage page;
-    page.Content = laidOutFrom;
+    page.Content = content;
     page.DotsPerInch = grid.DotsPerInch();
     page.Orientation = LabelOrientation::Landscape;
     page.PaperHeight = paperHeight;
-    page.BottomMargin = (page.PaperHeight - content) / 2;
-    page.LeftMargin = kSideMarginMm;
+    page.BottomMargin = (page.PaperHeight - contentHeight) / 2;
+    page.LeftMargin = tape.SideMarginMm;
     page.TopMargin = page.BottomMargin;
-    page.RightMargin = kSideMarginMm;
+    page.RightMargin = tape.SideMarginMm;
     const double leftMargin = page.LeftMargin * kPixelsPerMm;
 
     const double lineHeight = kTextLineHeight * scale;
@@ -123,42 +121,22 @@ LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& m
     return page;
 }
 
-} // namespace
-
-double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
-                    const QString& serialNo, const QString& localDescr, const QString& textFontName,
-                    const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
-                    const DotGrid& grid) {
-    LabelPage& page = report.AddPage();
-    page = LayOutLabelPage(
-        {tape,
-         materialNo,
-         serialNo,
-         localDescr,
-         {textFontName, textFontSize, textBold, barcodeFontName, barcodeBold, wideBarRatio}},
-        measurer, grid);
-    return page.PaperWidth;
-}
-
-LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
-                         const TextMeasurer& measurer) {
-    return LayOutLabelPage({tape, QString::fromUtf8(stock.MaterialNo()),
-                            QString::fromUtf8(stock.SerialNo()),
-                            QString::fromUtf8(stock.LocalDescr()), options},
-                           measurer, DotGrid(0));
+LabelContent StockLabelContent(LabelTape tape, const TOrmStock& stock,
+                               const LabelOptions& options) {
+    return {tape, QString::fromUtf8(stock.MaterialNo()), QString::fromUtf8(stock.SerialNo()),
+            QString::fromUtf8(stock.LocalDescr()), options};
 }
 
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer) {
-    report.AddPage() = StockLabelPage(tape, stock, options, measurer);
+    report.AddPage() = AddLabelPage(StockLabelContent(tape, stock, options), DotGrid(0), measurer);
 }
 
 LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,
                              const TextMeasurer& measurer) {
     LabelReport laidOut;
     for (int index = 0; index < report.PageCount(); ++index) {
-        laidOut.AddPage() = LayOutLabelPage(report.Page(index).Content, measurer, grid);
+        laidOut.AddPage() = AddLabelPage(report.Page(index).Content, grid, measurer);
     }
     return laidOut;
 }

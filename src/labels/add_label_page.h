@@ -9,25 +9,20 @@
 
 class TextMeasurer;
 
-// Adds one landscape label page for `tape` to the report: the two text lines on the left, the
-// serial number's barcode 3 mm to their right, the page as long as they need. A serial number
-// of only characters Code 39 cannot encode gets no barcode. On 9 mm tape the
-// texts and the bars' height shrink to the 7 mm between its margins, and on a printer whose head
-// prints a band narrower than the tape the page is that band, which its driver centres on the
-// tape. `grid` is the printer the
-// page is laid out for: its bars and its length fall on whole dots; the grid of 0 dots per inch
-// keeps the page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
-double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
-                    const QString& serialNo, const QString& localDescr, const QString& textFontName,
-                    const QString& barcodeFontName, bool textBold, bool barcodeBold,
-                    int textFontSize, double wideBarRatio, const TextMeasurer& measurer,
-                    const DotGrid& grid = DotGrid(0));
+// The landscape label page of `content` on its tape: the two text lines on the left, the serial
+// number's barcode 3 mm to their right, the page as long as they need. A serial number of only
+// characters Code 39 cannot encode gets no barcode. Texts and bars are drawn at the tape's
+// scale, and on a printer whose head prints a band narrower than the tape the page is that
+// band, which its driver centres on the tape. `grid` is the printer the page is laid out for:
+// its bars and its length fall on whole dots; the grid of 0 dots per inch keeps the page-pixel
+// geometry of a PDF file. The caller adds the page to its report, or writes it out.
+LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
+                       const TextMeasurer& measurer);
 
-// The label page of one stock record, laid out for a PDF file, as AddStockLabel adds it.
-LabelPage StockLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
-                         const TextMeasurer& measurer);
+// What the label of one stock record is laid out from.
+LabelContent StockLabelContent(LabelTape tape, const TOrmStock& stock, const LabelOptions& options);
 
-// Adds the label page of one stock record.
+// Adds the label page of one stock record, laid out for a PDF file.
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer);
 

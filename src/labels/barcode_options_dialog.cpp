@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <utility>
 
 namespace {
 
@@ -74,12 +75,25 @@ QPushButton* AddButton(const char* name, const QString& caption, const QRect& ge
 
 } // namespace
 
-BarcodeOptionsDialog::BarcodeOptionsDialog(LabelTape tape, const QString& idList,
-                                           LabelReport& report, DialogRunner& runner,
-                                           QWidget* parent)
-    : QDialog(parent), FTape(tape), FReport(report), FRunner(runner), IDList(idList) {
+BarcodeOptionsDialog::BarcodeOptionsDialog(LabelTape tape, TDataMan& dataMan,
+                                           std::vector<std::int64_t> ids, LabelReport& report,
+                                           DialogRunner& runner, QWidget* parent)
+    : QDialog(parent), FTape(tape), FDataMan(dataMan), FReport(report), FRunner(runner),
+      IDList(std::move(ids)) {
+    setWindowTitle(QString::fromUtf8(TapeInfo(tape).DialogTitle));
     BuildControls();
     FormCreate();
+}
+
+int BarcodeOptionsDialog::Execute(LabelTape tape, TDataMan& dataMan,
+                                  const std::vector<std::int64_t>& ids, LabelReport& report,
+                                  DialogRunner& runner, QWidget* parent) {
+    BarcodeOptionsDialog dialog(tape, dataMan, ids, report, runner, parent);
+    return dialog.RunModal();
+}
+
+int BarcodeOptionsDialog::RunModal() {
+    return FRunner.RunModal(*this);
 }
 
 BarcodeOptionsDialog::~BarcodeOptionsDialog() {
@@ -151,9 +165,7 @@ LabelOptions BarcodeOptionsDialog::Options() const {
 
 int BarcodeOptionsDialog::LoadPrintList() {
     PrintList.reset();
-    if (DataMan) {
-        PrintList = RetrievePrintList(*DataMan, IDList.toStdString());
-    }
+    PrintList = RetrievePrintList(FDataMan, IDList);
     return PrintList ? static_cast<int>(PrintList->size()) : -1;
 }
 
@@ -166,7 +178,8 @@ bool BarcodeOptionsDialog::PrintLabels() {
     const LabelOptions options = Options();
     QStringList leftOut;
     for (std::size_t index = 0; index < PrintList->size(); ++index) {
-        LabelPage page = StockLabelPage(FTape, (*PrintList)[index], options, measurer);
+        LabelPage page = AddLabelPage(StockLabelContent(FTape, (*PrintList)[index], options),
+                                      DotGrid(0), measurer);
         if (const auto tooLong = LabelTooLong(page, static_cast<int>(index), kLongestPdfPageMm)) {
             leftOut << *tooLong;
         } else {

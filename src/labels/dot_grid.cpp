@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr double kPageNarrowUnit = 1.1;
 constexpr double kFewestDotsPerUnit = 2;
 // A page length rounded to whole points may grow by no more than this, in inches; coarser
 // grids (203 dpi has one whole point and dot every inch) round to whole dots only.

@@ -22,7 +22,7 @@ public:
         return banded;
     }
     double BandMm() const { return FBandMm; }
-    // The width of one narrow barcode unit: 1.1 page pixels without a grid, else the whole
+    // The width of one narrow barcode unit: kPageNarrowUnit without a grid, else the whole
     // number of dots nearest to it, at least two so that a narrow bar survives the print head.
     double NarrowUnit() const;
     // A quarter of a dot; nothing without a grid.

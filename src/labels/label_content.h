@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "labels/label_tape.h"
 
-// The label tapes; the value is the tape width in millimetres, the height of a label page.
-enum class LabelTape { Tape12mm = 12, Tape9mm = 9 };
+#include <QString>
 
 // The choices of the options dialog that shape a label.
 struct LabelOptions {
@@ -17,8 +16,8 @@ struct LabelOptions {
     bool CheckCharacter = false;
 };
 
-// What one label page is laid out from. A page keeps it, so that the report can be laid out
-// again on a printer's dot grid.
+// What one label page is laid out from: it goes from the selected record to the printer. A page
+// keeps it, so that the report can be laid out again on a printer's dot grid.
 struct LabelContent {
     LabelTape Tape = LabelTape::Tape12mm;
     QString MaterialNo;

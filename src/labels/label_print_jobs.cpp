@@ -115,7 +115,7 @@ constexpr double kOnWholePoint = 1e-6;
 double TapePoints(LabelTape tape) {
     LabelPage page;
     page.Orientation = LabelOrientation::Landscape;
-    page.PaperHeight = static_cast<double>(tape);
+    page.PaperHeight = TapeInfo(tape).WidthMm;
     page.PaperWidth = 100; // any length: only the width across is read
     return PaperLayout(page).pageSize().sizePoints().width();
 }

@@ -59,7 +59,7 @@ public:
     double Height = 0;
     LabelFont Font;
     // Page pixels per unit.
-    double Zoom = 1.1;
+    double Zoom = kPageNarrowUnit;
     // Page pixels each bar gives up on either side. On a printer's dot grid a quarter dot, so
     // that a bar whose edges lie on grid lines fills its whole dots and no more under any
     // rasterizer's rule (pixel centre inside, or any part of the pixel touched).

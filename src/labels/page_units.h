@@ -9,3 +9,5 @@ constexpr int kPageDotsPerMeter = static_cast<int>(kPageDpi / 0.0254 + 0.5);
 constexpr double kMmPerInch = 25.4;
 // A PostScript point, the unit of a printer's PPD and of a PDF page, in millimetres.
 constexpr double kMmPerPoint = kMmPerInch / 72;
+// A narrow unit of a barcode's bars without a printer's dot grid, in page pixels.
+constexpr double kPageNarrowUnit = 1.1;

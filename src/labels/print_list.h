@@ -11,6 +11,5 @@
 // for any other text, the empty one included.
 std::optional<std::vector<std::int64_t>> ParseIdList(const std::string& idList);
 
-// The records whose IDs the list names, in the store's order (by ID); null when the list is not a
-// valid ID list or the store gave no list.
-std::unique_ptr<TOrmStockList> RetrievePrintList(TDataMan& store, const std::string& idList);
+// The records of the IDs, in the store's order (by ID); null when the store gave no list.
+std::unique_ptr<TOrmStockList> RetrievePrintList(TDataMan& store, std::vector<std::int64_t> ids);

@@ -12,7 +12,8 @@ void ExportStockLabelsPdf(LabelTape tape, std::span<const TOrmStock* const> reco
     ExportLabelPagesPdf(
         [&]() -> const LabelPage* {
             for (; next < records.size(); ++next) {
-                page = StockLabelPage(tape, *records[next], options, measurer);
+                page = AddLabelPage(StockLabelContent(tape, *records[next], options), DotGrid(0),
+                                    measurer);
                 const int index = static_cast<int>(next);
                 if (const auto tooLong = LabelTooLong(page, index, kLongestPdfPageMm)) {
                     if (leftOut) {

@@ -5,8 +5,8 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/modal_result.h"
 #include "editing/ustock_crud.h"
-#include "labels/uOptions_BarCode12mm.h"
-#include "labels/uoptions_barcode9mm.h"
+#include "labels/barcode_options_dialog.h"
+#include "labels/label_tape.h"
 #include "list/column_order.h"
 #include "list/selection_sync.h"
 #include "list/stock_columns.h"
@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -74,6 +75,16 @@ void Describe(QAction* action, const ActionInfo& info) {
         action->setToolTip(QString::fromLatin1(info.Hint));
     }
     action->setIcon(ActionIcon(info.ImageIndex));
+}
+
+// The action that follows the one named `name` in the widget's list; null when that is the last
+// or none has the name, so that an action inserted before it goes last.
+QAction* ActionFollowing(const QWidget& owner, const char* name) {
+    const QList<QAction*> actions = owner.actions();
+    const auto named = std::find_if(actions.begin(), actions.end(), [name](const QAction* action) {
+        return action->objectName() == QLatin1String(name);
+    });
+    return named == actions.end() ? nullptr : actions.value(named - actions.begin() + 1);
 }
 
 void AddSeparator(QWidget* menuOrBar, const char* name) {
@@ -151,11 +162,9 @@ void TStock_MAIN::CreateActions() {
     act_Find = make({"act_Find", "Find", "Search for text", 4});
     act_Exit = make({"act_Exit", "Exit", nullptr, 6});
     act_Refresh = make({"act_Refresh", "Refresh", nullptr, 5});
-    act_PrintBarCodes12mm = make({"act_PrintBarCodes12mm", "Print Barcodes - 12mm", nullptr, -1});
     act_ImportCSV = make({"act_ImportCSV", "Import from CSV ...", nullptr, -1});
     act_ExportCSV = make({"act_ExportCSV", "Export to CSV ...", nullptr, -1});
     act_ShowInactive = make({"act_ShowInactive", "Show Inactive", nullptr, -1});
-    act_PrintBarCodes9mm = make({"act_PrintBarCodes9mm", "Print Barcodes - 9mm", nullptr, -1});
     act_FindSerial =
         make({"act_FindSerial", "Find Serial...", "Find an item by its serial number", -1});
     act_StockTaking = make({"act_StockTaking", "Stock-Taking...", "Count items by scanning", -1});
@@ -182,16 +191,24 @@ void TStock_MAIN::CreateActions() {
         {act_Find, &TStock_MAIN::act_FindExecute},
         {act_Exit, &TStock_MAIN::act_ExitExecute},
         {act_Refresh, &TStock_MAIN::act_RefreshExecute},
-        {act_PrintBarCodes12mm, &TStock_MAIN::act_PrintBarCodes12mmExecute},
         {act_ImportCSV, &TStock_MAIN::act_ImportCSVExecute},
         {act_ExportCSV, &TStock_MAIN::act_ExportCSVExecute},
         {act_ShowInactive, &TStock_MAIN::act_ShowInactiveExecute},
-        {act_PrintBarCodes9mm, &TStock_MAIN::act_PrintBarCodes9mmExecute},
         {act_FindSerial, &TStock_MAIN::act_FindSerialExecute},
         {act_StockTaking, &TStock_MAIN::act_StockTakingExecute},
     };
     for (const auto& [action, handler] : handlers) {
         connect(action, &QAction::triggered, this, [this, handler = handler] { Guarded(handler); });
+    }
+    // Each tape's print action, in the window's list after the action its row names.
+    for (const LabelTapeInfo& tape : kLabelTapes) {
+        auto* action = new QAction(this);
+        Describe(action, {tape.ActionName, tape.MenuCaption, nullptr, -1});
+        insertAction(ActionFollowing(*this, tape.ActionAfter), action);
+        connect(action, &QAction::triggered, this, [this, tape = tape.Tape] {
+            Guarded([tape](TStock_MAIN& window) { window.act_PrintBarCodesExecute(tape); });
+        });
+        FTapeActions.push_back(action);
     }
 }
 
@@ -250,8 +267,9 @@ void TStock_MAIN::CreatePopupMenu() {
     PopupMenu1->addAction(act_Edit);
     PopupMenu1->addAction(act_Delete);
     AddSeparator(PopupMenu1, "Separator1");
-    PopupMenu1->addAction(act_PrintBarCodes12mm);
-    PopupMenu1->addAction(act_PrintBarCodes9mm);
+    for (QAction* action : FTapeActions) {
+        PopupMenu1->addAction(action);
+    }
     AddSeparator(PopupMenu1, "Separator2");
     PopupMenu1->addAction(act_ToggleActive);
     // The view selects the row under a right click on its mouse press, before this opens.
@@ -342,9 +360,9 @@ void TStock_MAIN::AttachList() {
     ApplyArrangement(*header, DeclaredColumnArrangement());
 }
 
-bool TStock_MAIN::Guarded(void (TStock_MAIN::*handler)()) {
+template <typename Handler> bool TStock_MAIN::Guarded(Handler handler) {
     const LiveUpdates::Pause pause(FLiveUpdates.get());
-    return RunGuarded(FRunner, this, [this, handler] { (this->*handler)(); });
+    return RunGuarded(FRunner, this, [this, &handler] { std::invoke(handler, *this); });
 }
 
 void TStock_MAIN::FormCreate() {
@@ -499,12 +517,12 @@ std::vector<const TOrmStock*> TStock_MAIN::GetSelectedRecords() const {
     return FListModel->GetSelectedRecords();
 }
 
-QString TStock_MAIN::GetSelectedIDs() const {
-    QStringList ids;
+std::vector<std::int64_t> TStock_MAIN::GetSelectedIDs() const {
+    std::vector<std::int64_t> ids;
     for (const TOrmStock* record : GetSelectedRecords()) {
-        ids << QString::number(record->ID);
+        ids.push_back(record->ID);
     }
-    return ids.join(QLatin1Char(','));
+    return ids;
 }
 
 void TStock_MAIN::LoadColumnOrder() {
@@ -576,10 +594,10 @@ void TStock_MAIN::act_RefreshExecute() {
     LoadList();
 }
 
-void TStock_MAIN::act_PrintBarCodes12mmExecute() {
-    const QString ids = GetSelectedIDs();
-    if (!ids.isEmpty()) {
-        TOptions_BarCode12mm::Execute(ids, frxReport, FRunner, this);
+void TStock_MAIN::act_PrintBarCodesExecute(LabelTape tape) {
+    const std::vector<std::int64_t> ids = GetSelectedIDs();
+    if (!ids.empty()) {
+        BarcodeOptionsDialog::Execute(tape, *DataMan, ids, frxReport, FRunner, this);
     }
 }
 
@@ -597,13 +615,6 @@ void TStock_MAIN::act_ExportCSVExecute() {
 // The action is checkable, so triggering it has already switched its checked state.
 void TStock_MAIN::act_ShowInactiveExecute() {
     LoadList();
-}
-
-void TStock_MAIN::act_PrintBarCodes9mmExecute() {
-    const QString ids = GetSelectedIDs();
-    if (!ids.isEmpty()) {
-        TOptions_BarCode9mm::Execute(ids, frxReport, FRunner, this);
-    }
 }
 
 // Writes the selected rows, hidden ones included, in the grid's order to a new CSV file.

@@ -50,8 +50,8 @@ public:
     // The records of the selected rows in the grid's order, hidden ones included, for export
     // and label printing.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
-    // The IDs of the selected rows joined by ",", in the grid's order; empty when none.
-    QString GetSelectedIDs() const;
+    // The IDs of the selected rows in the grid's order, for label printing; empty when none.
+    std::vector<std::int64_t> GetSelectedIDs() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,8 +75,9 @@ private:
     // Scans anywhere in the window find their items; the find panel's field takes them too.
     void CreateScanning();
 
-    // Runs an event handler through the general error handler.
-    bool Guarded(void (TStock_MAIN::*handler)());
+    // Runs an event handler through the general error handler: a member function, or a
+    // callable that takes the window.
+    template <typename Handler> bool Guarded(Handler handler);
     // True while the store at its path is the one opened; otherwise says so, and nothing is to
     // be written.
     bool StoreInPlace();
@@ -100,11 +101,11 @@ private:
     void act_FindExecute();
     void act_ExitExecute();
     void act_RefreshExecute();
-    void act_PrintBarCodes12mmExecute();
+    // The print action of each tape: the tape's options dialog for the selected rows.
+    void act_PrintBarCodesExecute(LabelTape tape);
     void act_ImportCSVExecute();
     void act_ExportCSVExecute();
     void act_ShowInactiveExecute();
-    void act_PrintBarCodes9mmExecute();
     void act_FindSerialExecute();
     void act_StockTakingExecute();
 
@@ -156,11 +157,11 @@ private:
     QAction* act_Find = nullptr;
     QAction* act_Exit = nullptr;
     QAction* act_Refresh = nullptr;
-    QAction* act_PrintBarCodes12mm = nullptr;
     QAction* act_ImportCSV = nullptr;
     QAction* act_ExportCSV = nullptr;
     QAction* act_ShowInactive = nullptr;
-    QAction* act_PrintBarCodes9mm = nullptr;
+    // act_PrintBarCodes12mm and act_PrintBarCodes9mm, one for each row of the tape table.
+    std::vector<QAction*> FTapeActions;
     QAction* act_FindSerial = nullptr;
     QAction* act_StockTaking = nullptr;
 

@@ -15,9 +15,8 @@ class LabelLayout : public ::testing::TestWithParam<LabelTape> {
 protected:
     const LabelPage& Add(const QString& materialNo, const QString& serialNo,
                          const QString& localDescr, const LabelOptions& options = {}) {
-        AddLabelPage(GetParam(), Report, materialNo, serialNo, localDescr, options.TextFontName,
-                     options.BarcodeFontName, options.TextBold, options.BarcodeBold,
-                     options.TextFontSize, options.WideBarRatio, Measurer);
+        Report.AddPage() = AddLabelPage({GetParam(), materialNo, serialNo, localDescr, options},
+                                        DotGrid(0), Measurer);
         return Report.Page(Report.PageCount() - 1);
     }
 
@@ -35,8 +34,11 @@ TEST_P(LabelLayout, WorkedExampleKeepsItsWidthOrWidensForTheQuietZone) {
     } cases[] = {{34, 122.1 + 11}, {200, 260.88}};
     for (const auto& test : cases) {
         Measurer.Widths = {{"MAT-1", 118}, {"Tech: Module", 90}, {"A1-23", test.SerialWidth}};
-        const double paperWidth = AddLabelPage(GetParam(), Report, "MAT-1", "A1-23", "Tech: Module",
-                                               "Arial", "Arial", false, false, 11, 3.0, Measurer);
+        const double paperWidth =
+            (Report.AddPage() =
+                 AddLabelPage({GetParam(), "MAT-1", "A1-23", "Tech: Module", LabelOptions()},
+                              DotGrid(0), Measurer))
+                .PaperWidth;
         const LabelPage& page = Report.Page(Report.PageCount() - 1);
         EXPECT_EQ(page.PaperWidth, paperWidth);
         ASSERT_EQ(page.Texts.size(), 2u);
@@ -54,7 +56,7 @@ TEST_P(LabelLayout, PlacesTheObjectsAndMarginsOnEitherTape) {
     const LabelPage& page = Add("M", "S1", "Longer description");
 
     EXPECT_EQ(page.Orientation, LabelOrientation::Landscape);
-    EXPECT_EQ(page.PaperHeight, static_cast<double>(GetParam()));
+    EXPECT_EQ(page.PaperHeight, TapeInfo(GetParam()).WidthMm);
     EXPECT_EQ(page.LeftMargin, 3);
     EXPECT_EQ(page.RightMargin, 3);
     EXPECT_EQ(page.TopMargin, 1);
@@ -110,7 +112,7 @@ TEST_P(LabelLayout, TextOptionsReachOnlyTheTextLinesAndBarcodeOptionsOnlyTheBarc
     barcodeBold.BarcodeBold = true;
 
     // Text sizes shrink with the height between the margins: 7 mm against 10 mm on 9 mm tape.
-    const double scale = (static_cast<double>(GetParam()) - 2) / 10;
+    const double scale = (TapeInfo(GetParam()).WidthMm - 2) / 10;
     const LabelPage& bold = Add("M", "S", "D", textBold);
     for (const LabelText& text : bold.Texts) {
         EXPECT_EQ(text.Font, (LabelFont{"Serif", 20 * scale, true}));
@@ -130,9 +132,11 @@ TEST_P(LabelLayout, BarsKeepAQuietZoneAndThePaperIsNeverNarrowerThanBefore) {
     for (const double ratio : {2.0, 3.0}) {
         for (const char* serial : kBreakingSerials) {
             for (const int dpi : {0, 180, 360}) {
-                AddLabelPage(GetParam(), Report, "MAT-1", QString::fromUtf8(serial), "Tech: Pump",
-                             options.TextFontName, options.BarcodeFontName, false, false, 11, ratio,
-                             measurer, DotGrid(dpi));
+                LabelOptions withRatio = options;
+                withRatio.WideBarRatio = ratio;
+                Report.AddPage() = AddLabelPage(
+                    {GetParam(), "MAT-1", QString::fromUtf8(serial), "Tech: Pump", withRatio},
+                    DotGrid(dpi), measurer);
                 const LabelPage& page = Report.Page(Report.PageCount() - 1);
                 const LabelBarcode& barcode = page.Barcodes[0];
                 const double barsEnd = page.LeftMargin * kMm + barcode.Left + barcode.BarsWidth();
@@ -160,8 +164,11 @@ TEST_P(LabelLayout, EveryObjectStaysOnTheTapeWithRoomForItsText) {
     const FontMetricsMeasurer measurer;
     const LabelOptions options = DefaultLabelOptions();
     for (const bool bold : {false, true}) {
-        AddLabelPage(GetParam(), Report, "gjpqy-MAT", "SN-1", "Tech: gjpqy", options.TextFontName,
-                     options.BarcodeFontName, bold, bold, 11, 3.0, measurer);
+        LabelOptions withBold = options;
+        withBold.TextBold = bold;
+        withBold.BarcodeBold = bold;
+        Report.AddPage() = AddLabelPage({GetParam(), "gjpqy-MAT", "SN-1", "Tech: gjpqy", withBold},
+                                        DotGrid(0), measurer);
         const LabelPage& page = Report.Page(Report.PageCount() - 1);
         const double content = (page.PaperHeight - page.TopMargin - page.BottomMargin) * kMm;
         for (const LabelText& text : page.Texts) {
@@ -213,9 +220,11 @@ TEST(PrinterLayout, BarsAndPaperFallOnWholeDots) {
     for (const auto& test : cases) {
         for (const char* serial : kBreakingSerials) {
             LabelReport report;
-            AddLabelPage(LabelTape::Tape12mm, report, "MAT-1", QString::fromUtf8(serial),
-                         "Tech: Pump", options.TextFontName, options.BarcodeFontName, false, false,
-                         11, 2.0, measurer, DotGrid(test.Dpi));
+            LabelOptions narrow = options;
+            narrow.WideBarRatio = 2.0;
+            report.AddPage() = AddLabelPage(
+                {LabelTape::Tape12mm, "MAT-1", QString::fromUtf8(serial), "Tech: Pump", narrow},
+                DotGrid(test.Dpi), measurer);
             const LabelPage& page = report.Page(0);
             const LabelBarcode& barcode = page.Barcodes[0];
             const double dotsPerPixel = test.Dpi / 96.0;
@@ -241,13 +250,13 @@ TEST(PrinterLayout, PaperKeepsClearOfThePageLengthsTheDriverNames) {
     for (double text = 270; text <= 390; text += 2) {
         measurer.Widths = {{"T", text}};
         LabelReport report;
-        AddLabelPage(LabelTape::Tape12mm, report, "T", "", "", "Arial", "Arial", false, false, 11,
-                     3.0, measurer, DotGrid(180, {284}));
+        report.AddPage() = AddLabelPage({LabelTape::Tape12mm, "T", "", "", LabelOptions()},
+                                        DotGrid(180, {284}), measurer);
         const double points = report.Page(0).PaperWidth / 25.4 * 72;
         EXPECT_GE(std::abs(points - 284), 6 - 1e-9) << text;
         LabelReport free;
-        AddLabelPage(LabelTape::Tape12mm, free, "T", "", "", "Arial", "Arial", false, false, 11,
-                     3.0, measurer, DotGrid(180));
+        free.AddPage() = AddLabelPage({LabelTape::Tape12mm, "T", "", "", LabelOptions()},
+                                      DotGrid(180), measurer);
         EXPECT_GE(report.Page(0).PaperWidth, free.Page(0).PaperWidth - 1e-9) << text;
     }
 }
@@ -301,8 +310,9 @@ TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
     measurer.Widths = {{"MAT-1", 60}, {"Pump", 40}};
     for (const auto& test : cases) {
         LabelReport report;
-        AddLabelPage(LabelTape::Tape12mm, report, "MAT-1", QString::fromUtf8(test.Serial), "Pump",
-                     "Arial", "Arial", false, false, 11, 3.0, measurer);
+        report.AddPage() = AddLabelPage(
+            {LabelTape::Tape12mm, "MAT-1", QString::fromUtf8(test.Serial), "Pump", LabelOptions()},
+            DotGrid(0), measurer);
         const LabelPage& page = report.Page(0);
         ASSERT_EQ(page.Barcodes.size(), test.Bars ? 1u : 0u) << test.Serial;
         EXPECT_EQ(page.Texts.size(), 2u) << test.Serial;

@@ -17,7 +17,8 @@ namespace {
 
 struct DialogKind {
     const char* Name;
-    int (*Execute)(const QString&, LabelReport&, DialogRunner&, QWidget*);
+    int (*Execute)(TDataMan&, const std::vector<std::int64_t>&, LabelReport&, DialogRunner&,
+                   QWidget*);
     QString Caption;
     double PaperHeight;
 };
@@ -36,8 +37,8 @@ void TypeInto(QWidget& edit, const QString& text) {
 
 class OptionsDialog : public LabelGuiTest, public ::testing::WithParamInterface<DialogKind> {
 protected:
-    int Execute(const std::string& idList) {
-        return GetParam().Execute(QString::fromStdString(idList), Report, Runner, nullptr);
+    int Execute(const std::vector<std::int64_t>& ids) {
+        return GetParam().Execute(*DataMan, ids, Report, Runner, nullptr);
     }
 
     // Answers the preview by noting its page count and closing it.
@@ -96,8 +97,8 @@ TEST_P(OptionsDialog, OpensWithTheInitialValuesEveryTime) {
     });
     Report.AddPage();
 
-    EXPECT_EQ(Execute("1"), mrCancel);
-    EXPECT_EQ(Execute("1"), mrCancel);
+    EXPECT_EQ(Execute({1}), mrCancel);
+    EXPECT_EQ(Execute({1}), mrCancel);
     EXPECT_EQ(Report.PageCount(), 1);
 }
 
@@ -108,9 +109,7 @@ TEST_P(OptionsDialog, OkShowsOneLabelPerRecordInTheStoresOrder) {
     Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
     ClosePreview();
 
-    EXPECT_EQ(
-        Execute(std::to_string(third) + "," + std::to_string(first) + "," + std::to_string(second)),
-        mrOk);
+    EXPECT_EQ(Execute({third, first, second}), mrOk);
     EXPECT_EQ(PreviewPages, 3);
     EXPECT_EQ(Runner.ModalTitles, QStringList({GetParam().Caption, "Preview"}));
     ASSERT_EQ(Report.PageCount(), 3);
@@ -135,7 +134,7 @@ TEST_P(OptionsDialog, TheCheckCharacterBoxStartsOffAndAddsTheCheckWhenTicked) {
             ClickButton(dialog, "sbtn_Ok");
         });
         ClosePreview();
-        EXPECT_EQ(Execute("1"), mrOk);
+        EXPECT_EQ(Execute({1}), mrOk);
         ASSERT_EQ(Report.PageCount(), 1);
         EXPECT_EQ(Report.Page(0).Content.Options.CheckCharacter, ticked);
         EXPECT_EQ(Report.Page(0).Barcodes[0].Symbol().Check, ticked ? "3" : "");
@@ -155,7 +154,7 @@ TEST_P(OptionsDialog, LabelsTakeTheChosenOptionsAndANumberTypedButNotLeft) {
     });
     ClosePreview();
 
-    EXPECT_EQ(Execute("1"), mrOk);
+    EXPECT_EQ(Execute({1}), mrOk);
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
     ASSERT_EQ(Report.PageCount(), 1);
     const LabelPage& page = Report.Page(0);
@@ -195,7 +194,7 @@ TEST_P(OptionsDialog, LeavingANumberThatIsNotValidSaysSoAndKeepsTheValue) {
         EXPECT_EQ(Runner.Messages.size(), 2);
         ClickButton(dialog, "sbtn_Cancel");
     });
-    EXPECT_EQ(Execute("1"), mrCancel);
+    EXPECT_EQ(Execute({1}), mrCancel);
 }
 
 // An empty Font Size names the field; a size outside 4 to 72 points, 0 among them, is refused
@@ -232,7 +231,7 @@ TEST_P(OptionsDialog, AFontSizeEmptyOrOutOfRangeIsRefusedByName) {
             ClickButton(dialog, "sbtn_Ok");
         });
         ClosePreview();
-        EXPECT_EQ(Execute("1"), mrOk);
+        EXPECT_EQ(Execute({1}), mrOk);
         EXPECT_EQ(PreviewPages, 1);
         ASSERT_EQ(Report.PageCount(), 1);
         EXPECT_EQ(Report.Page(0).Content.Options.TextFontSize, 72);
@@ -247,7 +246,7 @@ TEST_P(OptionsDialog, ALabelLongerThanAPdfPageIsNamedAndLeftOut) {
     AddStock("S3");
     Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
     ClosePreview();
-    EXPECT_EQ(Execute("1,2,3"), mrOk);
+    EXPECT_EQ(Execute({1, 2, 3}), mrOk);
     ASSERT_EQ(Runner.Messages.size(), 1);
     const QString message = Runner.Messages[0];
     EXPECT_TRUE(message.startsWith("These labels are longer than a PDF page can be (200 inches) "
@@ -260,15 +259,17 @@ TEST_P(OptionsDialog, ALabelLongerThanAPdfPageIsNamedAndLeftOut) {
     EXPECT_EQ(Report.Page(1).Content.SerialNo, "S3");
 }
 
-TEST_P(OptionsDialog, NothingToPrintWhenTheRecordsAreGoneOrTheListIsNotOneOfIds) {
+TEST_P(OptionsDialog, NothingToPrintWhenTheRecordsAreGoneOrThereAreNoIds) {
     const auto deleted = AddStock("S1");
     ASSERT_TRUE(DataMan->DeleteRecord(deleted));
     Report.AddPage();
-    for (const std::string& idList : {std::to_string(deleted), std::string("1 OR 1=1")}) {
+    for (const std::vector<std::int64_t>& ids :
+         {std::vector{deleted}, std::vector<std::int64_t>{}}) {
+        const std::string idList = std::to_string(ids.size()) + " IDs";
         Runner.Messages.clear();
         Runner.ModalTitles.clear();
         Runner.ModalAnswers.push_back([](QDialog& dialog) { ClickButton(dialog, "sbtn_Ok"); });
-        EXPECT_EQ(Execute(idList), mrAbort) << idList;
+        EXPECT_EQ(Execute(ids), mrAbort) << idList;
         EXPECT_EQ(Runner.Messages, QStringList({"Nothing to print"})) << idList;
         EXPECT_EQ(Runner.ModalTitles.size(), 1) << "no preview for " << idList;
     }

@@ -15,7 +15,8 @@
 
 namespace {
 
-using Execute = int (*)(const QString&, LabelReport&, DialogRunner&, QWidget*);
+using Execute = int (*)(TDataMan&, const std::vector<std::int64_t>&, LabelReport&, DialogRunner&,
+                        QWidget*);
 const Execute kDialogs[] = {&TOptions_BarCode12mm::Execute, &TOptions_BarCode9mm::Execute};
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
@@ -56,14 +57,13 @@ TEST_F(OptionsKeyboard, TabReachesOkAndCancelEnterPressesOkEscapeCancels) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 chain << FocusedName();
             }
-            EXPECT_EQ(chain,
-                      (QStringList{"JLabeledIntegerEdit1", "CheckBox1", "ComboBox2", "CheckBox2",
-                                   "JLabeledFloatEdit1", "CheckBox3", "sbtn_Ok", "sbtn_Cancel",
-                                   "ComboBox1"}));
+            EXPECT_EQ(chain, (QStringList{"JLabeledIntegerEdit1", "CheckBox1", "ComboBox2",
+                                          "CheckBox2", "JLabeledFloatEdit1", "CheckBox3", "sbtn_Ok",
+                                          "sbtn_Cancel", "ComboBox1"}));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_FALSE(dialog.isVisible());
         });
-        EXPECT_EQ(execute(QStringLiteral("1"), Report, Runner, nullptr), mrCancel);
+        EXPECT_EQ(execute(*DataMan, {1}, Report, Runner, nullptr), mrCancel);
 
         Runner.ModalAnswers.push_back([](QDialog& dialog) {
             Activate(dialog);
@@ -72,7 +72,7 @@ TEST_F(OptionsKeyboard, TabReachesOkAndCancelEnterPressesOkEscapeCancels) {
             QTest::keyClick(&ratio, Qt::Key_Return);
         });
         Runner.ModalAnswers.push_back([](QDialog& preview) { preview.accept(); });
-        EXPECT_EQ(execute(QStringLiteral("1"), Report, Runner, nullptr), mrOk)
+        EXPECT_EQ(execute(*DataMan, {1}, Report, Runner, nullptr), mrOk)
             << "Enter in a field presses Ok and shows the preview";
         EXPECT_TRUE(Runner.ModalAnswers.empty());
         EXPECT_EQ(Report.PageCount(), 1);
@@ -108,8 +108,7 @@ TEST_F(OptionsKeyboard, TheRatioTakesTheUsersNumberForm) {
             ClickButton(dialog, "sbtn_Ok");
         });
         Runner.ModalAnswers.push_back([](QDialog& preview) { preview.accept(); });
-        EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1"), Report, Runner, nullptr),
-                  mrOk);
+        EXPECT_EQ(TOptions_BarCode12mm::Execute(*DataMan, {1}, Report, Runner, nullptr), mrOk);
         EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
         ASSERT_EQ(Report.PageCount(), 1);
         EXPECT_DOUBLE_EQ(Report.Page(0).Barcodes[0].WideBarRatio(), c.Ratio);
@@ -118,8 +117,9 @@ TEST_F(OptionsKeyboard, TheRatioTakesTheUsersNumberForm) {
 
 // The preview's status line writes its lengths in the user's form.
 TEST_F(OptionsKeyboard, ThePreviewsLengthsTakeTheUsersNumberForm) {
+    std::vector<std::int64_t> ids;
     for (int label = 0; label < 30; ++label) {
-        AddStock("SN-" + std::to_string(100000 + label), "MAT-100234");
+        ids.push_back(AddStock("SN-" + std::to_string(100000 + label), "MAT-100234"));
     }
     for (const QLocale& locale : {kEnglish, kGerman}) {
         SCOPED_TRACE(locale.name().toStdString());
@@ -137,11 +137,7 @@ TEST_F(OptionsKeyboard, ThePreviewsLengthsTakeTheUsersNumberForm) {
                                locale.toString(qRound(tape))));
             preview.accept();
         });
-        EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
-                                                               "15,16,17,18,19,20,21,22,23,24,25,"
-                                                               "26,27,28,29,30"),
-                                                Report, Runner, nullptr),
-                  mrOk);
+        EXPECT_EQ(TOptions_BarCode12mm::Execute(*DataMan, ids, Report, Runner, nullptr), mrOk);
     }
 }
 
@@ -180,8 +176,7 @@ TEST_F(OptionsKeyboard, ThePreviewSaysWhatItWroteAndKeepsPrintAndCloseInView) {
         EXPECT_FALSE(shown("act_WholePage")) << "the zoom commands fold first";
         preview.accept();
     });
-    EXPECT_EQ(TOptions_BarCode12mm::Execute(QStringLiteral("1,2,3"), Report, Runner, nullptr),
-              mrOk);
+    EXPECT_EQ(TOptions_BarCode12mm::Execute(*DataMan, {1, 2, 3}, Report, Runner, nullptr), mrOk);
     EXPECT_TRUE(Runner.Messages.isEmpty()) << Runner.Messages.join('|').toStdString();
 }
 

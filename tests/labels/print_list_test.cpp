@@ -10,7 +10,7 @@ TEST(ParseIdList, TakesOnlyDecimalIdsJoinedByCommas) {
     EXPECT_EQ(ParseIdList("12,15,27"), Ids({12, 15, 27}));
     EXPECT_EQ(ParseIdList("7"), Ids({7}));
     for (const char* bad : {"", ",", "1,", ",1", "1,,2", "1, 2", " 1", "1;DELETE FROM Stock",
-                            "1) OR (1=1", "0x10", "+3", "99999999999999999999"}) {
+                            "1) OR (1=1", "1 OR 1=1", "0x10", "+3", "99999999999999999999"}) {
         EXPECT_EQ(ParseIdList(bad), std::nullopt) << bad;
     }
 }
@@ -31,28 +31,26 @@ TEST_F(RetrievePrintListTest, ReturnsTheNamedRecordsInTheStoresOrder) {
     const std::int64_t first = Add("S1");
     Add("S2");
     const std::int64_t third = Add("S3");
-    const auto records =
-        RetrievePrintList(Store, std::to_string(third) + "," + std::to_string(first));
+    const auto records = RetrievePrintList(Store, {third, first});
     ASSERT_NE(records, nullptr);
     ASSERT_EQ(records->size(), 2u);
     EXPECT_EQ((*records)[0].SerialNo(), "S1");
     EXPECT_EQ((*records)[1].SerialNo(), "S3");
 }
 
-TEST_F(RetrievePrintListTest, GivesNoRecordsForDeletedOnesAndNoListForABadList) {
+TEST_F(RetrievePrintListTest, GivesNoRecordsForDeletedOnes) {
     const std::int64_t id = Add("S1");
     ASSERT_TRUE(Store.DeleteRecord(id));
-    const auto deleted = RetrievePrintList(Store, std::to_string(id));
+    const auto deleted = RetrievePrintList(Store, {id});
     ASSERT_NE(deleted, nullptr);
     EXPECT_TRUE(deleted->empty());
-    EXPECT_EQ(RetrievePrintList(Store, "1 OR 1=1"), nullptr);
 }
 
 TEST_F(RetrievePrintListTest, ReadsListsLongerThanOneStatementTakes) {
-    std::string ids;
+    std::vector<std::int64_t> ids;
     ASSERT_TRUE(Store.BeginTransaction());
     for (int record = 0; record < 1200; ++record) {
-        ids += (ids.empty() ? "" : ",") + std::to_string(Add("S" + std::to_string(record)));
+        ids.push_back(Add("S" + std::to_string(record)));
     }
     ASSERT_TRUE(Store.CommitTransaction());
     const auto records = RetrievePrintList(Store, ids);

@@ -76,7 +76,8 @@ TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
     QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(Filter(), "SN-C");
     ASSERT_EQ(ShownSerials(), std::vector<std::string>{"SN-C"});
-    EXPECT_EQ(Window->GetSelectedIDs(), "1") << "the hidden row stays selected";
+    EXPECT_EQ(Window->GetSelectedIDs(), (std::vector<std::int64_t>{1}))
+        << "the hidden row stays selected";
     for (const char* name : {"act_Edit", "act_Delete", "act_ToggleActive"}) {
         Action(name)->trigger();
     }
@@ -85,11 +86,13 @@ TEST_F(WindowCommandTest, CommandsOnOneRecordActOnlyOnARowTheUserSees) {
     EXPECT_TRUE(DataMan->RetrieveRecord(1).IsActive);
 
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(0));
-    EXPECT_EQ(Window->GetSelectedIDs(), "1,3") << "a Ctrl+click adds to the selection";
+    EXPECT_EQ(Window->GetSelectedIDs(), (std::vector<std::int64_t>{1, 3}))
+        << "a Ctrl+click adds to the selection";
     EXPECT_EQ(Window->GetSelectedID(), 3);
 
     ClickRows({0});
-    EXPECT_EQ(Window->GetSelectedIDs(), "3") << "a plain click selects the clicked row alone";
+    EXPECT_EQ(Window->GetSelectedIDs(), (std::vector<std::int64_t>{3}))
+        << "a plain click selects the clicked row alone";
     Runner.AnswerAndClick(
         [](QDialog& dialog) {
             EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "SN-C");

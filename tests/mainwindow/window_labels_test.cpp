@@ -27,9 +27,9 @@ protected:
 };
 
 TEST_F(WindowLabelsTest, GetSelectedIDsJoinsTheSelectedRowsInGridOrder) {
-    EXPECT_EQ(Window->GetSelectedIDs(), "");
+    EXPECT_EQ(Window->GetSelectedIDs(), std::vector<std::int64_t>());
     ClickRows({2, 0});
-    EXPECT_EQ(Window->GetSelectedIDs(), "1,3");
+    EXPECT_EQ(Window->GetSelectedIDs(), (std::vector<std::int64_t>{1, 3}));
 }
 
 TEST_F(WindowLabelsTest, EachPrintActionOpensItsTapesDialogAndPreviewsOneLabelPerRow) {
