@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 #include "common/layer_error.h"
+#include "labels/label_tape.h"
 #include "pdf_pages.h"
 #include "store/uData.h"
 #include "support/temp_dir.h"
@@ -136,6 +137,25 @@ TEST_F(CliLabels, RefusesWordsItCannotUse) {
     };
     for (const auto& args : cases) {
         EXPECT_THROW(Run(args), CliUsageError) << ::testing::PrintToString(args);
+    }
+}
+
+// Each row of the tape table is chosen by its word, and a word of none is refused naming them.
+TEST_F(CliLabels, EveryTapeOfTheTapeTableIsChosenByItsWord) {
+    const auto id = std::to_string(Add("S1"));
+    for (const LabelTapeInfo& tape : kLabelTapes) {
+        // The command writes a new file only.
+        QFile::remove(QString::fromStdString(Pdf));
+        ASSERT_EQ(Run({"--tape", tape.CliWord, "--pdf", Pdf, "--ids", id}), kExitOk) << Err.str();
+        EXPECT_EQ(PageWidths(tape.WidthMm).size(), 1u) << tape.CliWord;
+    }
+    try {
+        Run({"--tape", "10", "--pdf", Pdf});
+        ADD_FAILURE() << "--tape 10 was taken";
+    } catch (const CliUsageError& error) {
+        for (const LabelTapeInfo& tape : kLabelTapes) {
+            EXPECT_NE(error.Message.find(tape.CliWord), std::string::npos) << error.Message;
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "mainwindow/window_fixture.h"
 
+#include "labels/label_tape.h"
 #include "labels/report_preview.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QTableView>
 
 namespace {
@@ -47,6 +49,38 @@ TEST_F(WindowLabelsTest, EachPrintActionOpensItsTapesDialogAndPreviewsOneLabelPe
     }
     EXPECT_TRUE(Runner.Messages.isEmpty());
     EXPECT_EQ(ShownSerials().size(), 3u) << "printing changes nothing in the list";
+}
+
+// Each row of the tape table, the next one added included, has its print action: named and
+// captioned as its row says, after the action the row names, in the pop-up menu in the table's
+// order, opening the dialog of its tape.
+TEST_F(WindowLabelsTest, EveryTapeOfTheTapeTableHasItsPrintActionAndDialog) {
+    const QList<QAction*> actions = Window->actions();
+    QStringList inPopup;
+    for (const QAction* entry : Find<QMenu>("PopupMenu1")->actions()) {
+        inPopup << entry->objectName();
+    }
+    QStringList tapeActions;
+    ClickRows({1});
+    for (const LabelTapeInfo& tape : kLabelTapes) {
+        SCOPED_TRACE(tape.ActionName);
+        QAction* action = Action(tape.ActionName);
+        ASSERT_NE(action, nullptr);
+        tapeActions << action->objectName();
+        EXPECT_EQ(action->text(), tape.MenuCaption);
+        const qsizetype place = actions.indexOf(action);
+        ASSERT_GT(place, 0);
+        EXPECT_EQ(actions[place - 1]->objectName(), tape.ActionAfter);
+
+        PrintThroughTheDialogs();
+        action->trigger();
+        ASSERT_GE(Runner.ModalTitles.size(), 2);
+        EXPECT_EQ(Runner.ModalTitles.at(Runner.ModalTitles.size() - 2), tape.DialogTitle);
+        EXPECT_EQ(PreviewPages, 1);
+    }
+    const qsizetype first = inPopup.indexOf(tapeActions.first());
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(inPopup.mid(first, tapeActions.size()), tapeActions);
 }
 
 } // namespace
