@@ -145,11 +145,6 @@ QString StateMessage(const cups_dest_t& dest) {
     return text;
 }
 
-// The index of the last label a choice prints.
-int LastChosen(const LabelPrintChoice& choice, int pageCount) {
-    return choice.Last < 0 ? pageCount - 1 : std::min(choice.Last, pageCount - 1);
-}
-
 QString DestOption(const cups_dest_t& dest, const char* name) {
     const char* value = cupsGetOption(name, dest.num_options, dest.options);
     return value != nullptr ? QString::fromUtf8(value) : QString();
@@ -287,7 +282,7 @@ QueuedLabels LabelQueue::Send(const LabelReport& laidOut, const LabelPrintChoice
         throw LayerError(unfit);
     }
     const int first = std::max(0, choice.First);
-    const int last = LastChosen(choice, laidOut.PageCount());
+    const int last = choice.LastOf(laidOut.PageCount());
     // Collated copies are whole sets of one-copy jobs; otherwise each label's job carries all
     // its copies.
     const int sets = choice.Collate ? std::max(1, choice.Copies) : 1;

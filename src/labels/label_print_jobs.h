@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct LabelPrintChoice {
     bool Collate = false;
     int First = 0;
     int Last = -1;
+
+    // The index of the last label chosen of a report of `labels` labels.
+    int LastOf(int labels) const { return Last < 0 ? labels - 1 : std::min(Last, labels - 1); }
 };
 
 // Makes sure the print service answers. Throws LayerError with one line that names its address

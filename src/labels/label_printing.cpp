@@ -5,12 +5,20 @@
 
 #include <QPrinter>
 
+LabelPrintChoice PrintDialogChoice(const QPrinter& printer) {
+    LabelPrintChoice choice;
+    choice.Copies = printer.copyCount();
+    choice.Collate = printer.collateCopies();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        choice.First = printer.fromPage() - 1;
+        choice.Last = printer.toPage() - 1;
+    }
+    return choice;
+}
+
 bool PrintLabelReport(const LabelReport& report, QPrinter& printer) {
     // The renderer draws the margins itself, so it needs the whole sheet.
     printer.setFullPage(true);
-    const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
-    const int first = range ? printer.fromPage() - 1 : 0;
-    const int last =
-        range ? std::min(printer.toPage(), report.PageCount()) - 1 : report.PageCount() - 1;
-    return PaintReportPages(report, printer, first, last);
+    const LabelPrintChoice choice = PrintDialogChoice(printer);
+    return PaintReportPages(report, printer, choice.First, choice.LastOf(report.PageCount()));
 }

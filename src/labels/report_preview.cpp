@@ -317,13 +317,7 @@ void ReportPreviewDialog::Print() {
         }
         return;
     }
-    LabelPrintChoice choice;
-    choice.Copies = printer.copyCount();
-    choice.Collate = printer.collateCopies();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        choice.First = printer.fromPage() - 1;
-        choice.Last = printer.toPage() - 1;
-    }
+    const LabelPrintChoice choice = PrintDialogChoice(printer);
     try {
         const LabelQueue queue(printer.printerName());
         if (queue.RefusesJobs()) {
