@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Every test program runs with a QApplication on the offscreen platform, so widget tests need
-// no display and core tests can use fonts and painters.
+// The programs that test widgets run with a QApplication on the offscreen platform, so they
+// need no display.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
