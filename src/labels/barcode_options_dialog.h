@@ -9,10 +9,10 @@
 #include <vector>
 
 class DialogRunner;
-class TDataMan;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class TDataMan;
 class TJLabeledFloatEdit;
 class TJLabeledIntegerEdit;
 
@@ -92,4 +92,3 @@ private:
                       DialogRunner& runner, QWidget* parent)
         : BarcodeOptionsDialog(Tape, dataMan, ids, report, runner, parent) {}
 };
-
