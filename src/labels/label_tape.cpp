@@ -1,12 +1,27 @@
 #include "labels/label_tape.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
+namespace {
+
+constexpr bool RowsInTheirEnumeratorsOrder() {
+    for (std::size_t row = 0; row < std::size(kLabelTapes); ++row) {
+        if (kLabelTapes[row].Tape != static_cast<LabelTape>(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// So that a tape's value is the index of its row.
+static_assert(RowsInTheirEnumeratorsOrder(), "kLabelTapes lists the tapes as LabelTape does");
+
+} // namespace
+
 const LabelTapeInfo& TapeInfo(LabelTape tape) {
-    // Every enumerator has its row; the test over the tapes holds the two to each other.
-    return *std::find_if(std::begin(kLabelTapes), std::end(kLabelTapes),
-                         [tape](const LabelTapeInfo& info) { return info.Tape == tape; });
+    return kLabelTapes[static_cast<std::size_t>(tape)];
 }
 
 const LabelTapeInfo* TapeOfCliWord(std::string_view word) {

@@ -33,8 +33,8 @@ struct LabelTapeInfo {
     constexpr double EdgeMarginMm() const { return (WidthMm - ContentHeightMm) / 2; }
 };
 
-// The tapes, in the order the window's pop-up menu and stock-cli's usage list them. A new tape
-// is a new row here and a new enumerator of LabelTape.
+// The tapes, in the order of LabelTape's enumerators, which the window's pop-up menu and
+// stock-cli's usage follow. A new tape is a new row here and a new enumerator of LabelTape.
 inline constexpr LabelTapeInfo kLabelTapes[] = {
     {LabelTape::Tape12mm, 12, 3, 10, 1.0, "12mm Barcode Options", "act_PrintBarCodes12mm",
      "Print Barcodes - 12mm", "act_Refresh", "12"},
