@@ -610,3 +610,11 @@ int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_
     }
     return mrOk;
 }
+
+TStock_CRUD::~TStock_CRUD() {
+    FormDestroy();
+}
+
+void TStock_CRUD::FormDestroy() {
+    CurrentStock.reset();
+}

@@ -37,6 +37,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The grid's text of one cell, computed from the row's record when the grid asks for it;
+    // empty for a row or column that does not exist. Known to the meta-object by this name.
+    Q_INVOKABLE QString LVSTGetText(int row, int column) const;
     // Horizontal: the caption, the alignment, and as decoration the sort mark of every
     // column that sorts (none until the view gives the marks).
     QVariant headerData(int section, Qt::Orientation orientation,

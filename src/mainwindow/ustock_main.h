@@ -62,7 +62,8 @@ private:
     void FormCreate();
     // Saves the column order.
     void FormClose();
-    void FormDestroy();
+    // Known to the meta-object, so it is found by the name the design gives it.
+    Q_INVOKABLE void FormDestroy();
 
     void CreateActions();
     void CreateMainMenu();
