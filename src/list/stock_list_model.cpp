@@ -133,6 +133,17 @@ std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
     return records;
 }
 
+std::vector<const TOrmStock*>
+StockListModel::RecordsWhere(const std::function<bool(const TOrmStock&)>& wanted) const {
+    std::vector<const TOrmStock*> records;
+    for (const auto& row : FRows) {
+        if (wanted(*row.Record)) {
+            records.push_back(row.Record);
+        }
+    }
+    return records;
+}
+
 void StockListModel::ApplyFilter(std::string_view utf8Text) {
     ResetRows([this, utf8Text] { FilterRows(utf8Text); });
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     std::int64_t GetSelectedID() const;
     // The records of the selected rows in the current order, hidden rows included.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
+    // The records of the rows, hidden ones included, for which `wanted` holds, in the current
+    // order.
+    std::vector<const TOrmStock*>
+    RecordsWhere(const std::function<bool(const TOrmStock&)>& wanted) const;
 
     // Like SetRecords, but each row keeps the selected flag of the row with its ID before, and
     // the filter in force stays.

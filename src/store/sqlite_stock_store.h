@@ -28,6 +28,7 @@ public:
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
                                                    const std::vector<BoundValue>& values) override;
     TOrmStock RetrieveRecord(std::int64_t id) override;
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
