@@ -12,9 +12,9 @@ namespace {
 constexpr int kLastColumn = kStockColumnCount - 1;
 
 CliUsageError BadSort(const std::string& value) {
-    return CliUsageError{"bad --sort value \"" + value +
-                         "\": expected column indexes 0 to 9, comma-separated, each with an "
-                         "optional \"-\" for descending"};
+    return CliUsageError{"bad --sort value \"" + value + "\": expected column indexes 0 to " +
+                         std::to_string(kLastColumn) +
+                         ", comma-separated, each with an optional \"-\" for descending"};
 }
 
 SortKey ParseSortKey(std::string_view item, const std::string& value) {

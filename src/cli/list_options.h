@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-// One entry of --sort: a column index 0..9, descending when written with a leading "-".
+// One entry of --sort: a column index, from 0 to the last column's, descending when written
+// with a leading "-".
 struct SortKey {
     int Column;
     bool Descending;

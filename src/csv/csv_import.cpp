@@ -3,22 +3,18 @@
 #include "common/ascii_case.h"
 #include "common/layer_error.h"
 #include "common/progress_sink.h"
+#include "common/regular_file.h"
 #include "csv/csv_reader.h"
 #include "csv/stock_csv_columns.h"
 #include "store/uData.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <optional>
 #include <span>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,89 +35,14 @@ LayerError LoadError(const std::string& path, const std::string& reason) {
     return LayerError("Cannot import " + Quoted(path) + ": " + reason);
 }
 
-// What stands at a path in place of a regular file, for the message that refuses it.
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
+// The file an import reads, open for reading; nothing is open when nothing stands at the path.
+RegularFile OpenImportFile(const std::string& path) {
+    try {
+        return RegularFile(path);
+    } catch (const FileOpenError& error) {
+        throw LoadError(path, error.what());
     }
-    if (S_ISFIFO(mode)) {
-        return "a named pipe";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "something else";
 }
-
-// The file an import reads, open for reading. Only a regular file is opened: a pipe would wait
-// for a writer and a device could give bytes without end.
-class CsvFile {
-public:
-    // Nothing is open when nothing stands at the path.
-    explicit CsvFile(const std::string& path) : FPath(path) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                return;
-            }
-            throw LoadError(path, std::strerror(errno));
-        }
-        RefuseUnlessRegular(info);
-        // Not blocking, in case a pipe took the file's place since it was looked at.
-        FFile = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (FFile < 0) {
-            throw LoadError(path, std::strerror(errno));
-        }
-        if (fstat(FFile, &info) != 0) {
-            const int error = errno;
-            close(FFile);
-            throw LoadError(path, std::strerror(error));
-        }
-        RefuseUnlessRegular(info);
-        FSize = static_cast<std::uint64_t>(info.st_size);
-    }
-    ~CsvFile() {
-        if (FFile >= 0) {
-            close(FFile);
-        }
-    }
-    CsvFile(const CsvFile&) = delete;
-    CsvFile& operator=(const CsvFile&) = delete;
-
-    bool Exists() const { return FFile >= 0; }
-    std::uint64_t Size() const { return FSize; }
-
-    // The next bytes of the file, at most `size`; 0 at its end.
-    std::size_t Read(char* into, std::size_t size) {
-        for (;;) {
-            const ssize_t got = read(FFile, into, size);
-            if (got >= 0) {
-                return static_cast<std::size_t>(got);
-            }
-            if (errno != EINTR) {
-                throw LayerError("Cannot read " + Quoted(FPath) + ": " + std::strerror(errno));
-            }
-        }
-    }
-
-private:
-    void RefuseUnlessRegular(const struct stat& info) {
-        if (!S_ISREG(info.st_mode)) {
-            if (FFile >= 0) {
-                close(FFile);
-                FFile = -1;
-            }
-            throw LoadError(FPath, "it is " + KindOf(info.st_mode) + ", not a regular file");
-        }
-    }
-
-    std::string FPath;
-    int FFile = -1;
-    std::uint64_t FSize = 0;
-};
 
 // Checks that the header names every column.
 void CheckHeader(const CsvRow& header, const std::string& path) {
@@ -313,7 +234,7 @@ private:
 CsvImportResult ImportStockCsv(TDataMan& store, const std::string& path, ProgressSink* progress,
                                const CsvMessageSink& showMessage) {
     CsvImportResult result;
-    CsvFile file(path);
+    RegularFile file = OpenImportFile(path);
     if (!file.Exists()) {
         result.FileMissing = true;
         showMessage(Quoted(path) + " does not exist");

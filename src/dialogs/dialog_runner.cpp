@@ -56,6 +56,8 @@ QString Ending(FileKind kind) {
 // The chosen file's name, empty when the dialog was cancelled.
 QString RunFileDialog(QWidget* parent, FileKind kind, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent);
+    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog")
+                                                         : QStringLiteral("OpenDialog"));
     dialog.setAcceptMode(mode);
     // The export refuses an existing file and the import reports a missing one itself, so the
     // dialog neither asks nor refuses.

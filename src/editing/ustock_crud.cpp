@@ -99,7 +99,7 @@ QString FailureReason(std::int64_t id) {
 QString WithReason(const char* message, std::int64_t id = 0) {
     const QString reason = FailureReason(id);
     return reason.isEmpty() ? QString::fromUtf8(message)
-                            : QString::fromUtf8(message) + '\n' + reason;
+                            : QString::fromUtf8(message) + QLatin1Char('\n') + reason;
 }
 
 std::string ToUtf8(const QString& text) {
@@ -327,7 +327,8 @@ void TStock_CRUD::AddTypedButtons() {
     setFixedSize(left + kTypedWidth + kLabelGap, height());
     for (QWidget* control : FDataControls) {
         auto* typed = new QPushButton(this);
-        typed->setObjectName(QStringLiteral("sbtn_Typed") + control->objectName().section('_', 1));
+        typed->setObjectName(QStringLiteral("sbtn_Typed") +
+                             control->objectName().section(QLatin1Char('_'), 1));
         typed->setGeometry(left, control->y(), kTypedWidth, kLabelHeight);
         // Looks like a link, beside its field, so it reads as the typed text to take back.
         typed->setFlat(true);
@@ -460,7 +461,8 @@ void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
         }
         const QString shown = QString::fromUtf8(kTypedPrefix) + text;
         button->setText(button->fontMetrics().elidedText(
-            QString(shown).replace('\n', ' '), Qt::ElideRight, kTypedWidth - 2 * kLabelGap));
+            QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight,
+            kTypedWidth - 2 * kLabelGap));
         button->setToolTip(QStringLiteral("Takes what you typed back into the field: ") + text);
         connect(button, &QPushButton::clicked, this, [this, i, text] {
             SetDataText(FDataControls[i], text);
@@ -609,4 +611,12 @@ int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_
         return mrAbort;
     }
     return mrOk;
+}
+
+TStock_CRUD::~TStock_CRUD() {
+    FormDestroy();
+}
+
+void TStock_CRUD::FormDestroy() {
+    CurrentStock.reset();
 }

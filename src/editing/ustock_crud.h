@@ -45,6 +45,9 @@ public:
     static int ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id,
                             const TOrmStock* shown = nullptr);
 
+    // Runs FormDestroy.
+    ~TStock_CRUD() override;
+
     // Closing the window by its frame, or Escape, cancels.
     void reject() override;
 
@@ -76,6 +79,8 @@ private:
     void ShowChangeStamp();
     void sbtn_OkClick();
     void sbtn_CancelClick();
+    // Frees the record the dialog shows. Known to the meta-object by the design's name.
+    Q_INVOKABLE void FormDestroy();
 
     DialogRunner& FRunner;
     std::unique_ptr<TOrmStock> CurrentStock;

@@ -36,13 +36,19 @@ QVariant StockListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(CellText(*record, index.column(), FDecimalSeparator));
+        return LVSTGetText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return IsStockColumnCentred(index.column()) ? int(Qt::AlignCenter)
                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }
+}
+
+QString StockListModel::LVSTGetText(int row, int column) const {
+    const TOrmStock* record = GetNodeRecord(row);
+    return record != nullptr ? QString::fromStdString(CellText(*record, column, FDecimalSeparator))
+                             : QString();
 }
 
 QVariant StockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -121,6 +127,17 @@ std::vector<const TOrmStock*> StockListModel::GetSelectedRecords() const {
     std::vector<const TOrmStock*> records;
     for (const auto& row : FRows) {
         if (row.Selected) {
+            records.push_back(row.Record);
+        }
+    }
+    return records;
+}
+
+std::vector<const TOrmStock*>
+StockListModel::RecordsWhere(const std::function<bool(const TOrmStock&)>& wanted) const {
+    std::vector<const TOrmStock*> records;
+    for (const auto& row : FRows) {
+        if (wanted(*row.Record)) {
             records.push_back(row.Record);
         }
     }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The grid's text of one cell, computed from the row's record when the grid asks for it;
+    // empty for a row or column that does not exist. Known to the meta-object by this name.
+    Q_INVOKABLE QString LVSTGetText(int row, int column) const;
     // Horizontal: the caption, the alignment, and as decoration the sort mark of every
     // column that sorts (none until the view gives the marks).
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -56,6 +60,10 @@ public:
     std::int64_t GetSelectedID() const;
     // The records of the selected rows in the current order, hidden rows included.
     std::vector<const TOrmStock*> GetSelectedRecords() const;
+    // The records of the rows, hidden ones included, for which `wanted` holds, in the current
+    // order.
+    std::vector<const TOrmStock*>
+    RecordsWhere(const std::function<bool(const TOrmStock&)>& wanted) const;
 
     // Like SetRecords, but each row keeps the selected flag of the row with its ID before, and
     // the filter in force stays.

@@ -248,7 +248,7 @@ private:
 
 } // namespace
 
-QIcon ActionIcon(int imageIndex) {
+QIcon ImageList(int imageIndex) {
     if (!HasPicture(imageIndex)) {
         return {};
     }

@@ -53,6 +53,7 @@ LiveUpdates::~LiveUpdates() = default;
 void LiveUpdates::ListReloaded() {
     FReadBack.clear();
     FShownById.clear();
+    FJoinedInactive.clear();
 }
 
 void LiveUpdates::Poll() {
@@ -86,7 +87,7 @@ const TOrmStock* LiveUpdates::Shown(std::int64_t id) const {
 }
 
 bool LiveUpdates::Qualifies(const TOrmStock& record) const {
-    return record.IsActive || FShowInactive();
+    return record.IsActive || FShowInactive() || FJoinedInactive.contains(record.ID);
 }
 
 void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
@@ -102,6 +103,19 @@ void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
             fresh.push_back(std::move(record));
         }
     }
+    ShowFresh(ids, std::move(fresh));
+}
+
+void LiveUpdates::JoinInactive(TOrmStockList records) {
+    std::vector<std::int64_t> ids;
+    for (const TOrmStock& record : records) {
+        FJoinedInactive.insert(record.ID);
+        ids.push_back(record.ID);
+    }
+    ShowFresh(ids, std::move(records));
+}
+
+void LiveUpdates::ShowFresh(const std::vector<std::int64_t>& ids, TOrmStockList fresh) {
     std::vector<const TOrmStock*> leaving;
     for (const std::int64_t id : ids) {
         if (const TOrmStock* shown = Shown(id)) {
@@ -138,6 +152,10 @@ void LiveUpdates::Reload() {
     if (!fresh) {
         return;
     }
+    std::unordered_set<std::int64_t> joined;
+    if (!FShowInactive() && !AddJoinedInactive(*fresh, joined)) {
+        return;
+    }
     std::unordered_map<std::int64_t, const TOrmStock*> byId;
     const ViewState state = KeepView();
     for (const TOrmStock* kept : {state.Top, state.Current}) {
@@ -159,8 +177,28 @@ void LiveUpdates::Reload() {
     FModel.ReplaceRecords(fresh.get());
     FList = std::move(fresh);
     ListReloaded();
+    FJoinedInactive = std::move(joined);
     RestoreView(state, moved);
     emit ListChanged();
+}
+
+bool LiveUpdates::AddJoinedInactive(TOrmStockList& list, std::unordered_set<std::int64_t>& joined) {
+    for (const std::int64_t id : FJoinedInactive) {
+        TOrmStock record = FStore.RetrieveRecord(id);
+        if (record.ID == 0 && !FStore.LastError().empty()) {
+            return false;
+        }
+        // One that is active again is in the list already.
+        if (record.ID == 0 || record.IsActive) {
+            continue;
+        }
+        joined.insert(id);
+        const auto place = std::lower_bound(
+            list.begin(), list.end(), id,
+            [](const TOrmStock& listed, std::int64_t wanted) { return listed.ID < wanted; });
+        list.insert(place, std::move(record));
+    }
+    return true;
 }
 
 LiveUpdates::ViewState LiveUpdates::KeepView() const {

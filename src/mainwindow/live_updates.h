@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QTableView;
@@ -62,6 +63,10 @@ public:
     // Reads the rows with these IDs (ascending, each once) again and shows them as they are now:
     // changed, added, or gone when the store no longer has them or they are not to be listed.
     void ApplyRows(const std::vector<std::int64_t>& ids);
+    // Shows the inactive records, just read, among the rows while the list holds only the active
+    // ones: each joins as a row read back does, in place of a row of its ID, and stays until the
+    // list is read again; what others change later reaches it as any row.
+    void JoinInactive(TOrmStockList records);
 
 signals:
     // Rows changed, came or went.
@@ -73,7 +78,13 @@ private:
     // The record the list shows for the ID; null when none.
     const TOrmStock* Shown(std::int64_t id) const;
     bool Qualifies(const TOrmStock& record) const;
+    // Shows the records read again for these IDs (ascending, each once) as they are now.
+    void ShowFresh(const std::vector<std::int64_t>& ids, TOrmStockList fresh);
     void Reload();
+    // Adds to the list, read again with the active records only, the inactive records joined
+    // before, as they are now, in ID order, and notes in `joined` those that stay; false when
+    // one could not be read.
+    bool AddJoinedInactive(TOrmStockList& list, std::unordered_set<std::int64_t>& joined);
     ViewState KeepView() const;
     void RestoreView(const ViewState& state,
                      const std::unordered_map<const TOrmStock*, const TOrmStock*>& moved);
@@ -89,4 +100,6 @@ private:
     std::deque<TOrmStock> FReadBack;
     // For each ID read back: the record shown for it now, null when it shows no more.
     std::unordered_map<std::int64_t, const TOrmStock*> FShownById;
+    // The inactive records joined since the list was read, which stay listed.
+    std::unordered_set<std::int64_t> FJoinedInactive;
 };

@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-QIcon SortMarkImage(int headerImage) {
+QIcon VST_Header_Images(int headerImage) {
     if (headerImage != 0 && headerImage != 1) {
         return {};
     }

@@ -88,7 +88,7 @@ int StockGrid::CaptionAndMarkWidth(int column) const {
     option.section = column;
     option.orientation = Qt::Horizontal;
     option.text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    option.icon = SortMarkImage(0);
+    option.icon = VST_Header_Images(0);
     // Measured in bold, as the header measures a section that may be drawn highlighted.
     QFont font = header->font();
     font.setBold(true);

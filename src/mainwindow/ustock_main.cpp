@@ -15,6 +15,7 @@
 #include "mainwindow/action_icons.h"
 #include "mainwindow/command_report.h"
 #include "mainwindow/csv_decimal_separator.h"
+#include "mainwindow/design_names.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/header_click.h"
 #include "mainwindow/help_menu.h"
@@ -74,7 +75,7 @@ void Describe(QAction* action, const ActionInfo& info) {
     if (info.Hint != nullptr) {
         action->setToolTip(QString::fromLatin1(info.Hint));
     }
-    action->setIcon(ActionIcon(info.ImageIndex));
+    action->setIcon(ImageList(info.ImageIndex));
 }
 
 // The action that follows the one named `name` in the widget's list; null when that is the last
@@ -131,6 +132,7 @@ TStock_MAIN::TStock_MAIN(DialogRunner& runner, QWidget* parent)
     setCentralWidget(client);
     CreateStatusBar();
     CreateScanning();
+    NameWindowParts(*this);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (QScreen* screen = this->screen()) {
@@ -292,7 +294,7 @@ QWidget* TStock_MAIN::CreateFindPanel() {
     spbtn_FindClose->setObjectName(QStringLiteral("spbtn_FindClose"));
     spbtn_FindClose->setAutoRaise(true);
     spbtn_FindClose->setFocusPolicy(Qt::NoFocus);
-    spbtn_FindClose->setIcon(ActionIcon(kFindCloseImage));
+    spbtn_FindClose->setIcon(ImageList(kFindCloseImage));
     spbtn_FindClose->setIconSize(QSize(kSmallImageSize, kSmallImageSize));
     spbtn_FindClose->setGeometry(kFindCloseRect);
 
@@ -345,7 +347,7 @@ void TStock_MAIN::CreateStatusBar() {
 // the declared column widths and arrangement.
 void TStock_MAIN::AttachList() {
     FListModel = new StockListModel(*SortList, locale(), this);
-    FListModel->SetSortMarks(SortMarkImage(0), SortMarkImage(1));
+    FListModel->SetSortMarks(VST_Header_Images(0), VST_Header_Images(1));
     LVST->setModel(FListModel);
     QItemSelectionModel* plainSelection = LVST->selectionModel();
     LVST->setSelectionModel(new SelectionSync(*FListModel, FListModel));

@@ -62,7 +62,8 @@ private:
     void FormCreate();
     // Saves the column order.
     void FormClose();
-    void FormDestroy();
+    // Known to the meta-object, so it is found by the name the design gives it.
+    Q_INVOKABLE void FormDestroy();
 
     void CreateActions();
     void CreateMainMenu();
@@ -111,8 +112,8 @@ private:
 
     // Selects and shows the items a scanned text names, and says in the status what it found.
     void ShowScan(const QString& scanned);
-    // The records a scan names: those of the list, and with Show Inactive off the inactive
-    // ones, which join the list, so that a scanned one can be shown.
+    // The records a scan names: those the rows show, and with Show Inactive off the inactive
+    // ones, which join the rows, so that a scanned one can be shown.
     std::vector<const TOrmStock*> ScannedRecords(const std::string& scanned);
     // Selects the rows of the records that the filter shows and scrolls to the first; the
     // number of records whose rows it hides.

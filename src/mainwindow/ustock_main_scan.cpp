@@ -3,6 +3,7 @@
 #include "list/stock_list_model.h"
 #include "mainwindow/error_handler.h"
 #include "mainwindow/find_serial_dialog.h"
+#include "mainwindow/live_updates.h"
 #include "mainwindow/scan_detector.h"
 #include "mainwindow/stock_grid.h"
 #include "mainwindow/stock_taking_window.h"
@@ -58,35 +59,20 @@ bool TStock_MAIN::ScanWindowKey(const QKeyEvent& key, QWidget* receiver) {
     }
 }
 
+// The records are those the rows show, which may be others' changes read back since the list
+// was read; an inactive one joins the rows the same way, so that the changes that follow
+// reach it and the rows beside it alike.
 std::vector<const TOrmStock*> TStock_MAIN::ScannedRecords(const std::string& scanned) {
-    if (!StockList) {
-        StockList = std::make_unique<TOrmStockList>();
+    if (scanned.empty()) {
+        return {};
     }
     if (!act_ShowInactive->isChecked()) {
-        const auto inactive = DataMan->RetrieveRecords("IsActive=?", {std::int64_t{0}});
-        const auto shown =
-            inactive ? MatchSerial(*inactive, scanned) : std::vector<const TOrmStock*>();
-        const auto listed = [this](const TOrmStock* record) {
-            return std::any_of(StockList->begin(), StockList->end(),
-                               [record](const TOrmStock& row) { return row.ID == record->ID; });
-        };
-        bool added = false;
-        for (const TOrmStock* record : shown) {
-            if (!listed(record)) {
-                StockList->push_back(*record);
-                added = true;
-            }
-        }
-        // The model's rows point into the list, which has grown: they are made anew, the
-        // filter still typed applied to them.
-        if (added) {
-            FListModel->SetRecords(StockList.get());
-            if (!edt_Filter->text().isEmpty()) {
-                FListModel->ApplyFilter(edt_Filter->text());
-            }
+        if (auto inactive = DataMan->RetrieveBySerial(scanned, false)) {
+            FLiveUpdates->JoinInactive(std::move(*inactive));
         }
     }
-    return MatchSerial(*StockList, scanned);
+    return FListModel->RecordsWhere(
+        [&scanned](const TOrmStock& record) { return SerialMatches(record.SerialNo(), scanned); });
 }
 
 int TStock_MAIN::SelectRecords(const std::vector<const TOrmStock*>& records) {

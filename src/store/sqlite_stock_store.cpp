@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -114,12 +113,7 @@ SqliteStockStore::SqliteStockStore(const std::string& fileName,
     } catch (const StoreOpenError& error) {
         fail(error.Code, error.what());
     }
-    struct stat identity {};
-    if (stat(FFileName.c_str(), &identity) == 0) {
-        FIdentityKnown = true;
-        FDevice = identity.st_dev;
-        FInode = identity.st_ino;
-    }
+    FIdentity = IdentityOf(FFileName);
 }
 
 SqliteStockStore::~SqliteStockStore() = default;
@@ -129,9 +123,7 @@ void SqliteStockStore::SetBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 bool SqliteStockStore::WasReplaced() const {
-    struct stat now {};
-    return FIdentityKnown &&
-           (stat(FFileName.c_str(), &now) != 0 || now.st_dev != FDevice || now.st_ino != FInode);
+    return FIdentity && IdentityOf(FFileName) != FIdentity;
 }
 
 std::string SqliteStockStore::ReplacedMessage() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/file_identity.h"
 #include "store/stock_store.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 struct sqlite3;
 class SqliteStatement;
@@ -28,6 +28,7 @@ public:
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
                                                    const std::vector<BoundValue>& values) override;
     TOrmStock RetrieveRecord(std::int64_t id) override;
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     bool AddRecords(std::span<TOrmStock> records) override;
     bool UpdateRecord(const TOrmStock& record,
@@ -98,9 +99,7 @@ private:
     int FLastErrorCode = 0;
     bool FConflict = false;
     // The opened file's identity, to tell it from another file put at its path.
-    bool FIdentityKnown = false;
-    dev_t FDevice = 0;
-    ino_t FInode = 0;
+    std::optional<FileIdentity> FIdentity;
     // The data version last seen, once watching began.
     std::optional<std::int64_t> FDataVersion;
 };

@@ -122,6 +122,11 @@ std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& wher
     return FStore->RetrieveRecords(where, values);
 }
 
+std::unique_ptr<TOrmStockList> TDataMan::RetrieveBySerial(std::string_view scanned, bool active) {
+    Begin();
+    return FStore->RetrieveBySerial(scanned, active);
+}
+
 TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
     Begin();
     if (id < 1) {

@@ -42,6 +42,10 @@ public:
                                                    const std::vector<BoundValue>& values = {});
     // The record with that ID, or an empty record whose ID is 0 when there is none.
     TOrmStock RetrieveRecord(std::int64_t id);
+    // The active records, or the inactive ones, whose serial number `scanned` names (as a
+    // scanner reads a label, see SerialMatches), in ascending ID; read without reading the
+    // others. Null when the statement fails.
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active);
     // Inserts the record's fields; the store picks the ID. Writes the new ID (0 on failure)
     // into the record and returns it.
     std::int64_t AddRecord(TOrmStock& record);

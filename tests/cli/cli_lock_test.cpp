@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -17,6 +18,15 @@ namespace {
 
 const std::string kThreeRows = "Serial Number;Mat Number;Technology;Module;DOP Description\r\n"
                                "S1;M1;T;M;D\r\nS2;M2;T;M;D\r\nS3;M3;T;M;D\r\n";
+
+// Whether the process sleeps in a timed wait, as SQLite's busy handler does between its tries
+// for a lock that another connection holds.
+bool SleepsInATimedWait(pid_t process) {
+    std::ifstream waitChannel("/proc/" + std::to_string(process) + "/wchan");
+    std::string channel;
+    std::getline(waitChannel, channel);
+    return channel.find("nanosleep") != std::string::npos;
+}
 
 // A connection that holds the store's write lock, with one row added and not yet committed.
 class WriteLock {
@@ -68,9 +78,15 @@ protected:
 TEST_F(CliLockTest, AnImportWaitsForTheOtherWriterAndThenStoresEveryRow) {
     WriteLock lock(DbPath);
     CliProcess import({"--db", DbPath, "import", CsvPath}, ErrorPath);
-    // Long enough for the import to start and meet the lock, well inside its busy timeout.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The import has met the lock once it sleeps between its tries for it; it tries for as long
+    // as its busy timeout.
+    const auto giveUp = std::chrono::steady_clock::now() + StockStore::kDefaultBusyTimeout;
+    while (import.Running() && !SleepsInATimedWait(import.Pid()) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_TRUE(import.Running()) << "the import did not wait: " << ReadTextFile(ErrorPath);
+    EXPECT_TRUE(SleepsInATimedWait(import.Pid())) << "the import never waited for the lock";
     lock.Commit();
     EXPECT_EQ(import.Wait(), 0) << ReadTextFile(ErrorPath);
     EXPECT_EQ(ReadTextFile(ErrorPath), "");

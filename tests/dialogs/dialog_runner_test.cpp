@@ -99,4 +99,26 @@ TEST(FileNameTest, TheSaveDialogOffersTheKindFirstAndAddsTheEnding) {
     EXPECT_EQ(offered, (QStringList{"PDF files (*.pdf)", "All files (*)"}));
 }
 
+// The window's two file dialogs bear their names, the save dialog of an export and the open
+// dialog of an import; each cancelled gives no name.
+TEST(FileNameTest, TheFileDialogsAreTheSaveDialogAndTheOpenDialog) {
+    QtDialogRunner runner;
+    const struct {
+        QString (QtDialogRunner::*Choose)(QWidget*, FileKind);
+        const char* Name;
+    } cases[] = {{&QtDialogRunner::ChooseSaveFileName, "SaveDialog"},
+                 {&QtDialogRunner::ChooseOpenFileName, "OpenDialog"}};
+    for (const auto& test : cases) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->objectName();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        EXPECT_TRUE((runner.*test.Choose)(nullptr, FileKind::Csv).isEmpty()) << test.Name;
+        EXPECT_EQ(shown, QLatin1String(test.Name));
+    }
+}
+
 } // namespace

@@ -92,14 +92,14 @@ QImage MarkImage(const QIcon& icon) {
 } // namespace
 
 TEST(HeaderClick, BuildsTheCriteriaOrdersTheRowsAndMarksEverySortingColumn) {
-    const QImage ascending = MarkImage(SortMarkImage(0));
-    const QImage descending = MarkImage(SortMarkImage(1));
+    const QImage ascending = MarkImage(VST_Header_Images(0));
+    const QImage descending = MarkImage(VST_Header_Images(1));
     for (const auto& test : HeaderClickCases) {
         SCOPED_TRACE(test.Name);
         const TOrmStockList records = MakeStockList(ClickRecords);
         TSortList sortList;
         StockListModel model(sortList);
-        model.SetSortMarks(SortMarkImage(0), SortMarkImage(1));
+        model.SetSortMarks(VST_Header_Images(0), VST_Header_Images(1));
         model.SetRecords(&records);
         for (const auto& click : test.Clicks) {
             HeaderClick(model, click.Column, click.Button,

@@ -54,7 +54,7 @@ TEST(SortMarks, AscendingPointsUpDescendingDownSharpAtEverySize) {
     for (const auto& test : {MarkCase{0, true}, MarkCase{1, false}}) {
         for (const qreal ratio : {1.0, 2.0}) {
             SCOPED_TRACE(testing::Message() << "image " << test.Image << " ratio " << ratio);
-            const QPixmap pixmap = SortMarkImage(test.Image).pixmap(QSize(16, 16), ratio);
+            const QPixmap pixmap = VST_Header_Images(test.Image).pixmap(QSize(16, 16), ratio);
             const QImage image = pixmap.toImage();
             ASSERT_EQ(image.width(), qRound(16 * ratio));
             const MarkShape shape = ShapeOf(image);
@@ -67,5 +67,5 @@ TEST(SortMarks, AscendingPointsUpDescendingDownSharpAtEverySize) {
             EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "a transparent background";
         }
     }
-    EXPECT_TRUE(SortMarkImage(-1).isNull());
+    EXPECT_TRUE(VST_Header_Images(-1).isNull());
 }

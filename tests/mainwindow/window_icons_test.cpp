@@ -9,21 +9,21 @@ namespace {
 const int kPictures[] = {0, 1, 2, 3, 4, 5, 6, 9};
 
 QImage Picture(int index, int size) {
-    return ActionIcon(index).pixmap(size, size).toImage();
+    return ImageList(index).pixmap(size, size).toImage();
 }
 
 TEST(ActionIconsTest, EveryUsedIndexIsDrawnAtTheSizeAndPixelRatioAskedFor) {
     for (int index : kPictures) {
-        ASSERT_FALSE(ActionIcon(index).isNull()) << index;
+        ASSERT_FALSE(ImageList(index).isNull()) << index;
         for (int size : {16, 32}) {
             EXPECT_EQ(Picture(index, size).size(), QSize(size, size)) << index;
         }
-        EXPECT_EQ(ActionIcon(index).pixmap(QSize(32, 32), 2.0).toImage().size(), QSize(64, 64));
+        EXPECT_EQ(ImageList(index).pixmap(QSize(32, 32), 2.0).toImage().size(), QSize(64, 64));
         const QImage enlarged = Picture(index, 16).scaled(64, 64);
         EXPECT_NE(Picture(index, 64), enlarged) << index << " is not a scaled bitmap";
     }
     for (int unused : {-1, 7, 8, 10}) {
-        EXPECT_TRUE(ActionIcon(unused).isNull()) << unused;
+        EXPECT_TRUE(ImageList(unused).isNull()) << unused;
     }
 }
 

@@ -3,6 +3,7 @@
 // scroll position, filter, sort and Show Inactive. Nothing changes under an open dialog.
 
 #include "list/stock_columns.h"
+#include "mainwindow/key_typing.h"
 #include "mainwindow/live_updates.h"
 #include "mainwindow/window_fixture.h"
 #include "store/server/server_store.h"
@@ -84,6 +85,20 @@ protected:
     }
     QString Cell(int row, int column) const {
         return Grid()->model()->index(row, column).data().toString();
+    }
+    int RowsOf(const std::string& serial) const {
+        int rows = 0;
+        for (int row = 0; row < Grid()->model()->rowCount(); ++row) {
+            rows += Row(row)->SerialNo() == serial ? 1 : 0;
+        }
+        return rows;
+    }
+    // The other connection writes the DOP description of the row with that ID.
+    void DescribeInTheOther(std::int64_t id, const std::string& text) {
+        TOrmStock record = Other->RetrieveRecord(id);
+        ASSERT_EQ(record.ID, id) << Other->LastError();
+        record.SetDOPDescr(text);
+        ASSERT_TRUE(Other->UpdateRecord(record)) << Other->LastError();
     }
 
     std::unique_ptr<TDataMan> Other;
@@ -187,6 +202,49 @@ TEST_P(WindowLiveUpdatesTest, NothingChangesWhileACommandRuns) {
     Runner.OnMessage = nullptr;
     ASSERT_EQ(Runner.Messages.size(), 1);
     EXPECT_TRUE(Eventually([&] { return RowOf("added during the export") >= 0; }));
+}
+
+// With Show Inactive off, a scanned inactive item joins the rows as they show now, what others
+// changed and added included, and what others change later reaches it and them once each.
+TEST_P(WindowLiveUpdatesTest, AScannedInactiveItemJoinsTheRowsAsTheyShow) {
+    Open();
+    Grid()->setFocus();
+    // S1000 is the first row, ID 1; S1003, ID 4, is inactive.
+    TOrmStock added;
+    added.SetSerialNo("S-NEW");
+    added.IsActive = true;
+    ASSERT_EQ(Other->AddRecord(added), 301) << Other->LastError();
+    DescribeInTheOther(1, "changed by the other");
+    ASSERT_TRUE(Eventually([&] {
+        return RowOf("S-NEW") >= 0 && Cell(RowOf("S1000"), colDOPDescr) == "changed by the other";
+    }));
+    const int shown = Grid()->model()->rowCount();
+
+    TypeKeys("S1003", kScannerPace);
+    EXPECT_EQ(ReportText(), "Scanned S1003: ID 4 (inactive)");
+    EXPECT_EQ(Grid()->model()->rowCount(), shown + 1);
+    EXPECT_EQ(Cell(RowOf("S1000"), colDOPDescr), "changed by the other");
+    EXPECT_EQ(RowsOf("S-NEW"), 1);
+    EXPECT_EQ(StatusText(), QStringLiteral("Record Count = %1").arg(shown + 1));
+    // A row another added is found by its scan as any other.
+    TypeKeys("S-NEW", kScannerPace);
+    EXPECT_EQ(ReportText(), "Scanned S-NEW: ID 301");
+    EXPECT_EQ(SelectedIds(), std::vector<std::int64_t>{301});
+
+    DescribeInTheOther(4, "scanned, then changed");
+    DescribeInTheOther(1, "changed again");
+    ASSERT_TRUE(Eventually([&] {
+        return RowOf("S1003") >= 0 &&
+               Cell(RowOf("S1003"), colDOPDescr) == "scanned, then changed" &&
+               Cell(RowOf("S1000"), colDOPDescr) == "changed again";
+    }));
+    EXPECT_EQ(RowsOf("S1000"), 1);
+    EXPECT_EQ(RowsOf("S1003"), 1);
+    EXPECT_EQ(Grid()->model()->rowCount(), shown + 1);
+    // A second scan does not show it twice.
+    TypeKeys("S1003", kScannerPace);
+    EXPECT_EQ(RowsOf("S1003"), 1);
+    EXPECT_EQ(Grid()->model()->rowCount(), shown + 1);
 }
 
 } // namespace

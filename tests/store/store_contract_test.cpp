@@ -249,3 +249,37 @@ TEST_P(StockStoreContract, ALookupSpellsAValueAsTheRowWithTheLowestIdDoes) {
     ASSERT_TRUE(store.LoadLookup(TOrmStock::kTableName, "Technology", &values));
     EXPECT_EQ(values, (std::vector<std::string>{"Air", "Électrique", "hydraulics"}));
 }
+
+// A scan names the serial number as stored and as its label reads; the store gives those of
+// the rows asked for, active or inactive, and no other.
+TEST_P(StockStoreContract, RetrieveBySerialGivesTheRowsAScanNames) {
+    TDataMan& store = Store();
+    std::vector<TOrmStock> rows{
+        MakeRecord("SN-1"),        MakeRecord("sn-1", false),  MakeRecord("S N_1", false),
+        MakeRecord("SN-1", false), MakeRecord("SN-10", false), MakeRecord("XSN-1", false),
+        MakeRecord("50%", false),  MakeRecord("5000", false),  MakeRecord("a_b", false),
+        MakeRecord("axb", false),
+    };
+    ASSERT_TRUE(store.AddRecords(rows)) << store.LastError();
+    const auto serials = [&store](std::string_view scanned, bool active) {
+        std::vector<std::string> found;
+        const auto records = store.RetrieveBySerial(scanned, active);
+        EXPECT_TRUE(records) << store.LastError();
+        for (const TOrmStock& record : records ? *records : TOrmStockList()) {
+            found.emplace_back(record.SerialNo());
+        }
+        return found;
+    };
+    using Serials = std::vector<std::string>;
+    EXPECT_EQ(serials("SN-1", true), Serials{"SN-1"});
+    EXPECT_EQ(serials("SN-1", false), (Serials{"sn-1", "SN-1"}));
+    // Typed as stored, lower case is that text alone.
+    EXPECT_EQ(serials("sn-1", false), Serials{"sn-1"});
+    // What the barcode leaves out, here the underscore, the scan does not hold.
+    EXPECT_EQ(serials("S N1", false), Serials{"S N_1"});
+    // A percent sign is a character of the label, not any text.
+    EXPECT_EQ(serials("50%", false), Serials{"50%"});
+    EXPECT_EQ(serials("a_b", false), Serials{"a_b"});
+    EXPECT_TRUE(serials("SN-2", false).empty());
+    EXPECT_TRUE(serials("", false).empty());
+}
