@@ -84,9 +84,10 @@ LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& m
 
     const double rightMargin = page.RightMargin * kPixelsPerMm;
     LabelBarcode barcode(serialNo, wideBarRatio, options.CheckCharacter);
-    // A serial number of only characters Code 39 cannot encode would get start and stop
-    // characters alone, which no scanner reads: its label keeps its texts and gets no bars.
-    if (barcode.Data().isEmpty() && !barcode.Symbol().Lost.isEmpty()) {
+    // A serial number that is empty or of only characters Code 39 cannot encode would get
+    // start and stop characters alone, which no scanner reads: its label keeps its texts and
+    // gets no bars.
+    if (barcode.Data().isEmpty()) {
         page.PaperWidth = grid.SnapLengthInMm(leftMargin + textWidth + rightMargin);
         return page;
     }
@@ -169,6 +170,11 @@ QString LostCharacters(const LabelPage& page) {
 
 QStringList LabelLosingCharacters(const LabelPage& page, int index) {
     const QString lost = LostCharacters(page);
+    if (lost.isEmpty() && page.Barcodes.empty()) {
+        return {QStringLiteral("label %1, \"%2\": nothing to encode (no barcode)")
+                    .arg(index + 1)
+                    .arg(page.Content.SerialNo)};
+    }
     if (lost.isEmpty()) {
         return {};
     }

@@ -11,7 +11,7 @@ class TextMeasurer;
 
 // Adds one landscape label page for `tape` to the report: the two text lines on the left, the
 // serial number's barcode 3 mm to their right, the page as long as they need. A serial number
-// of only characters Code 39 cannot encode gets no barcode. On 9 mm tape the
+// that is empty or of only characters Code 39 cannot encode gets no barcode. On 9 mm tape the
 // texts and the bars' height shrink to the 7 mm between its margins, and on a printer whose head
 // prints a band narrower than the tape the page is that band, which its driver centres on the
 // tape. `grid` is the printer the
@@ -40,7 +40,8 @@ QString LostCharacters(const LabelPage& page);
 
 // The labels of the report whose barcodes leave characters out, as lines such as
 // `label 3, "Ä-100": "Ä"`, or `label 4, "Ä": "Ä" (no barcode)` where nothing is
-// left to encode; empty when every barcode carries its whole serial number.
+// left to encode, and those of an empty serial number, `label 5, "": nothing to encode (no
+// barcode)`; empty when every label has a barcode that carries its whole serial number.
 QStringList LabelsLosingCharacters(const LabelReport& report);
 
 // The same lines for one page, the label at `index` (from 0) of its report.
