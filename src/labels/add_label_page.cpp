@@ -1,11 +1,13 @@
 #include "labels/add_label_page.h"
 
 #include "labels/dot_grid.h"
+#include "labels/label_text_lines.h"
 #include "labels/page_units.h"
 #include "labels/text_measure.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -46,9 +48,7 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
 LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& measurer,
                           const DotGrid& grid) {
     const LabelTape tape = laidOutFrom.Tape;
-    const QString& materialNo = laidOutFrom.MaterialNo;
     const QString& serialNo = laidOutFrom.SerialNo;
-    const QString& localDescr = laidOutFrom.LocalDescr;
     const LabelOptions& options = laidOutFrom.Options;
     const QString& textFontName = options.TextFontName;
     const bool textBold = options.TextBold;
@@ -72,10 +72,9 @@ LabelPage LayOutLabelPage(const LabelContent& laidOutFrom, const TextMeasurer& m
     const double leftMargin = page.LeftMargin * kPixelsPerMm;
 
     const double lineHeight = kTextLineHeight * scale;
-    LabelText first =
-        TextLine(materialNo, textFontName, textBold, textFontSize * scale, lineHeight);
-    LabelText second =
-        TextLine(localDescr, textFontName, textBold, textFontSize * scale, lineHeight);
+    const std::array<QString, 2> lines = LabelTextLines(laidOutFrom);
+    LabelText first = TextLine(lines[0], textFontName, textBold, textFontSize * scale, lineHeight);
+    LabelText second = TextLine(lines[1], textFontName, textBold, textFontSize * scale, lineHeight);
     const double textWidth = std::max({0.0, first.CalcWidth(measurer), second.CalcWidth(measurer)});
     first.Width = textWidth;
     second.Width = textWidth;

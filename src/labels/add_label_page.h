@@ -9,14 +9,14 @@
 
 class TextMeasurer;
 
-// Adds one landscape label page for `tape` to the report: the two text lines on the left, the
-// serial number's barcode 3 mm to their right, the page as long as they need. A serial number
-// that is empty or of only characters Code 39 cannot encode gets no barcode. On 9 mm tape the
-// texts and the bars' height shrink to the 7 mm between its margins, and on a printer whose head
-// prints a band narrower than the tape the page is that band, which its driver centres on the
-// tape. `grid` is the printer the
-// page is laid out for: its bars and its length fall on whole dots; the grid of 0 dots per inch
-// keeps the page-pixel geometry of a PDF file. Returns the page's paper width in millimetres.
+// Adds one landscape label page for `tape` to the report: the two text lines on the left (as
+// LabelTextLines gives them), the serial number's barcode 3 mm to their right, the page as long as
+// they need. A serial number that is empty or of only characters Code 39 cannot encode gets no
+// barcode. On 9 mm tape the texts and the bars' height shrink to the 7 mm between its margins, and
+// on a printer whose head prints a band narrower than the tape the page is that band, which its
+// driver centres on the tape. `grid` is the printer the page is laid out for: its bars and its
+// length fall on whole dots; the grid of 0 dots per inch keeps the page-pixel geometry of a PDF
+// file. Returns the page's paper width in millimetres.
 double AddLabelPage(LabelTape tape, LabelReport& report, const QString& materialNo,
                     const QString& serialNo, const QString& localDescr, const QString& textFontName,
                     const QString& barcodeFontName, bool textBold, bool barcodeBold,

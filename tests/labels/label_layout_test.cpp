@@ -305,7 +305,8 @@ TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
         {"", "", false},
     };
     FixedWidthMeasurer measurer;
-    measurer.Widths = {{"MAT-1", 60}, {"Pump", 40}};
+    // The first text line shows a serial the bars cannot hold after the material number.
+    measurer.Widths = {{"MAT-1", 60}, {"MAT-1 · Ä", 70}, {"MAT-1 · ä*€", 70}, {"Pump", 40}};
     for (const auto& test : cases) {
         LabelReport report;
         AddLabelPage(LabelTape::Tape12mm, report, "MAT-1", QString::fromUtf8(test.Serial), "Pump",
@@ -318,7 +319,8 @@ TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
             EXPECT_EQ(page.Barcodes[0].Text(), QString::fromUtf8(test.Serial));
         } else {
             // The label is as long as its texts and margins.
-            EXPECT_NEAR(page.PaperWidth, 6 + 62 / kMm, 1e-9) << test.Serial;
+            EXPECT_NEAR(page.PaperWidth, 6 + (*test.Serial == '\0' ? 62 : 72) / kMm, 1e-9)
+                << test.Serial;
             const QString warning =
                 *test.Serial == '\0'
                     ? QStringLiteral("label 1, \"\": nothing to encode (no barcode)")
