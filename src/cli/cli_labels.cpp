@@ -170,8 +170,13 @@ int RunLabelsCommand(const CliContext& context) {
     const FontMetricsMeasurer measurer;
     const auto warnLosingCharacters = [&](const LabelPage& page, int index) {
         for (const QString& label : LabelLosingCharacters(page, index)) {
-            context.Err << "stock-cli: the barcode of " << label.toStdString()
-                        << " leaves out characters Code 39 cannot encode\n";
+            if (LostCharacters(page).isEmpty()) {
+                // An empty serial number: its line says it gets no barcode.
+                context.Err << "stock-cli: " << label.toStdString() << "\n";
+            } else {
+                context.Err << "stock-cli: the barcode of " << label.toStdString()
+                            << " leaves out characters Code 39 cannot encode\n";
+            }
         }
     };
     // A label too long to make is named as it is left out; the command then fails.

@@ -1,11 +1,13 @@
 #include "labels/add_label_page.h"
 
 #include "labels/dot_grid.h"
+#include "labels/label_text_lines.h"
 #include "labels/page_units.h"
 #include "labels/text_measure.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -45,9 +47,7 @@ LabelText TextLine(const QString& text, const QString& fontName, bool bold, doub
 LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
                        const TextMeasurer& measurer) {
     const LabelTapeInfo& tape = TapeInfo(content.Tape);
-    const QString& materialNo = content.MaterialNo;
     const QString& serialNo = content.SerialNo;
-    const QString& localDescr = content.LocalDescr;
     const LabelOptions& options = content.Options;
     const QString& textFontName = options.TextFontName;
     const bool textBold = options.TextBold;
@@ -70,10 +70,9 @@ LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
     const double leftMargin = page.LeftMargin * kPixelsPerMm;
 
     const double lineHeight = kTextLineHeight * scale;
-    LabelText first =
-        TextLine(materialNo, textFontName, textBold, textFontSize * scale, lineHeight);
-    LabelText second =
-        TextLine(localDescr, textFontName, textBold, textFontSize * scale, lineHeight);
+    const std::array<QString, 2> lines = LabelTextLines(content);
+    LabelText first = TextLine(lines[0], textFontName, textBold, textFontSize * scale, lineHeight);
+    LabelText second = TextLine(lines[1], textFontName, textBold, textFontSize * scale, lineHeight);
     const double textWidth = std::max({0.0, first.CalcWidth(measurer), second.CalcWidth(measurer)});
     first.Width = textWidth;
     second.Width = textWidth;
@@ -82,17 +81,17 @@ LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
 
     const double rightMargin = page.RightMargin * kPixelsPerMm;
     LabelBarcode barcode(serialNo, wideBarRatio, options.CheckCharacter);
-    // A serial number of only characters Code 39 cannot encode would get start and stop
-    // characters alone, which no scanner reads: its label keeps its texts and gets no bars.
-    if (barcode.Data().isEmpty() && !barcode.Symbol().Lost.isEmpty()) {
+    // A serial number that is empty or of only characters Code 39 cannot encode would get
+    // start and stop characters alone, which no scanner reads: its label keeps its texts and
+    // gets no bars.
+    if (barcode.Data().isEmpty()) {
         page.PaperWidth = grid.SnapLengthInMm(leftMargin + textWidth + rightMargin);
         return page;
     }
     barcode.Font = {options.BarcodeFontName, kBarcodeFontSize * scale, options.BarcodeBold};
     barcode.Height = kBarcodeHeight * scale;
     // The width the barcode object always had: a share of bars of 1.1 px units and their text.
-    const double serialWidth =
-        barcode.Data().isEmpty() ? 0 : measurer.WidestLine(barcode.Data(), barcode.Font);
+    const double serialWidth = measurer.WidestLine(barcode.Data(), barcode.Font);
     const double sharedWidth = kBarcodeWidthShare * barcode.MeasuredWidth(serialWidth);
     // The gap before the bars and the barcode object's width for a narrow unit: never narrower
     // than before, and wide enough for the bars, a quiet zone after them and the text beneath.
@@ -101,8 +100,7 @@ LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
     };
     const auto widthFor = [&](double unit) {
         const double bars = barcode.Symbol().Units * unit;
-        const double textBeside =
-            barcode.Data().isEmpty() ? 0 : (bars + serialWidth) / 2 + kBarcodeTextPadding;
+        const double textBeside = (bars + serialWidth) / 2 + kBarcodeTextPadding;
         return std::max({sharedWidth, bars + kQuietZoneUnits * unit, textBeside});
     };
     barcode.Zoom = grid.NarrowUnit();
@@ -147,6 +145,11 @@ QString LostCharacters(const LabelPage& page) {
 
 QStringList LabelLosingCharacters(const LabelPage& page, int index) {
     const QString lost = LostCharacters(page);
+    if (lost.isEmpty() && page.Barcodes.empty()) {
+        return {QStringLiteral("label %1, \"%2\": nothing to encode (no barcode)")
+                    .arg(index + 1)
+                    .arg(page.Content.SerialNo)};
+    }
     if (lost.isEmpty()) {
         return {};
     }

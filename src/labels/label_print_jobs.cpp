@@ -160,12 +160,12 @@ QByteArray LabelPdf(const LabelReport& report, int index) {
     }
 }
 
-// The paper of a page in whole points, as its PDF page has it: "Custom.34x200pt" is 12 mm tape
+// The paper of a page in whole points, as its PDF page has it: "Custom.34x200" is 12 mm tape
 // and a label of 200 points.
-QByteArray CustomMedia(const LabelPage& page) {
+QByteArray CustomSize(const LabelPage& page) {
     const QSize points = PaperLayout(page).pageSize().sizePoints();
     return "Custom." + QByteArray::number(points.width()) + "x" +
-           QByteArray::number(points.height()) + "pt";
+           QByteArray::number(points.height());
 }
 
 int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int copies) {
@@ -175,7 +175,12 @@ int SendLabel(const cups_dest_t& dest, const LabelReport& report, int index, int
         QStringLiteral("Label %1 %2").arg(index + 1).arg(page.Content.SerialNo).trimmed().toUtf8();
     cups_option_t* options = nullptr;
     int count = 0;
-    count = cupsAddOption("media", CustomMedia(page).constData(), count, &options);
+    // The paper goes as "media" and as the PPD's own PageSize: the scheduler would make the
+    // PageSize from the media by way of hundredths of a millimetre, cutting each side down to
+    // whole points below (Custom.23x474pt became Custom.22x473), which the raster drivers print.
+    const QByteArray size = CustomSize(page);
+    count = cupsAddOption("media", (size + "pt").constData(), count, &options);
+    count = cupsAddOption("PageSize", size.constData(), count, &options);
     count = cupsAddOption("copies", QByteArray::number(std::max(1, copies)).constData(), count,
                           &options);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name, title.constData(), count, options);

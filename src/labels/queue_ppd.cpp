@@ -31,10 +31,23 @@ std::vector<double> PpdPageLengths(const QByteArray& ppd) {
     static const QRegularExpression dimension(
         QStringLiteral(R"(^\*PaperDimension\s+[^:]*:\s*"([0-9.]+)\s+([0-9.]+)\")"),
         QRegularExpression::MultilineOption);
+    static const QRegularExpression area(
+        QStringLiteral(
+            R"(^\*ImageableArea\s+[^:]*:\s*"[0-9.]+\s+([0-9.]+)\s+[0-9.]+\s+([0-9.]+)\")"),
+        QRegularExpression::MultilineOption);
+    const QString text = QString::fromLatin1(ppd);
     std::vector<double> lengths;
-    auto matches = dimension.globalMatch(QString::fromLatin1(ppd));
+    auto matches = dimension.globalMatch(text);
     while (matches.hasNext()) {
         lengths.push_back(matches.next().captured(2).toDouble());
+    }
+    auto areas = area.globalMatch(text);
+    while (areas.hasNext()) {
+        const auto match = areas.next();
+        const double length = match.captured(2).toDouble() - match.captured(1).toDouble();
+        if (std::find(lengths.begin(), lengths.end(), length) == lengths.end()) {
+            lengths.push_back(length);
+        }
     }
     return lengths;
 }

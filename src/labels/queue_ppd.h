@@ -17,7 +17,10 @@ struct PrintResolution {
 // driver renders at (as the tape printers' PPDs give it).
 PrintResolution PpdResolution(const QByteArray& ppd);
 
-// The lengths in points of the page sizes a PPD names (its PaperDimension entries).
+// The lengths in points of the page sizes a PPD names (its PaperDimension entries), and of their
+// printable areas (ImageableArea, top less bottom) where those are shorter: Ghostscript's CUPS
+// device takes a page within a few points of a named size's printable area, at a width close to
+// it, for that size and moves the picture by its margin.
 std::vector<double> PpdPageLengths(const QByteArray& ppd);
 
 // What a PPD says about custom page sizes: whether it offers them, and the longest, in points

@@ -258,6 +258,8 @@ QString ReportPreviewDialog::StatusText() const {
     const QString lost = LostCharacters(page);
     if (page.Barcodes.empty() && !lost.isEmpty()) {
         text += QStringLiteral(" · no barcode: Code 39 cannot encode \"%1\"").arg(lost);
+    } else if (page.Barcodes.empty()) {
+        text += QStringLiteral(" · no barcode: the serial number is empty");
     } else if (!lost.isEmpty()) {
         text += QStringLiteral(" · the barcode leaves out \"%1\"").arg(lost);
     }

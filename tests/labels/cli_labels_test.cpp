@@ -107,10 +107,12 @@ TEST_F(CliLabels, CheckCharacterLengthensTheBarsByOneCharacter) {
 TEST_F(CliLabels, SaysWhichBarcodesLeaveCharactersOutAndStillWritesThem) {
     Add("A-1");
     Add("Ä-100");
+    Add("");
     ASSERT_EQ(Run({"--tape", "12", "--pdf", Pdf}), kExitOk) << Err.str();
     EXPECT_EQ(Err.str(), "stock-cli: the barcode of label 2, \"Ä-100\": \"Ä\" leaves out "
-                         "characters Code 39 cannot encode\n");
-    EXPECT_EQ(PageWidths(12).size(), 2u);
+                         "characters Code 39 cannot encode\n"
+                         "stock-cli: label 3, \"\": nothing to encode (no barcode)\n");
+    EXPECT_EQ(PageWidths(12).size(), 3u);
 }
 
 TEST_F(CliLabels, NothingToPrintWhenNoRecordMatches) {

@@ -93,13 +93,19 @@ TEST_P(LabelLayout, TextWidthRoundsHalfToEven) {
     }
 }
 
-TEST_P(LabelLayout, EmptyTextsAndSerialAddNothingButTheGaps) {
+TEST_P(LabelLayout, EmptyTextsAddNothingButTheGaps) {
+    Measurer.Widths = {{"", 50}};
+    const LabelPage& page = Add("", "1", "");
+    EXPECT_EQ(page.Texts[0].Width, 2);
+    EXPECT_NEAR(page.Barcodes[0].Left, 2 + 3 * kMm, 1e-9);
+}
+
+TEST_P(LabelLayout, AnEmptySerialGetsNoBarsAndThePageEndsAfterItsTexts) {
     Measurer.Widths = {{"", 50}};
     const LabelPage& page = Add("", "", "");
     EXPECT_EQ(page.Texts[0].Width, 2);
-    EXPECT_NEAR(page.Barcodes[0].Left, 2 + 3 * kMm, 1e-9);
-    // Start and stop only, no text width beside the bars, and the quiet zone after them.
-    EXPECT_NEAR(page.Barcodes[0].Width, (31 + 10) * 1.1, 1e-9);
+    EXPECT_TRUE(page.Barcodes.empty());
+    EXPECT_NEAR(page.PaperWidth, 6 + 2 / kMm, 1e-9);
 }
 
 TEST_P(LabelLayout, TextOptionsReachOnlyTheTextLinesAndBarcodeOptionsOnlyTheBarcode) {
@@ -292,7 +298,8 @@ TEST(PrinterLayout, LaysTheSameLabelsOutAgainForAPrinter) {
 namespace {
 
 // The text beneath the bars is what a scanner returns from them, not the serial as stored; a
-// serial with nothing Code 39 can encode gets no bars at all, its texts kept and its label named.
+// serial with nothing Code 39 can encode, or none at all, gets no bars, its texts kept and its
+// label named.
 TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
     const struct {
         const char* Serial;
@@ -304,10 +311,11 @@ TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
         {"Ä-100", "-100", true},
         {"Ä", "", false},
         {"ä*€", "", false},
-        {"", "", true},
+        {"", "", false},
     };
     FixedWidthMeasurer measurer;
-    measurer.Widths = {{"MAT-1", 60}, {"Pump", 40}};
+    // The first text line shows a serial the bars cannot hold after the material number.
+    measurer.Widths = {{"MAT-1", 60}, {"MAT-1 · Ä", 70}, {"MAT-1 · ä*€", 70}, {"Pump", 40}};
     for (const auto& test : cases) {
         LabelReport report;
         report.AddPage() = AddLabelPage(
@@ -321,10 +329,14 @@ TEST(BarcodeData, TheBarsHoldAndShowTheEncodedCharactersOnly) {
             EXPECT_EQ(page.Barcodes[0].Text(), QString::fromUtf8(test.Serial));
         } else {
             // The label is as long as its texts and margins.
-            EXPECT_NEAR(page.PaperWidth, 6 + 62 / kMm, 1e-9) << test.Serial;
-            EXPECT_EQ(LabelsLosingCharacters(report),
-                      QStringList(QStringLiteral("label 1, \"%1\": \"%1\" (no barcode)")
-                                      .arg(QString::fromUtf8(test.Serial))));
+            EXPECT_NEAR(page.PaperWidth, 6 + (*test.Serial == '\0' ? 62 : 72) / kMm, 1e-9)
+                << test.Serial;
+            const QString warning =
+                *test.Serial == '\0'
+                    ? QStringLiteral("label 1, \"\": nothing to encode (no barcode)")
+                    : QStringLiteral("label 1, \"%1\": \"%1\" (no barcode)")
+                          .arg(QString::fromUtf8(test.Serial));
+            EXPECT_EQ(LabelsLosingCharacters(report), QStringList(warning));
         }
     }
 }

@@ -129,7 +129,7 @@ TEST(PdfExport, NoPagesToWriteLeavesNoFileAndSaysWhy) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-TEST(PdfExport, TheTextBeneathTheBarsIsWhatTheyHold) {
+TEST(PdfExport, TheTextBeneathTheBarsIsWhatTheyHoldAndTheTextLineTheSerialAsStored) {
     const FontMetricsMeasurer measurer;
     LabelReport report;
     for (const char* serial : {"abc123xyz", "AB*CD"}) {
@@ -147,6 +147,9 @@ TEST(PdfExport, TheTextBeneathTheBarsIsWhatTheyHold) {
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains("ABC123XYZ")) << words.toStdString();
     EXPECT_TRUE(words.contains("ABCD")) << words.toStdString();
-    EXPECT_FALSE(words.contains("abc123xyz")) << words.toStdString();
-    EXPECT_FALSE(words.contains("AB*CD")) << words.toStdString();
+    // The serial numbers as stored show once each, in the first text line, not beneath the bars.
+    EXPECT_EQ(words.count("MAT-1 · abc123xyz"), 1) << words.toStdString();
+    EXPECT_EQ(words.count("abc123xyz"), 1) << words.toStdString();
+    EXPECT_EQ(words.count("MAT-1 · AB*CD"), 1) << words.toStdString();
+    EXPECT_EQ(words.count("AB*CD"), 1) << words.toStdString();
 }

@@ -32,12 +32,17 @@ TEST(PpdResolution, TakesTheDefaultResolutionElseTheOneTheDriverRendersAt) {
     }
 }
 
-TEST(PpdPageLengths, ListsTheLengthOfEveryNamedPaper) {
-    const QByteArray ppd = "*DefaultPaperDimension: tz-24\n"
-                           "*PaperDimension tz-9/9mm (TZ Tape): \"26 284\"\n"
-                           "*PaperDimension tz-12/12mm (TZ Tape): \"34 284.5\"\n"
-                           "*PaperDimension A4/A4: \"595 842\"\n";
-    EXPECT_EQ(PpdPageLengths(ppd), (std::vector<double>{284, 284.5, 842}));
+TEST(PpdPageLengths, ListsTheLengthOfEveryNamedPaperAndOfItsPrintableArea) {
+    const QByteArray ppd =
+        "*DefaultPaperDimension: tz-24\n"
+        "*ImageableArea tz-9/9mm (TZ Tape): \"0 0 26 284\"\n"
+        "*PaperDimension tz-9/9mm (TZ Tape): \"26 284\"\n"
+        "*PaperDimension tz-12/12mm (TZ Tape): \"34 284.5\"\n"
+        "*PaperDimension A4/A4: \"595 842\"\n"
+        // A LabelManager's label: 30 points of leader and trailer.
+        "*ImageableArea w35h252.1/12 mm (1/2\") Label: \"5.60 30.00 28.80 222.00\"\n"
+        "*PaperDimension w35h252.1/12 mm (1/2\") Label: \"34.40 252.00\"\n";
+    EXPECT_EQ(PpdPageLengths(ppd), (std::vector<double>{284, 284.5, 842, 252, 192}));
     EXPECT_TRUE(PpdPageLengths("").empty());
 }
 

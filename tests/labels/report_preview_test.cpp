@@ -380,6 +380,9 @@ TEST_F(ReportPreview, NamesTheLabelsWhoseBarcodesLeaveCharactersOutBeforePrintin
     stock.SetSerialNo("Ä-100");
     stock.SetMaterialNo("MAT-9");
     AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
+    // An empty serial number gets no bars and is named in the same warning.
+    stock.SetSerialNo("");
+    AddStockLabel(LabelTape::Tape12mm, Report, stock, LabelOptions(), measurer);
     ReportPreviewDialog preview(Report, Runner, nullptr);
     Runner.ModalAnswers.push_back([&](QDialog& dialog) {
         EXPECT_EQ(Runner.Messages.size(), 1);
@@ -387,10 +390,14 @@ TEST_F(ReportPreview, NamesTheLabelsWhoseBarcodesLeaveCharactersOutBeforePrintin
     });
     Trigger(preview, "act_Print");
     EXPECT_EQ(Runner.Messages, QStringList({"These barcodes leave out characters that Code 39 "
-                                            "cannot encode:\nlabel 4, \"Ä-100\": \"Ä\""}));
+                                            "cannot encode:\nlabel 4, \"Ä-100\": \"Ä\"\n"
+                                            "label 5, \"\": nothing to encode (no barcode)"}));
     EXPECT_EQ(Runner.ModalTitles.size(), 1);
 
     Trigger(preview, "act_LastPage");
+    EXPECT_TRUE(preview.StatusText().endsWith(" · no barcode: the serial number is empty"))
+        << preview.StatusText().toStdString();
+    Trigger(preview, "act_PriorPage");
     EXPECT_TRUE(preview.StatusText().endsWith(" · the barcode leaves out \"Ä\""))
         << preview.StatusText().toStdString();
 }

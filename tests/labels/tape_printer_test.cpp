@@ -247,12 +247,8 @@ TEST_P(TapePrinterTest, EveryLabelComesOutAtItsOwnLengthAndScans) {
         const double length = pages[0].width() * 25.4 / printer.Dpi.Along;
         const double paper = printed.Page(static_cast<int>(index)).PaperWidth;
         // The tape that comes out is as long as the preview shows it for this printer, within
-        // one dot: the page and the blank tape the driver feeds around it. For a LabelManager
-        // the scheduler hands the raster filter the custom size cut down to whole points after
-        // a round trip through hundredths of a millimetre (Custom.23x474pt reaches it as
-        // PageSize=Custom.22x473), so its labels come out up to a point shorter.
-        const double slack = (printer.DymoPins > 0 ? 3 : 1) * 25.4 / printer.Dpi.Along;
-        EXPECT_NEAR(length, paper + feed, slack + 1e-9) << label.SerialNo;
+        // one dot: the page and the blank tape the driver feeds around it.
+        EXPECT_NEAR(length, paper + feed, 25.4 / printer.Dpi.Along + 1e-9) << label.SerialNo;
         // Never shorter than the preview shows it; longer only to reach the dot grid or to keep
         // clear of a page size the driver names.
         EXPECT_GE(length + 1.0, report.Page(static_cast<int>(index)).PaperWidth) << label.SerialNo;

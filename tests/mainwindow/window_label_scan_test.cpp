@@ -29,9 +29,7 @@ TEST_F(WindowTest, WhatZbarReadsFromEachPrintedLabelFindsItsItem) {
     ASSERT_FALSE(QStandardPaths::findExecutable("zbarimg").isEmpty());
     std::vector<StoredStock> stored;
     for (const char* serial : kBreakingSerials) {
-        if (*serial != '\0') {
-            stored.push_back({serial, "Hydraulics", "Pump"});
-        }
+        stored.push_back({serial, "Hydraulics", "Pump"});
     }
     stored.push_back({"sn-000123", "Hydraulics", "Pump"});
     Seed(stored);
