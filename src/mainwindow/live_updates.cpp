@@ -133,8 +133,7 @@ void LiveUpdates::ApplyRows(const std::vector<std::int64_t>& ids) {
 
 void LiveUpdates::Reload() {
     // The new list is read before the old one goes, so a failed read keeps what shows.
-    auto fresh = FShowInactive() ? FStore.RetrieveRecords()
-                                 : FStore.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto fresh = FStore.RetrieveRecords(FShowInactive() ? StockRows::All : StockRows::Active);
     if (!fresh) {
         return;
     }

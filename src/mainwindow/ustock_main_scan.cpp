@@ -63,7 +63,7 @@ std::vector<const TOrmStock*> TStock_MAIN::ScannedRecords(const std::string& sca
         StockList = std::make_unique<TOrmStockList>();
     }
     if (!act_ShowInactive->isChecked()) {
-        const auto inactive = DataMan->RetrieveRecords("IsActive=?", {std::int64_t{0}});
+        const auto inactive = DataMan->RetrieveRecords(StockRows::Inactive);
         const auto shown =
             inactive ? MatchSerial(*inactive, scanned) : std::vector<const TOrmStock*>();
         const auto listed = [this](const TOrmStock* record) {
