@@ -23,7 +23,10 @@ constexpr std::int64_t kMostRangedIds = std::int64_t{1} << 28;
 // A visit reads this many IDs on each connection per round, and the next round while the
 // visitor takes the one before, so two rounds of rows are held at once: some 40 MB at 230 text
 // bytes a row on 16 connections.
-constexpr std::int64_t kIdsPerVisitedRange = 4096;
+constexpr std::int64_t kIdsPerVisitedRange = 1024;
+// A visit's connection reads its ranges one after the other, so it keeps few pages: the
+// default cache of 2 MB on each of 16 connections would hold more than the rows.
+constexpr int kVisitCachePages = 64;
 
 // How many connections read `idCount` IDs, `idsPerConnection` or more each.
 std::size_t ReadConnections(std::int64_t idCount, std::int64_t idsPerConnection) {
@@ -100,8 +103,10 @@ private:
 // connection of its own to the file, opened when first asked, or on the store's connection.
 class RangeReader {
 public:
-    RangeReader(std::string file, const std::string& sql, const std::vector<BoundValue>& values)
-        : FFile(std::move(file)), FSql(sql), FValues(values) {}
+    // `cachePages` 0 keeps SQLite's default page cache.
+    RangeReader(std::string file, int cachePages, const std::string& sql,
+                const std::vector<BoundValue>& values)
+        : FFile(std::move(file)), FCachePages(cachePages), FSql(sql), FValues(values) {}
     RangeReader(sqlite3* connection, const std::string& sql, const std::vector<BoundValue>& values)
         : FConnection(connection), FSql(sql), FValues(values) {}
 
@@ -142,7 +147,10 @@ private:
             const int opened = sqlite3_open_v2(FFile.c_str(), &connection,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
             FOwned.reset(connection);
-            if (opened != SQLITE_OK || RegisterSystemNoCase(connection) != SQLITE_OK) {
+            const std::string cache = "PRAGMA cache_size=" + std::to_string(FCachePages);
+            if (opened != SQLITE_OK || RegisterSystemNoCase(connection) != SQLITE_OK ||
+                (FCachePages > 0 &&
+                 sqlite3_exec(connection, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
                 return false;
             }
         }
@@ -152,6 +160,7 @@ private:
     }
 
     std::string FFile;
+    int FCachePages = 0;
     sqlite3* FConnection = nullptr;
     std::unique_ptr<sqlite3, ConnectionClose> FOwned;
     const std::string& FSql;
@@ -187,13 +196,13 @@ std::vector<char> ReadRanges(std::vector<RangeReader>& readers, std::int64_t low
     return complete;
 }
 
-std::vector<RangeReader> FileReaders(const std::string& file, std::size_t count,
+std::vector<RangeReader> FileReaders(const std::string& file, std::size_t count, int cachePages,
                                      const std::string& sql,
                                      const std::vector<BoundValue>& values) {
     std::vector<RangeReader> readers;
     readers.reserve(count);
     for (std::size_t reader = 0; reader < count; ++reader) {
-        readers.emplace_back(file, sql, values);
+        readers.emplace_back(file, cachePages, sql, values);
     }
     return readers;
 }
@@ -209,7 +218,7 @@ SqliteStockStore::RetrieveInIdRanges(const std::string& where,
     }
     const std::size_t parts = ReadConnections(held.IdCount(), kIdsPerReadConnection);
     const std::string sql = RangedSelect(where);
-    auto readers = FileReaders(held.File(), parts, sql, values);
+    auto readers = FileReaders(held.File(), parts, 0, sql, values);
     // Each part is read on a thread and connection of its own, then the parts are joined in
     // order.
     std::vector<TOrmStockList> lists(parts);
@@ -239,7 +248,7 @@ std::optional<bool> SqliteStockStore::VisitInIdRanges(const std::string& where,
     }
     const std::size_t parts = ReadConnections(held.IdCount(), kIdsPerVisitedRange);
     const std::string sql = RangedSelect(where);
-    auto readers = FileReaders(held.File(), parts, sql, values);
+    auto readers = FileReaders(held.File(), parts, kVisitCachePages, sql, values);
     RangeReader own(FConnection.get(), sql, values);
     struct Round {
         std::int64_t Low;
