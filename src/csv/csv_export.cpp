@@ -46,6 +46,17 @@ std::string HeaderText() {
     return writer.TakeText();
 }
 
+// The new file with its header row; null, the reason in `result`, when the path exists.
+std::unique_ptr<AtomicFileWriter> StartFile(const std::string& path, CsvExportResult& result) {
+    if (PathExists(path)) {
+        result.Message = Quoted(path) + " already exists";
+        return nullptr;
+    }
+    auto file = std::make_unique<AtomicFileWriter>(path, ExistingFile::Refuse);
+    file->Write(HeaderText());
+    return file;
+}
+
 // The pieces being encoded, in the order they are written, up to one per processor.
 class PiecesAhead {
 public:
@@ -69,12 +80,11 @@ private:
 CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, char decimalSeparator,
                                const std::string& path, ProgressSink* progress) {
     CsvExportResult result;
-    if (PathExists(path)) {
-        result.Message = Quoted(path) + " already exists";
+    const auto started = StartFile(path, result);
+    if (!started) {
         return result;
     }
-    AtomicFileWriter file(path, ExistingFile::Refuse);
-    file.Write(HeaderText());
+    AtomicFileWriter& file = *started;
 
     // The records are only read meanwhile: the progress report that runs between pieces is
     // modal, so nothing can change the list while its rows are encoded.
@@ -111,12 +121,11 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
 CsvExportResult ExportStockCsvBatches(const std::function<bool(const RecordBatchVisitor&)>& source,
                                       char decimalSeparator, const std::string& path) {
     CsvExportResult result;
-    if (PathExists(path)) {
-        result.Message = Quoted(path) + " already exists";
+    const auto started = StartFile(path, result);
+    if (!started) {
         return result;
     }
-    AtomicFileWriter file(path, ExistingFile::Refuse);
-    file.Write(HeaderText());
+    AtomicFileWriter& file = *started;
     // A batch is kept until the last of its pieces is encoded; a failed write ends the read
     // and is thrown once the source has stopped.
     PiecesAhead ahead;
