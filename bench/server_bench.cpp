@@ -260,7 +260,7 @@ int RunServerBench(const std::string& connectionString, int records) {
         PrintAlternating(
             "load all", [&] { store.RetrieveRecords(); }, [&] { plain.CopyOut(all); });
         PrintAlternating(
-            "load active", [&] { store.RetrieveRecords("IsActive=?", {std::int64_t{1}}); },
+            "load active", [&] { store.RetrieveRecords(StockRows::Active); },
             [&] { plain.CopyOut(active); });
         plain.Execute("DROP TABLE Stock");
     } catch (const std::exception& error) {

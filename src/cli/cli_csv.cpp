@@ -16,6 +16,24 @@ const std::string& OnlyFile(const std::vector<std::string>& words, const char* c
     return words.front();
 }
 
+// Exports the rows in the store's order as the store reads them, a batch at a time, so the
+// list is never held whole.
+int ExportRowsAsRead(TDataMan& store, StockRows rows, const std::string& file,
+                     const CliContext& context) {
+    bool read = true;
+    const auto result = ExportStockCsvBatches(
+        [&](const RecordBatchVisitor& visitor) { return read = store.VisitRecords(rows, visitor); },
+        '.', file);
+    if (!read) {
+        return ReportReadFailure(store.FileName(), store.LastError(), context.Err);
+    }
+    if (!result.Written) {
+        context.Err << "stock-cli: " << result.Message << "\n";
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 // Imports the file as new records; the messages the window would show go to standard error.
@@ -49,6 +67,9 @@ int RunExportCommand(const CliContext& context) {
     const std::string& file = OnlyFile(words, "export");
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
     TDataMan& store = *opened;
+    if (options.InStoreOrder()) {
+        return ExportRowsAsRead(store, options.Rows(), file, context);
+    }
     const ListedStock listed(store, options);
     if (listed.Outcome() == LoadOutcome::NoList) {
         return ReportReadFailure(store.FileName(), listed.StoreError(), context.Err);

@@ -5,7 +5,14 @@
 #include "store/serial_match.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -45,6 +52,90 @@ template <typename Text> void PrintColumns(std::ostream& out, Text text) {
     out << '\n';
 }
 
+void PrintCaptions(std::ostream& out) {
+    PrintColumns(out, [](int column) { return StockColumnCaption(column); });
+}
+
+void PrintRecord(std::ostream& out, const TOrmStock& record) {
+    PrintColumns(out, [&record](int column) { return CellText(record, column, "."); });
+}
+
+// Lines held until the read they come from is complete, so that a read that fails on the way
+// writes no part of the list: in an unnamed temporary file, so that a long list is not held
+// in memory.
+class HeldLines {
+public:
+    HeldLines() {
+        if (!FFile) {
+            throw std::runtime_error(std::string("cannot make a temporary file: ") +
+                                     std::strerror(errno));
+        }
+    }
+
+    std::ostream& Lines() { return FLines; }
+    // Moves the lines written so far to the file.
+    void Hold() {
+        const std::string lines = std::move(FLines).str();
+        FLines.str({});
+        if (std::fwrite(lines.data(), 1, lines.size(), FFile.get()) != lines.size()) {
+            throw std::runtime_error(std::string("cannot write a temporary file: ") +
+                                     std::strerror(errno));
+        }
+    }
+    // Writes every line held to `out`.
+    void WriteTo(std::ostream& out) {
+        Hold();
+        std::rewind(FFile.get());
+        std::vector<char> chunk(kChunkBytes);
+        while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), FFile.get())) {
+            out.write(chunk.data(), static_cast<std::streamsize>(read));
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunkBytes = 1 << 20;
+    struct FileClose {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileClose> FFile{std::tmpfile()};
+    std::ostringstream FLines;
+};
+
+// Prints the rows in the store's order as the store reads them, a batch at a time, so the
+// list is never held whole; the output is the one of the list in the grid.
+int PrintRowsAsRead(TDataMan& store, StockRows rows, const CliContext& context) {
+    HeldLines held;
+    PrintCaptions(held.Lines());
+    std::int64_t count = 0;
+    std::exception_ptr failure;
+    const bool read = store.VisitRecords(rows, [&](TOrmStockList& batch) {
+        for (const TOrmStock& record : batch) {
+            PrintRecord(held.Lines(), record);
+        }
+        count += static_cast<std::int64_t>(batch.size());
+        // A failed write ends the read and is thrown once the store has ended it.
+        try {
+            held.Hold();
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+        return true;
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!read) {
+        return ReportReadFailure(store.FileName(), store.LastError(), context.Err);
+    }
+    if (count == 0) {
+        context.Err << "No records\n";
+    }
+    held.WriteTo(context.Out);
+    context.Err << StockListModel::StatusText(count, false).toStdString() << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
 // Prints the grid as the window would show it: the captions, then one line per visible row
@@ -57,13 +148,17 @@ int RunListCommand(const CliContext& context) {
     }
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
     TDataMan& store = *opened;
+    if (options.InStoreOrder()) {
+        return PrintRowsAsRead(store, options.Rows(), context);
+    }
     const ListedStock listed(store, options);
     if (const auto exitCode = ReportEmptyLoad(listed, store.FileName(), context.Err)) {
         return *exitCode;
     }
-    PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });
-    for (const TOrmStock* record : listed.VisibleRecords()) {
-        PrintColumns(context.Out, [record](int column) { return CellText(*record, column, "."); });
+    PrintCaptions(context.Out);
+    const StockListModel& model = listed.Model();
+    for (int row = 0; row < model.VisibleCount(); ++row) {
+        PrintRecord(context.Out, *model.GetNodeRecord(row));
     }
     context.Err << listed.Model().StatusText().toStdString() << "\n";
     return kExitOk;
@@ -88,7 +183,7 @@ int RunFindCommand(const CliContext& context) {
     if (!records) {
         return ReportReadFailure(opened->FileName(), opened->LastError(), context.Err);
     }
-    PrintColumns(context.Out, [](int column) { return StockColumnCaption(column); });
+    PrintCaptions(context.Out);
     int exitCode = kExitOk;
     for (const std::string& serial : serials) {
         const auto found = MatchSerial(*records, serial);
@@ -97,8 +192,7 @@ int RunFindCommand(const CliContext& context) {
             exitCode = kExitFailure;
         }
         for (const TOrmStock* record : found) {
-            PrintColumns(context.Out,
-                         [record](int column) { return CellText(*record, column, "."); });
+            PrintRecord(context.Out, *record);
         }
     }
     return exitCode;

@@ -23,6 +23,11 @@ struct ListOptions {
     bool ShowInactive = false;
     std::string Filter;
     std::vector<SortKey> Sort;
+
+    StockRows Rows() const { return ShowInactive ? StockRows::All : StockRows::Active; }
+    // Without a sort and a filter the rows show in the store's order, all of them, so they
+    // can go out as the store reads them, a batch at a time.
+    bool InStoreOrder() const { return Sort.empty() && Filter.empty(); }
 };
 
 // Takes --inactive, --filter TEXT and --sort COLUMNS out of `words`, wherever they stand, and

@@ -2,6 +2,7 @@
 
 #include "cli/cli_commands.h"
 #include "labels/label_tape.h"
+#include "common/memory_return.h"
 #include "store/store_location.h"
 
 #include <charconv>
@@ -76,6 +77,9 @@ int Usage(const std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The rows a command reads on several threads and frees again go back to the system as
+    // they go, so a command that streams the list stays small.
+    ConfigureMemoryReturn();
     std::vector<std::string> words(argv + 1, argv + argc);
     if (!words.empty() && words.front() == "--version") {
         std::cout << "stock-cli " << STOCK_VERSION << "\n";

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <span>
 #include <thread>
 
@@ -44,37 +46,63 @@ std::string HeaderText() {
     return writer.TakeText();
 }
 
+// The new file with its header row; null, the reason in `result`, when the path exists.
+std::unique_ptr<AtomicFileWriter> StartFile(const std::string& path, CsvExportResult& result) {
+    if (PathExists(path)) {
+        result.Message = Quoted(path) + " already exists";
+        return nullptr;
+    }
+    auto file = std::make_unique<AtomicFileWriter>(path, ExistingFile::Refuse);
+    file->Write(HeaderText());
+    return file;
+}
+
+// The pieces being encoded, in the order they are written, up to one per processor.
+class PiecesAhead {
+public:
+    bool Full() const { return FAhead.size() >= FLimit; }
+    bool Empty() const { return FAhead.empty(); }
+    void Add(std::future<std::string> piece) { FAhead.push_back(std::move(piece)); }
+    // Waits for the oldest piece's text.
+    std::string TakeOldest() {
+        std::string text = FAhead.front().get();
+        FAhead.pop_front();
+        return text;
+    }
+
+private:
+    std::size_t FLimit = std::max(2u, std::thread::hardware_concurrency());
+    std::deque<std::future<std::string>> FAhead;
+};
+
 } // namespace
 
 CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, char decimalSeparator,
                                const std::string& path, ProgressSink* progress) {
     CsvExportResult result;
-    if (PathExists(path)) {
-        result.Message = Quoted(path) + " already exists";
+    const auto started = StartFile(path, result);
+    if (!started) {
         return result;
     }
-    AtomicFileWriter file(path, ExistingFile::Refuse);
-    file.Write(HeaderText());
+    AtomicFileWriter& file = *started;
 
     // The records are only read meanwhile: the progress report that runs between pieces is
     // modal, so nothing can change the list while its rows are encoded.
     const std::span<const TOrmStock* const> all(records);
-    const std::size_t aheadLimit = std::max(2u, std::thread::hardware_concurrency());
-    std::deque<std::future<std::string>> ahead;
+    PiecesAhead ahead;
     std::size_t nextStart = 0;
     const auto encodeNextPiece = [&] {
         const auto piece = all.subspan(nextStart, std::min(kPieceRows, all.size() - nextStart));
-        ahead.push_back(std::async(std::launch::async, RowsText, piece, decimalSeparator));
+        ahead.Add(std::async(std::launch::async, RowsText, piece, decimalSeparator));
         nextStart += piece.size();
     };
-    while (nextStart < all.size() && ahead.size() < aheadLimit) {
+    while (nextStart < all.size() && !ahead.Full()) {
         encodeNextPiece();
     }
     const auto total = static_cast<std::int64_t>(all.size());
     std::size_t done = 0;
-    while (!ahead.empty()) {
-        const std::string text = ahead.front().get();
-        ahead.pop_front();
+    while (!ahead.Empty()) {
+        const std::string text = ahead.TakeOldest();
         if (nextStart < all.size()) {
             encodeNextPiece();
         }
@@ -84,6 +112,55 @@ CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, cha
             result.Cancelled = true;
             return result;
         }
+    }
+    file.Commit();
+    result.Written = true;
+    return result;
+}
+
+CsvExportResult ExportStockCsvBatches(const std::function<bool(const RecordBatchVisitor&)>& source,
+                                      char decimalSeparator, const std::string& path) {
+    CsvExportResult result;
+    const auto started = StartFile(path, result);
+    if (!started) {
+        return result;
+    }
+    AtomicFileWriter& file = *started;
+    // A batch is kept until the last of its pieces is encoded; a failed write ends the read
+    // and is thrown once the source has stopped.
+    PiecesAhead ahead;
+    std::exception_ptr failure;
+    const bool complete = source([&](TOrmStockList& batch) {
+        try {
+            const auto rows = std::make_shared<const TOrmStockList>(std::move(batch));
+            for (std::size_t first = 0; first < rows->size(); first += kPieceRows) {
+                if (ahead.Full()) {
+                    file.Write(ahead.TakeOldest());
+                }
+                ahead.Add(std::async(std::launch::async, [rows, first, decimalSeparator] {
+                    std::vector<const TOrmStock*> piece;
+                    for (std::size_t row = first; row < std::min(rows->size(), first + kPieceRows);
+                         ++row) {
+                        piece.push_back(&(*rows)[row]);
+                    }
+                    return RowsText(piece, decimalSeparator);
+                }));
+            }
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!complete) {
+        result.Cancelled = true;
+        return result;
+    }
+    while (!ahead.Empty()) {
+        file.Write(ahead.TakeOldest());
     }
     file.Commit();
     result.Written = true;

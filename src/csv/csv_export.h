@@ -1,7 +1,9 @@
 #pragma once
 
+#include "store/stock_store.h"
 #include "store/ustock_model.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +24,10 @@ struct CsvExportResult {
 // without leaving a partial file.
 CsvExportResult ExportStockCsv(const std::vector<const TOrmStock*>& records, char decimalSeparator,
                                const std::string& path, ProgressSink* progress = nullptr);
+
+// The same for rows that come a batch at a time, so they are never held all at once:
+// `source` hands each batch to the visitor it is given, in the order of the file, and says
+// whether it handed them all. When it did not, nothing is written and the result says
+// Cancelled.
+CsvExportResult ExportStockCsvBatches(const std::function<bool(const RecordBatchVisitor&)>& source,
+                                      char decimalSeparator, const std::string& path);

@@ -13,8 +13,7 @@ ListLoad LoadStockList(TDataMan& store, bool showInactive,
         stockList.reset();
         ReturnFreedMemory();
     }
-    auto read = showInactive ? store.RetrieveRecords()
-                             : store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto read = store.RetrieveRecords(showInactive ? StockRows::All : StockRows::Active);
     if (!read && keepUntilRead && store.LastFailureIsUnreachable()) {
         return {LoadOutcome::Unreachable, store.LastError()};
     }

@@ -337,8 +337,12 @@ void StockListModel::ApplyFilter(const QString& text) {
 }
 
 QString StockListModel::StatusText() const {
-    const QString count = QStringLiteral("Record Count = %1").arg(VisibleCount());
-    return FFilterActive ? count + QStringLiteral(" (Filtered)") : count;
+    return StatusText(VisibleCount(), FFilterActive);
+}
+
+QString StockListModel::StatusText(std::int64_t visibleCount, bool filtered) {
+    const QString count = QStringLiteral("Record Count = %1").arg(visibleCount);
+    return filtered ? count + QStringLiteral(" (Filtered)") : count;
 }
 
 const std::vector<TSortObj>& StockListModel::SortCriteria() const {

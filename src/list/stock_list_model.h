@@ -85,6 +85,8 @@ public:
     int VisibleCount() const { return static_cast<int>(FVisible.size()); }
     // "Record Count = %d", with " (Filtered)" while a filter text is in force.
     QString StatusText() const;
+    // The same for a count of rows, filtered or not.
+    static QString StatusText(std::int64_t visibleCount, bool filtered);
 
     // The criteria in force, the primary first.
     const std::vector<TSortObj>& SortCriteria() const;

@@ -147,8 +147,7 @@ void LiveUpdates::ShowFresh(const std::vector<std::int64_t>& ids, TOrmStockList 
 
 void LiveUpdates::Reload() {
     // The new list is read before the old one goes, so a failed read keeps what shows.
-    auto fresh = FShowInactive() ? FStore.RetrieveRecords()
-                                 : FStore.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto fresh = FStore.RetrieveRecords(FShowInactive() ? StockRows::All : StockRows::Active);
     if (!fresh) {
         return;
     }

@@ -2,13 +2,15 @@
 
 #include "store/stock_store.h"
 
-#include <memory>
+#include <string>
 #include <string_view>
 
-// RetrieveBySerial on a store's RetrieveRecords: reads the active rows, or the inactive ones,
-// whose serial number may be one `scanned` names (the text itself, or one whose Code 39
-// characters are those of the scan), which is every row the scan names and few others, and
-// keeps those it names. `caselessLike` is the store's operator that matches a LIKE pattern
-// without the case of ASCII letters.
-std::unique_ptr<TOrmStockList> RetrieveSerialMatches(StockStore& store, std::string_view scanned,
-                                                     bool active, std::string_view caselessLike);
+// What a store's RetrieveBySerial reads by: the rows whose serial number is `scanned` itself
+// or matches this LIKE pattern, escaped by '!', of the scan's Code 39 characters in their order
+// with what the barcode leaves out anywhere between them (compared without the case of ASCII
+// letters). That is every row the scan names and few others. Empty when the scan holds what
+// no label shows, so that only the text itself is named.
+std::string SerialLikePattern(std::string_view scanned);
+
+// Keeps the records whose serial number `scanned` names, in their order.
+void KeepSerialMatches(TOrmStockList& records, std::string_view scanned);

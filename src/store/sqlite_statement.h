@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A value bound to one `?` of a statement.
+using BoundValue = std::variant<std::int64_t, double, std::string>;
 
 // A prepared statement that is finalized when it goes out of scope.
 class SqliteStatement {

@@ -53,6 +53,27 @@ std::string InsertStatement() {
            ") VALUES (" + marks + ")";
 }
 
+// The rows a visit on one connection hands over at a time.
+constexpr std::size_t kVisitedRows = 8192;
+
+// The condition of a read of many rows, with the values of its `?` marks.
+struct RowCondition {
+    std::string Where;
+    std::vector<BoundValue> Values;
+};
+
+RowCondition ConditionOf(StockRows rows) {
+    switch (rows) {
+    case StockRows::All:
+        break;
+    case StockRows::Active:
+        return {"IsActive=?", {std::int64_t{1}}};
+    case StockRows::Inactive:
+        return {"IsActive IS NOT ?", {std::int64_t{1}}};
+    }
+    return {};
+}
+
 } // namespace
 
 void SqliteStockStore::ConnectionClose::operator()(sqlite3* connection) const {
@@ -288,13 +309,32 @@ bool SqliteStockStore::LoadLookup(const StockTableColumn& column,
     return lookup.Done() || Fail();
 }
 
-std::unique_ptr<TOrmStockList>
-SqliteStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
+std::unique_ptr<TOrmStockList> SqliteStockStore::RetrieveRecords(StockRows rows) {
     ClearError();
-    if (auto records = RetrieveInIdRanges(where, values)) {
+    const RowCondition condition = ConditionOf(rows);
+    if (auto records = RetrieveInIdRanges(condition.Where, condition.Values)) {
         return records;
     }
-    return RetrieveOnOneConnection(where, values);
+    return RetrieveOnOneConnection(condition.Where, condition.Values);
+}
+
+std::unique_ptr<TOrmStockList>
+SqliteStockStore::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
+    ClearError();
+    std::string array = "[";
+    for (const std::int64_t id : ids) {
+        array += (array.size() > 1 ? "," : "") + std::to_string(id);
+    }
+    return RetrieveOnOneConnection("ID IN (SELECT value FROM json_each(?))", {array + "]"});
+}
+
+bool SqliteStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
+    ClearError();
+    const RowCondition condition = ConditionOf(rows);
+    if (const auto visited = VisitInIdRanges(condition.Where, condition.Values, visitor)) {
+        return *visited;
+    }
+    return VisitOnOneConnection(condition.Where, condition.Values, visitor);
 }
 
 TOrmStock SqliteStockStore::RetrieveRecord(std::int64_t id) {
@@ -306,30 +346,59 @@ TOrmStock SqliteStockStore::RetrieveRecord(std::int64_t id) {
     return std::move(records->front());
 }
 
-std::unique_ptr<TOrmStockList>
-SqliteStockStore::RetrieveOnOneConnection(const std::string& where,
-                                          const std::vector<BoundValue>& values) {
-    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
-    if (!where.empty()) {
-        sql += " WHERE " + where;
+std::unique_ptr<SqliteStatement> SqliteStockStore::Select(const std::string& where,
+                                                          const std::vector<BoundValue>& values) {
+    auto select = std::make_unique<SqliteStatement>(
+        FConnection.get(), "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName +
+                               (where.empty() ? "" : " WHERE " + where) + " ORDER BY ID");
+    bool bound = select->Prepared();
+    for (std::size_t i = 0; bound && i < values.size(); ++i) {
+        bound = select->Bind(static_cast<int>(i + 1), values[i]);
     }
-    SqliteStatement select(FConnection.get(), sql);
-    if (!select.Prepared()) {
+    if (!bound) {
         Fail();
         return nullptr;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!select.Bind(static_cast<int>(i + 1), values[i])) {
-            Fail();
-            return nullptr;
-        }
+    return select;
+}
+
+std::unique_ptr<TOrmStockList>
+SqliteStockStore::RetrieveOnOneConnection(const std::string& where,
+                                          const std::vector<BoundValue>& values) {
+    const auto select = Select(where, values);
+    if (!select) {
+        return nullptr;
     }
     auto records = std::make_unique<TOrmStockList>();
-    if (!select.ReadRecords(*records)) {
+    if (!select->ReadRecords(*records)) {
         Fail();
         return nullptr;
     }
     return records;
+}
+
+bool SqliteStockStore::VisitOnOneConnection(const std::string& where,
+                                            const std::vector<BoundValue>& values,
+                                            const RecordBatchVisitor& visitor) {
+    const auto select = Select(where, values);
+    if (!select) {
+        return false;
+    }
+    TOrmStockList batch;
+    batch.reserve(kVisitedRows);
+    while (select->Step()) {
+        select->ReadRecord(batch.emplace_back());
+        if (batch.size() == kVisitedRows) {
+            if (!visitor(batch)) {
+                return false;
+            }
+            batch.clear();
+        }
+    }
+    if (!select->Done()) {
+        return Fail();
+    }
+    return batch.empty() || visitor(batch);
 }
 
 std::int64_t SqliteStockStore::AddRecord(const TOrmStock& record) {

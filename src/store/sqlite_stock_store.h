@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/file_identity.h"
+#include "store/sqlite_statement.h"
 #include "store/stock_store.h"
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <string>
 
 struct sqlite3;
-class SqliteStatement;
 
 // The stock table in a SQLite file: opens or creates the file and completes its table.
 class SqliteStockStore final : public StockStore {
@@ -25,8 +25,12 @@ public:
     SqliteStockStore& operator=(const SqliteStockStore&) = delete;
 
     bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
-    std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
-                                                   const std::vector<BoundValue>& values) override;
+    std::unique_ptr<TOrmStockList> RetrieveRecords(StockRows rows) override;
+    // One statement, the IDs bound as one JSON array, so any number of them fits.
+    std::unique_ptr<TOrmStockList> RetrieveRecordsByIds(std::span<const std::int64_t> ids) override;
+    // A long table is read in rounds of ID ranges on several connections at once, the next
+    // round while the visitor takes the one before.
+    bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) override;
     TOrmStock RetrieveRecord(std::int64_t id) override;
     std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
@@ -69,9 +73,16 @@ private:
     class CachedUse;
 
     void CreateMissingTables();
-    // RetrieveRecords on this connection alone.
+    // The statement that selects ReadColumnList() of the rows that satisfy `where` (every row
+    // when empty), in ascending ID, with the values bound to its `?` marks; null, the
+    // failure recorded, when it cannot be prepared or bound.
+    std::unique_ptr<SqliteStatement> Select(const std::string& where,
+                                            const std::vector<BoundValue>& values);
+    // A read of the rows that satisfy `where` on this connection alone.
     std::unique_ptr<TOrmStockList> RetrieveOnOneConnection(const std::string& where,
                                                            const std::vector<BoundValue>& values);
+    bool VisitOnOneConnection(const std::string& where, const std::vector<BoundValue>& values,
+                              const RecordBatchVisitor& visitor);
     // The rows of a long table that satisfy `where`, read in ID ranges on several connections
     // at once while this connection's read keeps every one of them on the same state of the
     // file. Null when the table is short, the store lives in memory or in WAL mode, a
@@ -79,6 +90,13 @@ private:
     // way.
     std::unique_ptr<TOrmStockList> RetrieveInIdRanges(const std::string& where,
                                                       const std::vector<BoundValue>& values);
+    // The visit of a long table in rounds of ID ranges, each round read on several
+    // connections at once; a range another connection cannot read is read on this one. No
+    // value when the table is not read in ranges (as for RetrieveInIdRanges); the caller
+    // then visits the plain way.
+    std::optional<bool> VisitInIdRanges(const std::string& where,
+                                        const std::vector<BoundValue>& values,
+                                        const RecordBatchVisitor& visitor);
     bool Execute(const std::string& sql);
     // Steps a statement that is prepared once and kept, for the statements an import repeats
     // for every row.

@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 // Opening a store failed; `Code` is the store's result code (for SQLite 26 for a file that is
@@ -29,8 +29,17 @@ public:
     explicit StoreUnreachableError(const std::string& message) : StoreOpenError(0, message) {}
 };
 
-// A value bound to one `?` of a where clause.
-using BoundValue = std::variant<std::int64_t, double, std::string>;
+// Which rows a read of the table takes.
+enum class StockRows {
+    All,    // every row
+    Active, // the rows whose IsActive is 1
+    // the rows the active ones leave out: IsActive 0, null or anything but 1
+    Inactive,
+};
+
+// Takes the next rows of a read, in ascending ID, and may move them out of the list; false
+// stops the read. It does not throw.
+using RecordBatchVisitor = std::function<bool(TOrmStockList& batch)>;
 
 // A database that holds the stock table, as the data manager talks to it. An implementation
 // opens the database and creates or completes the table when it is made (throwing
@@ -48,10 +57,17 @@ public:
     // The values of one text column, not null and not empty, in SYSTEMNOCASE order and told
     // apart by it, as stored (untrimmed). False when the statement fails.
     virtual bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) = 0;
-    // Every row that satisfies `where` (every row when empty), each `?` bound to the next
-    // value, in ascending ID. Null when the statement fails.
+    // The rows, in ascending ID. Null when the read fails.
+    virtual std::unique_ptr<TOrmStockList> RetrieveRecords(StockRows rows) = 0;
+    // The rows with these IDs, each once, in ascending ID; an ID no row has is left out. Null
+    // when the read fails.
     virtual std::unique_ptr<TOrmStockList>
-    RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) = 0;
+    RetrieveRecordsByIds(std::span<const std::int64_t> ids) = 0;
+    // Hands the rows to `visitor` in ascending ID, a batch at a time, so that a reader of a
+    // long table holds a few batches of it, never all of it; the visitor is not called when
+    // there are none. False when the read failed (the reason is in LastError()) or the
+    // visitor stopped it (LastError() is empty).
+    virtual bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) = 0;
     // The record with that ID (1 and up), or an empty record whose ID is 0 when there is none
     // or the read fails.
     virtual TOrmStock RetrieveRecord(std::int64_t id) = 0;

@@ -116,10 +116,19 @@ bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
     return !target->empty();
 }
 
-std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(const std::string& where,
-                                                         const std::vector<BoundValue>& values) {
+std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(StockRows rows) {
     Begin();
-    return FStore->RetrieveRecords(where, values);
+    return FStore->RetrieveRecords(rows);
+}
+
+std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
+    Begin();
+    return FStore->RetrieveRecordsByIds(ids);
+}
+
+bool TDataMan::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
+    Begin();
+    return FStore->VisitRecords(rows, visitor);
 }
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveBySerial(std::string_view scanned, bool active) {

@@ -35,11 +35,15 @@ public:
     bool LoadLookup(const char* recordType, const std::string& columnName,
                     std::vector<std::string>* target);
 
-    // Every row that satisfies `where` (every row when empty), each `?` bound to the next
-    // value, in the store's order. Null when the statement fails. A long table is read in ID
-    // ranges on several connections at once (the SQLite file).
-    std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where = {},
-                                                   const std::vector<BoundValue>& values = {});
+    // Every row, or only the active ones, in ascending ID. Null when the read fails. A long
+    // table is read in ID ranges on several connections at once (the SQLite file).
+    std::unique_ptr<TOrmStockList> RetrieveRecords(StockRows rows = StockRows::All);
+    // The rows with these IDs, each once, in ascending ID; an ID no row has is left out.
+    std::unique_ptr<TOrmStockList> RetrieveRecordsByIds(std::span<const std::int64_t> ids);
+    // Hands every row, or only the active ones, to `visitor` in ascending ID, a batch at a
+    // time, so a long table is never held whole. False when the read failed (LastError()
+    // says why) or the visitor stopped it.
+    bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor);
     // The record with that ID, or an empty record whose ID is 0 when there is none.
     TOrmStock RetrieveRecord(std::int64_t id);
     // The active records, or the inactive ones, whose serial number `scanned` names (as a

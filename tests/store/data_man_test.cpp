@@ -155,15 +155,18 @@ TEST_F(DataManTest, RetrieveRecordsFiltersAndKeepsStoreOrder) {
         SqliteProbe probe(DbPath());
         probe.Exec("INSERT INTO Stock(SerialNo, IsActive) VALUES ('null flag', NULL)");
     }
-    auto active = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto active = store.RetrieveRecords(StockRows::Active);
     ASSERT_TRUE(active);
     EXPECT_EQ(IdsOf(*active), (std::vector<std::int64_t>{1, 3, 4}));
 
-    auto chosen = store.RetrieveRecords("ID IN (3,1,99,2)");
+    const std::int64_t named[] = {3, 1, 99, 2};
+    auto chosen = store.RetrieveRecordsByIds(named);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(IdsOf(*chosen), (std::vector<std::int64_t>{1, 2, 3}));
 
-    EXPECT_FALSE(store.RetrieveRecords("NoSuchColumn=1"));
+    // A read of a table that lost a column fails.
+    SqliteProbe(DbPath()).Exec("ALTER TABLE Stock RENAME COLUMN Notes TO Remarks");
+    EXPECT_FALSE(store.RetrieveRecords());
     EXPECT_FALSE(store.LastError().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "support/sqlite_probe.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,32 +55,67 @@ void ExpectRecordsOf(const TOrmStockList& records, const std::vector<std::int64_
     }
 }
 
+// The rows a visit hands over, joined.
+TOrmStockList Visited(TDataMan& store, StockRows rows) {
+    TOrmStockList visited;
+    EXPECT_TRUE(store.VisitRecords(rows, [&visited](TOrmStockList& batch) {
+        for (auto& record : batch) {
+            visited.push_back(std::move(record));
+        }
+        return true;
+    })) << store.LastError();
+    return visited;
+}
+
 } // namespace
 
 TEST_F(LongTableTest, ReadsEveryRowOnceInStoreOrderWhateverTheCondition) {
-    struct MarkCase {
+    struct RowsCase {
         const char* Name;
-        std::string Where;
-        std::vector<BoundValue> Values;
+        StockRows Rows;
         std::string Probed;
     };
-    const MarkCase cases[] = {
-        {"every row", "", {}, "1"},
-        {"the active rows", "IsActive=?", {std::int64_t{1}}, "IsActive=1"},
-        {"a text in the store's collation", "SerialNo=?", {std::string("s123")}, "ID=123"},
-        {"rows near the ends and a range edge",
-         "ID<? OR ID>? OR ID BETWEEN ? AND ?",
-         {std::int64_t{3}, std::int64_t{kLongTableRows - 2}, std::int64_t{65530},
-          std::int64_t{65545}},
-         "ID<3 OR ID>" + std::to_string(kLongTableRows - 2) + " OR ID BETWEEN 65530 AND 65545"},
+    const RowsCase cases[] = {
+        {"every row", StockRows::All, "1"},
+        {"the active rows", StockRows::Active, "IsActive=1"},
+        {"the inactive rows", StockRows::Inactive, "IsActive=0"},
     };
     TDataMan store(DbPath());
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        const auto records = store.RetrieveRecords(test.Where, test.Values);
+        const auto records = store.RetrieveRecords(test.Rows);
         ASSERT_TRUE(records) << store.LastError();
         ExpectRecordsOf(*records, ProbedIds(test.Probed));
+        ExpectRecordsOf(Visited(store, test.Rows), ProbedIds(test.Probed));
     }
+}
+
+TEST_F(LongTableTest, ReadsRowsByIdNearTheEndsAndARangeEdge) {
+    TDataMan store(DbPath());
+    std::vector<std::int64_t> named = {kLongTableRows, 3, 1, 2, kLongTableRows - 1, 3};
+    for (std::int64_t id = 65530; id <= 65545; ++id) {
+        named.push_back(id);
+    }
+    const auto records = store.RetrieveRecordsByIds(named);
+    ASSERT_TRUE(records) << store.LastError();
+    ExpectRecordsOf(*records, ProbedIds("ID<4 OR ID>" + std::to_string(kLongTableRows - 2) +
+                                        " OR ID BETWEEN 65530 AND 65545"));
+}
+
+TEST_F(LongTableTest, AVisitHoldsAFewBatchesAndStopsWhenTheVisitorSays) {
+    TDataMan store(DbPath());
+    std::size_t batches = 0;
+    std::size_t largest = 0;
+    EXPECT_FALSE(store.VisitRecords(StockRows::All, [&](TOrmStockList& batch) {
+        largest = std::max(largest, batch.size());
+        return ++batches < 3;
+    }));
+    EXPECT_EQ(batches, 3u);
+    EXPECT_TRUE(store.LastError().empty()) << store.LastError();
+    EXPECT_LT(largest, static_cast<std::size_t>(kLongTableRows) / 4);
+    // The visit's read has ended: another connection can write.
+    SqliteProbe(DbPath()).Exec("DELETE FROM Stock WHERE ID = 1");
+    ExpectRecordsOf(Visited(store, StockRows::All), ProbedIds("1"));
 }
 
 TEST_F(LongTableTest, ARecordAddedInAnOpenTransactionIsReadBack) {
@@ -103,6 +139,7 @@ TEST_F(LongTableTest, ReadsWhileAnotherConnectionHoldsItsWriteUncommitted) {
     ASSERT_TRUE(records) << store.LastError();
     ExpectRecordsOf(*records, ProbedIds("1"));
     EXPECT_EQ(records->front().ID, 1);
+    ExpectRecordsOf(Visited(store, StockRows::All), ProbedIds("1"));
     writer.Exec("ROLLBACK;");
 }
 
@@ -112,7 +149,8 @@ TEST_F(LongTableTest, AStoreInWalModeReadsTheSame) {
         probe.Exec("PRAGMA journal_mode=WAL;");
     }
     TDataMan store(DbPath());
-    const auto records = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    const auto records = store.RetrieveRecords(StockRows::Active);
     ASSERT_TRUE(records) << store.LastError();
     ExpectRecordsOf(*records, ProbedIds("IsActive=1"));
+    ExpectRecordsOf(Visited(store, StockRows::Active), ProbedIds("IsActive=1"));
 }

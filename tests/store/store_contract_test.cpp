@@ -283,3 +283,101 @@ TEST_P(StockStoreContract, RetrieveBySerialGivesTheRowsAScanNames) {
     EXPECT_TRUE(serials("SN-2", false).empty());
     EXPECT_TRUE(serials("", false).empty());
 }
+
+namespace {
+
+std::vector<std::int64_t> IdsOf(const TOrmStockList& records) {
+    std::vector<std::int64_t> ids;
+    for (const auto& record : records) {
+        ids.push_back(record.ID);
+    }
+    return ids;
+}
+
+// Five rows, 2 and 4 inactive, 3 deleted and 1 written again after the others.
+void AddMixedRows(TDataMan& store) {
+    for (const bool active : {true, false, true, false, true}) {
+        TOrmStock record = MakeRecord("s", active);
+        ASSERT_GT(store.AddRecord(record), 0) << store.LastError();
+    }
+    ASSERT_TRUE(store.DeleteRecord(3));
+    TOrmStock first = store.RetrieveRecord(1);
+    first.SetNotes("written last");
+    ASSERT_TRUE(store.UpdateRecord(first, {"Notes"}));
+}
+
+struct RowsCase {
+    const char* Name;
+    StockRows Rows;
+    std::vector<std::int64_t> Ids;
+};
+
+const RowsCase kRowsCases[] = {
+    {"every row", StockRows::All, {1, 2, 4, 5}},
+    {"the active rows", StockRows::Active, {1, 5}},
+    {"the inactive rows", StockRows::Inactive, {2, 4}},
+};
+
+} // namespace
+
+TEST_P(StockStoreContract, RetrieveRecordsGivesTheChosenRowsInIdOrder) {
+    TDataMan& store = Store();
+    AddMixedRows(store);
+    for (const auto& test : kRowsCases) {
+        const auto records = store.RetrieveRecords(test.Rows);
+        ASSERT_TRUE(records) << test.Name << ": " << store.LastError();
+        EXPECT_EQ(IdsOf(*records), test.Ids) << test.Name;
+    }
+    EXPECT_EQ(store.RetrieveRecords()->front().Notes(), "written last");
+}
+
+TEST_P(StockStoreContract, RetrieveRecordsByIdsGivesEachNamedRowOnceInIdOrder) {
+    TDataMan& store = Store();
+    AddMixedRows(store);
+    const std::int64_t named[] = {5, 3, 1, 99, 1, 0, -2, 2};
+    const auto records = store.RetrieveRecordsByIds(named);
+    ASSERT_TRUE(records) << store.LastError();
+    EXPECT_EQ(IdsOf(*records), (std::vector<std::int64_t>{1, 2, 5}));
+    EXPECT_EQ(records->front().Notes(), "written last");
+    const auto none = store.RetrieveRecordsByIds({});
+    ASSERT_TRUE(none) << store.LastError();
+    EXPECT_TRUE(none->empty());
+}
+
+TEST_P(StockStoreContract, VisitRecordsHandsOverTheChosenRowsInIdOrder) {
+    TDataMan& store = Store();
+    int calls = 0;
+    EXPECT_TRUE(store.VisitRecords(StockRows::All, [&calls](TOrmStockList&) { return ++calls; }));
+    EXPECT_EQ(calls, 0) << "an empty table has no batch";
+    AddMixedRows(store);
+    for (const auto& test : kRowsCases) {
+        TOrmStockList visited;
+        EXPECT_TRUE(store.VisitRecords(test.Rows,
+                                       [&visited](TOrmStockList& batch) {
+                                           for (auto& record : batch) {
+                                               visited.push_back(std::move(record));
+                                           }
+                                           return true;
+                                       }))
+            << test.Name << ": " << store.LastError();
+        EXPECT_EQ(IdsOf(visited), test.Ids) << test.Name;
+    }
+}
+
+TEST_P(StockStoreContract, AVisitTheVisitorStopsLeavesTheStoreAndItsTransactionUsable) {
+    TDataMan& store = Store();
+    AddMixedRows(store);
+    const auto stop = [](TOrmStockList&) { return false; };
+    EXPECT_FALSE(store.VisitRecords(StockRows::All, stop));
+    EXPECT_TRUE(store.LastError().empty()) << store.LastError();
+    ASSERT_TRUE(store.BeginTransaction());
+    TOrmStock added = MakeRecord("added");
+    ASSERT_GT(store.AddRecord(added), 0);
+    EXPECT_FALSE(store.VisitRecords(StockRows::Active, stop));
+    EXPECT_TRUE(store.LastError().empty()) << store.LastError();
+    const auto inside = store.RetrieveRecords(StockRows::Active);
+    ASSERT_TRUE(inside) << store.LastError();
+    EXPECT_EQ(IdsOf(*inside), (std::vector<std::int64_t>{1, 5, added.ID}));
+    ASSERT_TRUE(store.CommitTransaction()) << store.LastError();
+    EXPECT_EQ(store.RetrieveRecords()->size(), 5u);
+}

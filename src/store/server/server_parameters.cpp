@@ -2,9 +2,6 @@
 
 #include "store/server/server_values.h"
 
-#include <charconv>
-#include <iterator>
-
 namespace {
 
 constexpr int kTextFormat = 0;
@@ -38,18 +35,6 @@ void ServerParameters::Flag(bool value) {
 
 void ServerParameters::Quantity(std::int64_t tenThousandths) {
     Written(QuantityText(tenThousandths));
-}
-
-void ServerParameters::Bound(const BoundValue& value) {
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        Integer(*integer);
-    } else if (const auto* real = std::get_if<double>(&value)) {
-        char digits[32];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), *real).ptr;
-        Written(std::string(digits, end));
-    } else {
-        Text(std::get<std::string>(value));
-    }
 }
 
 void ServerParameters::Record(const TOrmStock& record) {

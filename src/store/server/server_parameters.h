@@ -20,7 +20,6 @@ public:
     void Integer(std::int64_t value);
     void Flag(bool value);
     void Quantity(std::int64_t tenThousandths);
-    void Bound(const BoundValue& value);
     // The ten stored columns of a record, in field order.
     void Record(const TOrmStock& record);
     // One stored column of a record, as it is written.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -55,6 +56,33 @@ std::string AsReadCondition(const TOrmStock& asRead, ServerParameters& parameter
         parameters.Compared(asRead, column);
     }
     return condition;
+}
+
+// The condition that chooses the rows, its values added to `parameters`.
+std::string RowsCondition(StockRows rows, ServerParameters& parameters) {
+    switch (rows) {
+    case StockRows::All:
+        break;
+    case StockRows::Active:
+        parameters.Integer(1);
+        return "IsActive=$1";
+    case StockRows::Inactive:
+        parameters.Integer(1);
+        return "IsActive IS DISTINCT FROM $1";
+    }
+    return {};
+}
+
+// A visitor that moves every batch to the end of `records`.
+RecordBatchVisitor AppendingTo(TOrmStockList& records) {
+    return [&records](TOrmStockList& batch) {
+        if (records.empty()) {
+            records = std::move(batch);
+        } else {
+            std::move(batch.begin(), batch.end(), std::back_inserter(records));
+        }
+        return true;
+    };
 }
 
 } // namespace
@@ -214,25 +242,49 @@ bool ServerStockStore::LoadLookup(const StockTableColumn& column,
     return true;
 }
 
-std::unique_ptr<TOrmStockList>
-ServerStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
+std::unique_ptr<TOrmStockList> ServerStockStore::RetrieveRecords(StockRows rows) {
     ClearError();
+    ServerParameters parameters;
+    const std::string condition = RowsCondition(rows, parameters);
+    auto records = std::make_unique<TOrmStockList>();
+    return VisitWhere(condition, parameters, AppendingTo(*records)) ? std::move(records) : nullptr;
+}
+
+std::unique_ptr<TOrmStockList>
+ServerStockStore::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
+    ClearError();
+    std::string array = "{";
+    for (const std::int64_t id : ids) {
+        array += (array.size() > 1 ? "," : "") + std::to_string(id);
+    }
+    ServerParameters parameters;
+    parameters.Written(array + "}");
+    auto records = std::make_unique<TOrmStockList>();
+    return VisitWhere("ID = ANY($1::bigint[])", parameters, AppendingTo(*records))
+               ? std::move(records)
+               : nullptr;
+}
+
+bool ServerStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
+    ClearError();
+    ServerParameters parameters;
+    const std::string condition = RowsCondition(rows, parameters);
+    return VisitWhere(condition, parameters, visitor);
+}
+
+bool ServerStockStore::VisitWhere(const std::string& condition, const ServerParameters& parameters,
+                                  const RecordBatchVisitor& visitor) {
     std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
-    if (!where.empty()) {
-        sql += " WHERE " + NumberedPlaceholders(where);
+    if (!condition.empty()) {
+        sql += " WHERE " + condition;
     }
     sql += " ORDER BY ID";
-    ServerParameters parameters;
-    for (const auto& value : values) {
-        parameters.Bound(value);
-    }
-    auto records = std::make_unique<TOrmStockList>();
     // A cursor lives in a transaction: the caller's, or one of its own that only reads.
     const bool ownTransaction = !FInTransaction;
     if (ownTransaction && !Execute("BEGIN READ ONLY")) {
-        return nullptr;
+        return false;
     }
-    const bool read = ReadRows(sql, parameters, *records);
+    const bool read = ReadRows(sql, parameters, visitor);
     if (ownTransaction) {
         const std::string reason = FLastError;
         const std::string state = FLastState;
@@ -241,14 +293,14 @@ ServerStockStore::RetrieveRecords(const std::string& where, const std::vector<Bo
         if (!read || !ended) {
             FLastError = read ? FLastError : reason;
             FLastState = read ? FLastState : state;
-            return nullptr;
+            return false;
         }
     }
-    return read ? std::move(records) : nullptr;
+    return read;
 }
 
 bool ServerStockStore::ReadRows(const std::string& query, const ServerParameters& parameters,
-                                TOrmStockList& records) {
+                                const RecordBatchVisitor& visitor) {
     if (!Run("DECLARE stock_rows NO SCROLL CURSOR FOR " + query, parameters, PGRES_COMMAND_OK)) {
         return false;
     }
@@ -258,7 +310,15 @@ bool ServerStockStore::ReadRows(const std::string& query, const ServerParameters
         if (!batch) {
             return false;
         }
+        TOrmStockList records;
         AppendRecords(batch.get(), records);
+        if (!records.empty() && !visitor(records)) {
+            // A read's own transaction takes its cursor with it; the caller's keeps it open.
+            if (FInTransaction) {
+                Execute("CLOSE stock_rows");
+            }
+            return false;
+        }
         if (PQntuples(batch.get()) < kFetchRows) {
             break;
         }

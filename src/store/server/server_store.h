@@ -41,8 +41,11 @@ public:
     // side, so the list is the one the file store gives.
     bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
     // The rows come from the server in batches through a cursor, so they are never held twice.
-    std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
-                                                   const std::vector<BoundValue>& values) override;
+    std::unique_ptr<TOrmStockList> RetrieveRecords(StockRows rows) override;
+    // The IDs go as one array, so any number of them fits one statement.
+    std::unique_ptr<TOrmStockList> RetrieveRecordsByIds(std::span<const std::int64_t> ids) override;
+    // Each batch the cursor fetches goes to the visitor.
+    bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) override;
     // One row by its ID, in one statement without a cursor.
     TOrmStock RetrieveRecord(std::int64_t id) override;
     std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
@@ -111,8 +114,13 @@ private:
     bool Connected();
     bool Fail(const pg_result* result);
     void ClearError();
+    // The rows that satisfy `condition` (every row when empty), its marks bound to
+    // `parameters`, to the visitor in ascending ID, through a cursor in the open transaction
+    // or in one of its own that only reads.
+    bool VisitWhere(const std::string& condition, const ServerParameters& parameters,
+                    const RecordBatchVisitor& visitor);
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
-                  TOrmStockList& records);
+                  const RecordBatchVisitor& visitor);
     // Stores the records in one COPY; a refused row fails the whole batch.
     bool CopyBatch(std::span<TOrmStock> records);
     // The outcome of a guarded write's statement; a write of no row tells why from the row.

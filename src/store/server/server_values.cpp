@@ -52,21 +52,3 @@ std::int64_t IntegerFromText(std::string_view text) {
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
-
-std::string NumberedPlaceholders(std::string_view where) {
-    std::string numbered;
-    numbered.reserve(where.size());
-    bool quoted = false;
-    int mark = 0;
-    for (const char c : where) {
-        if (c == '\'') {
-            quoted = !quoted;
-        }
-        if (c == '?' && !quoted) {
-            numbered += "$" + std::to_string(++mark);
-        } else {
-            numbered += c;
-        }
-    }
-    return numbered;
-}

@@ -15,6 +15,3 @@ std::string QuantityText(std::int64_t tenThousandths);
 std::int64_t QuantityFromText(std::string_view text);
 // An integer the server wrote; an empty text (a null) is 0.
 std::int64_t IntegerFromText(std::string_view text);
-// A where clause with each `?` outside quotes turned into the server's numbered mark: the n-th
-// becomes "$n".
-std::string NumberedPlaceholders(std::string_view where);

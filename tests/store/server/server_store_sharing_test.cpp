@@ -101,7 +101,7 @@ TEST_F(ServerStoreTest, AReadOnlyRoleReadsAndEveryWriteFails) {
     }
     PgProbe(ConnectionString()).Exec("CREATE ROLE reader LOGIN; GRANT SELECT ON Stock TO reader");
     ServerDataMan store(ConnectionString("reader"));
-    auto records = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto records = store.RetrieveRecords(StockRows::Active);
     ASSERT_TRUE(records) << store.LastError();
     EXPECT_EQ(IdsOf(*records), std::vector<std::int64_t>{id});
     std::vector<std::string> technologies;

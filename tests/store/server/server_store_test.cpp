@@ -118,24 +118,29 @@ TEST_F(ServerStoreTest, RetrieveRecordsFiltersAndKeepsIdOrder) {
     probe.Exec("INSERT INTO Stock(SerialNo, IsActive) VALUES ($1, NULL)", {"null flag"});
     // An updated row moves to the end of the server's table, so only sorting keeps ID order.
     probe.Exec("UPDATE Stock SET Notes = $1 WHERE ID = 1", {"moved"});
-    auto active = store.RetrieveRecords("IsActive=?", {std::int64_t{1}});
+    auto active = store.RetrieveRecords(StockRows::Active);
     ASSERT_TRUE(active) << store.LastError();
     EXPECT_EQ(IdsOf(*active), (std::vector<std::int64_t>{1, 3, 4}));
 
-    auto chosen = store.RetrieveRecords("ID IN (3,1,99,2)");
+    const std::int64_t named[] = {3, 1, 99, 2};
+    auto chosen = store.RetrieveRecordsByIds(named);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(IdsOf(*chosen), (std::vector<std::int64_t>{1, 2, 3}));
-    auto bound = store.RetrieveRecords("ID IN (?,?,?)",
-                                       {std::int64_t{4}, std::int64_t{2}, std::int64_t{77}});
+    const std::int64_t boundIds[] = {4, 2, 77};
+    auto bound = store.RetrieveRecordsByIds(boundIds);
     ASSERT_TRUE(bound);
     EXPECT_EQ(IdsOf(*bound), (std::vector<std::int64_t>{2, 4}));
-    auto texts = store.RetrieveRecords("SerialNo=?", {std::string("null flag")});
+    const std::int64_t twice[] = {5, 5};
+    auto texts = store.RetrieveRecordsByIds(twice);
     ASSERT_TRUE(texts);
     EXPECT_EQ(IdsOf(*texts), (std::vector<std::int64_t>{5}));
 
-    EXPECT_FALSE(store.RetrieveRecords("NoSuchColumn=1"));
+    // A read of a table that lost a column fails; the column back, reads work again.
+    probe.Exec("ALTER TABLE Stock RENAME COLUMN Notes TO Remarks");
+    EXPECT_FALSE(store.RetrieveRecords());
     EXPECT_FALSE(store.LastError().empty());
     EXPECT_FALSE(store.LastFailureIsStoreWide());
+    probe.Exec("ALTER TABLE Stock RENAME COLUMN Remarks TO Notes");
     EXPECT_TRUE(store.RetrieveRecords()) << "a failed read leaves the store usable";
 }
 
@@ -250,10 +255,13 @@ TEST_F(ServerStoreTest, ARefusedWriteReportsTheServersReason) {
 
 TEST_F(ServerStoreTest, ACommitAfterAFailedStatementReportsTheUndo) {
     ServerDataMan store(ConnectionString());
+    PgProbe(ConnectionString())
+        .Exec("ALTER TABLE Stock ADD CONSTRAINT no_bad CHECK (SerialNo <> 'bad')");
     ASSERT_TRUE(store.BeginTransaction());
     TOrmStock record = MakeRecord("lost");
     store.AddRecord(record);
-    EXPECT_FALSE(store.RetrieveRecords("NoSuchColumn=1"));
+    TOrmStock refused = MakeRecord("bad");
+    EXPECT_FALSE(store.AddRecord(refused));
     EXPECT_FALSE(store.CommitTransaction());
     EXPECT_EQ(RowCount(), 0u);
 }

@@ -34,10 +34,3 @@ TEST(ServerValues, QuantityTextsInOtherShapesAreRead) {
     EXPECT_EQ(QuantityFromText("0.12349"), 1234) << "digits past the fourth are dropped";
     EXPECT_EQ(QuantityFromText("99999999999999999999"), std::numeric_limits<std::int64_t>::max());
 }
-
-TEST(ServerValues, EachQuestionMarkOutsideQuotesBecomesANumberedMark) {
-    EXPECT_EQ(NumberedPlaceholders("IsActive=?"), "IsActive=$1");
-    EXPECT_EQ(NumberedPlaceholders("ID IN (?,?,?)"), "ID IN ($1,$2,$3)");
-    EXPECT_EQ(NumberedPlaceholders("Notes='?' AND ID=?"), "Notes='?' AND ID=$1");
-    EXPECT_EQ(NumberedPlaceholders("ID IN (3,1,99,2)"), "ID IN (3,1,99,2)");
-}
