@@ -15,8 +15,7 @@
 
 namespace {
 
-// Rows fetched from the cursor per round trip, and rows sent per COPY.
-constexpr int kFetchRows = 10000;
+// Rows sent per COPY.
 constexpr std::size_t kCopyRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
 constexpr const char* kConnectionLost = "08006";
@@ -217,22 +216,18 @@ bool ServerStockStore::LoadLookup(const StockTableColumn& column,
 std::unique_ptr<TOrmStockList>
 ServerStockStore::RetrieveRecords(const std::string& where, const std::vector<BoundValue>& values) {
     ClearError();
-    std::string sql = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
-    if (!where.empty()) {
-        sql += " WHERE " + NumberedPlaceholders(where);
-    }
-    sql += " ORDER BY ID";
     ServerParameters parameters;
     for (const auto& value : values) {
         parameters.Bound(value);
     }
     auto records = std::make_unique<TOrmStockList>();
-    // A cursor lives in a transaction: the caller's, or one of its own that only reads.
+    // The filter's values live in a transaction: the caller's, or one of its own that only
+    // reads.
     const bool ownTransaction = !FInTransaction;
     if (ownTransaction && !Execute("BEGIN READ ONLY")) {
         return nullptr;
     }
-    const bool read = ReadRows(sql, parameters, *records);
+    const bool read = ReadRows(where, parameters, *records);
     if (ownTransaction) {
         const std::string reason = FLastError;
         const std::string state = FLastState;
@@ -245,25 +240,6 @@ ServerStockStore::RetrieveRecords(const std::string& where, const std::vector<Bo
         }
     }
     return read ? std::move(records) : nullptr;
-}
-
-bool ServerStockStore::ReadRows(const std::string& query, const ServerParameters& parameters,
-                                TOrmStockList& records) {
-    if (!Run("DECLARE stock_rows NO SCROLL CURSOR FOR " + query, parameters, PGRES_COMMAND_OK)) {
-        return false;
-    }
-    const std::string fetch = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM stock_rows";
-    for (;;) {
-        const Result batch = Run(fetch, PGRES_TUPLES_OK);
-        if (!batch) {
-            return false;
-        }
-        AppendRecords(batch.get(), records);
-        if (PQntuples(batch.get()) < kFetchRows) {
-            break;
-        }
-    }
-    return Execute("CLOSE stock_rows");
 }
 
 TOrmStock ServerStockStore::RetrieveRecord(std::int64_t id) {

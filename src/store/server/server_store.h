@@ -40,7 +40,8 @@ public:
     // The server tells values apart byte for byte; the file's collation is applied on this
     // side, so the list is the one the file store gives.
     bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
-    // The rows come from the server in batches through a cursor, so they are never held twice.
+    // The rows come from the server as one binary COPY and each is read as it arrives, so they
+    // are never held twice.
     std::unique_ptr<TOrmStockList> RetrieveRecords(const std::string& where,
                                                    const std::vector<BoundValue>& values) override;
     // One row by its ID, in one statement without a cursor.
@@ -110,8 +111,14 @@ private:
     bool Connected();
     bool Fail(const pg_result* result);
     void ClearError();
-    bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
+    // Appends the rows the where clause selects, in the order of their IDs, from one binary
+    // COPY; `parameters` holds the values of its marks.
+    bool ReadRows(const std::string& where, const ServerParameters& parameters,
                   TOrmStockList& records);
+    // Keeps the values of a query's marks in settings of the open transaction, for a statement
+    // that takes no parameters; `types` gets the type the server gives each mark in the query.
+    bool KeepFilterValues(const std::string& query, const ServerParameters& parameters,
+                          std::vector<std::string>& types);
     // Stores the records in one COPY; a refused row fails the whole batch.
     bool CopyBatch(std::span<TOrmStock> records);
     // The outcome of a guarded write's statement; a write of no row tells why from the row.

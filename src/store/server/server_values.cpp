@@ -54,16 +54,21 @@ std::int64_t IntegerFromText(std::string_view text) {
 }
 
 std::string NumberedPlaceholders(std::string_view where) {
+    return MarkedPlaceholders(where, [](int mark) { return "$" + std::to_string(mark); });
+}
+
+std::string MarkedPlaceholders(std::string_view where,
+                               const std::function<std::string(int)>& mark) {
     std::string numbered;
     numbered.reserve(where.size());
     bool quoted = false;
-    int mark = 0;
+    int marks = 0;
     for (const char c : where) {
         if (c == '\'') {
             quoted = !quoted;
         }
         if (c == '?' && !quoted) {
-            numbered += "$" + std::to_string(++mark);
+            numbered += mark(++marks);
         } else {
             numbered += c;
         }

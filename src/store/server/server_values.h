@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,5 @@ std::int64_t IntegerFromText(std::string_view text);
 // A where clause with each `?` outside quotes turned into the server's numbered mark: the n-th
 // becomes "$n".
 std::string NumberedPlaceholders(std::string_view where);
+// The same with the n-th `?` turned into mark(n).
+std::string MarkedPlaceholders(std::string_view where, const std::function<std::string(int)>& mark);
