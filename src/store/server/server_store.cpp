@@ -320,6 +320,7 @@ bool ServerStockStore::CopyBatch(std::span<TOrmStock> records) {
 
 bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
+    FRefusals.clear();
     for (TOrmStock& record : records) {
         record.ID = 0;
     }
@@ -327,7 +328,7 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     if (ownTransaction && !BeginTransaction()) {
         return false;
     }
-    std::string refusal;
+    std::vector<std::string> refusals;
     bool stored = true;
     for (std::size_t start = 0; stored && start < records.size(); start += kCopyRows) {
         const auto batch = records.subspan(start, std::min(kCopyRows, records.size() - start));
@@ -337,7 +338,7 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
         }
         // A refused row undoes its batch, whose rows then go one by one so only it stays out.
         stored = !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
-                 AddRowByRow(*this, batch, refusal);
+                 AddRowByRow(*this, batch, refusals);
     }
     if (stored && ownTransaction) {
         stored = CommitTransaction();
@@ -355,7 +356,8 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
         FLastState = state;
         return false;
     }
-    FLastError = refusal;
+    FLastError = refusals.empty() ? std::string() : refusals.front();
+    FRefusals = std::move(refusals);
     return true;
 }
 

@@ -50,6 +50,7 @@ public:
     // Sends the rows in batches, each one COPY in the binary form; a batch with a refused row
     // is undone and its rows go one by one.
     bool AddRecords(std::span<TOrmStock> records) override;
+    const std::vector<std::string>& RefusalReasons() const override { return FRefusals; }
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
     // One statement that writes the changed columns only when every column still equals
@@ -143,6 +144,7 @@ private:
     bool FInTransaction = false;
     std::string FLastError;
     std::string FLastState;
+    std::vector<std::string> FRefusals;
     bool FConflict = false;
     ServerTimeouts FTimeouts;
     // The database's encoding, as the server named it when the session started.
