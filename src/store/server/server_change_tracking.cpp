@@ -84,6 +84,9 @@ bool ServerStockStore::CompleteChangeTracking() {
 }
 
 std::string ServerStockStore::ChangeStamp(std::int64_t id) {
+    if (FConflict && id == FConflictId) {
+        return FConflictStamp;
+    }
     if (FInTransaction) {
         return {};
     }
@@ -106,7 +109,11 @@ std::string ServerStockStore::ChangeStamp(std::int64_t id) {
 }
 
 void ServerStockStore::AddChangeStampToError(std::int64_t id) {
+    FConflictId = 0;
     const std::string stamp = ChangeStamp(id);
+    // Kept for the caller that names them in its own words.
+    FConflictId = id;
+    FConflictStamp = stamp;
     if (!stamp.empty()) {
         FLastError += " (" + stamp + ")";
     }

@@ -87,7 +87,8 @@ public:
     // naming the changed IDs ("*" for many); the program's own changes are left out.
     bool WatchOthersChanges() override;
     StoreChanges TakeOthersChanges() override;
-    // From the columns ChangedBy and ChangedAt the server keeps for every row.
+    // From the columns ChangedBy and ChangedAt the server keeps for every row; while the last
+    // failure is a conflict on that row, the stamp read with it.
     std::string ChangeStamp(std::int64_t id) override;
 
 private:
@@ -146,6 +147,9 @@ private:
     std::string FLastState;
     std::vector<std::string> FRefusals;
     bool FConflict = false;
+    // Who changed the row of the last conflict, as its reason names them.
+    std::int64_t FConflictId = 0;
+    std::string FConflictStamp;
     ServerTimeouts FTimeouts;
     // The database's encoding, as the server named it when the session started.
     std::string FEncoding;
