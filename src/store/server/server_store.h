@@ -129,11 +129,13 @@ private:
     // row gone, or changed: a conflict).
     bool StillAsRead(const TOrmStock& asRead);
     // Inside the opening's transaction: adds what notes who changed a row last and tells
-    // listeners of every change (two columns, their triggers), when it is missing. True when it
-    // wrote something; a role without the right to alter the table leaves it as it is.
-    bool CompleteChangeTracking();
-    // Whether the table has every column and trigger of the change tracking.
-    bool ChangeTrackingInstalled();
+    // listeners of every change (two columns, their triggers), when the table of `columns`
+    // lacks it. True when it wrote something; a role without the right to alter the table
+    // leaves it as it is.
+    bool CompleteChangeTracking(const std::vector<ServerColumn>& columns);
+    // Whether the table of `columns` has every column and trigger of the change tracking;
+    // `mayAdd` tells whether this role owns the table, as adding them needs.
+    bool ChangeTrackingInstalled(const std::vector<ServerColumn>& columns, bool& mayAdd);
     // After a new connection: listens again; the notices of the time between are lost, so the
     // next TakeOthersChanges asks for a reload.
     void ResumeWatching();
