@@ -72,7 +72,8 @@ bool ServerStockStore::ReadRows(const std::string& where, const ServerParameters
     const std::string select = "SELECT " + ReadColumnList() + " FROM " + TOrmStock::kTableName;
     const std::string order = " ORDER BY ID";
     // COPY takes no bound parameters: the values are kept in settings of the transaction and
-    // read back there as the types their marks have.
+    // read back there as the types their marks have, each once for the statement (a subquery)
+    // rather than once for every row.
     std::vector<std::string> types;
     if (!where.empty() && parameters.Count() > 0 &&
         !KeepFilterValues(select + " WHERE " + NumberedPlaceholders(where) + order, parameters,
@@ -83,8 +84,8 @@ bool ServerStockStore::ReadRows(const std::string& where, const ServerParameters
     if (!where.empty()) {
         copy += " WHERE " + MarkedPlaceholders(where, [&types](int mark) {
                     return static_cast<std::size_t>(mark) <= types.size()
-                               ? "CAST(current_setting('" + FilterValueSetting(mark) + "') AS " +
-                                     types[static_cast<std::size_t>(mark - 1)] + ")"
+                               ? "(SELECT CAST(current_setting('" + FilterValueSetting(mark) +
+                                     "') AS " + types[static_cast<std::size_t>(mark - 1)] + "))"
                                : "$" + std::to_string(mark);
                 });
     }
