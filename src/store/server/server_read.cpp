@@ -10,9 +10,12 @@
 
 namespace {
 
-// The setting that holds the filter's n-th value for the rest of the transaction.
+// The setting that holds the filter's n-th value for the rest of the transaction is this name
+// and n.
+constexpr const char* kFilterValueSetting = "stock.filter_value_";
+
 std::string FilterValueSetting(int mark) {
-    return "stock.filter_value_" + std::to_string(mark);
+    return kFilterValueSetting + std::to_string(mark);
 }
 
 } // namespace
@@ -59,11 +62,14 @@ bool ServerStockStore::KeepFilterValues(const std::string& query,
     for (int row = 0; row < PQntuples(named.get()); ++row) {
         types.emplace_back(Field(named.get(), row, 0));
     }
-    std::string keep = "SELECT ";
+    // One row for each value, so any number of them fits in the statement.
+    std::string values;
     for (int mark = 1; mark <= parameters.Count(); ++mark) {
-        keep += (mark == 1 ? "set_config('" : ", set_config('") + FilterValueSetting(mark) +
-                "', $" + std::to_string(mark) + ", true)";
+        values += (mark == 1 ? "$" : ", $") + std::to_string(mark);
     }
+    const std::string keep = std::string("SELECT set_config('") + kFilterValueSetting +
+                             "' || n, value, true) FROM unnest(ARRAY[" + values +
+                             "]::text[]) WITH ORDINALITY AS kept(value, n)";
     return Run(keep, parameters, PGRES_TUPLES_OK) != nullptr;
 }
 

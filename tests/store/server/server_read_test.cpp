@@ -102,8 +102,15 @@ TEST_F(ServerStoreTest, AFiltersValuesSelectAsBoundValuesOfTheirMarksTypes) {
         {"Quantity>=? AND ID<>?", {1.0, std::int64_t{5}}, {3, 4}},
         {"ID IN (?,?,?)", {std::int64_t{4}, std::int64_t{2}, std::int64_t{77}}, {2, 4}},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.Where);
+    // More values than a select list may have columns.
+    Case many{"ID IN (?", {std::int64_t{3}}, {3}};
+    for (std::int64_t id = 10; id < 3000; ++id) {
+        many.Where += ",?";
+        many.Values.emplace_back(id);
+    }
+    many.Where += ")";
+    for (const Case& test : {cases[0], cases[1], cases[2], cases[3], many}) {
+        SCOPED_TRACE(test.Where.substr(0, 40));
         const auto records = store.RetrieveRecords(test.Where, test.Values);
         ASSERT_TRUE(records) << store.LastError();
         EXPECT_EQ(IdsOf(*records), test.Ids);
