@@ -3,8 +3,11 @@
 #include "store/stock_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -20,14 +23,28 @@ constexpr std::uint64_t kNumericBase = 10000;
 constexpr std::uint16_t kNumericPositive = 0x0000;
 constexpr std::uint16_t kNumericNegative = 0x4000;
 
-// Takes a number in network byte order from the front of `bytes`.
+std::uint16_t Swapped(std::uint16_t bits) {
+    return __builtin_bswap16(bits);
+}
+std::uint32_t Swapped(std::uint32_t bits) {
+    return __builtin_bswap32(bits);
+}
+std::uint64_t Swapped(std::uint64_t bits) {
+    return __builtin_bswap64(bits);
+}
+
+// Takes a number in network byte order from the front of `bytes`: one load and, on this
+// side's byte order, one swap, as each row has some thirty of them.
 template <typename Number> bool TakeNumber(std::string_view& bytes, Number& value) {
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
     if (bytes.size() < sizeof(Number)) {
         return false;
     }
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < sizeof(Number); ++i) {
-        bits = bits << 8 | static_cast<unsigned char>(bytes[i]);
+    std::make_unsigned_t<Number> bits = 0;
+    std::memcpy(&bits, bytes.data(), sizeof bits);
+    if constexpr (std::endian::native == std::endian::little) {
+        bits = Swapped(bits);
     }
     value = static_cast<Number>(bits);
     bytes.remove_prefix(sizeof(Number));
