@@ -249,14 +249,14 @@ int RunServerBench(const std::string& connectionString, int records) {
         if (!store.AddRecords(synthetic)) {
             throw std::runtime_error(store.LastError());
         }
-        // Both read the same way: with the table's statistics, and without parallel workers,
-        // which a cursor never has.
+        // Both read with the table's statistics, each through one COPY that may plan as it will.
         plain.Execute("ANALYZE Stock");
-        plain.Execute("SET max_parallel_workers_per_gather = 0");
-        const std::string all =
-            "COPY (SELECT " + ReadColumnList() + " FROM Stock ORDER BY ID) TO STDOUT";
-        const std::string active = "COPY (SELECT " + ReadColumnList() +
-                                   " FROM Stock WHERE IsActive=1 ORDER BY ID) TO STDOUT";
+        // The same rows in the same binary form as the store reads them.
+        const std::string all = "COPY (SELECT " + ReadColumnList() +
+                                " FROM Stock ORDER BY ID) TO STDOUT (FORMAT binary)";
+        const std::string active =
+            "COPY (SELECT " + ReadColumnList() +
+            " FROM Stock WHERE IsActive=1 ORDER BY ID) TO STDOUT (FORMAT binary)";
         PrintAlternating(
             "load all", [&] { store.RetrieveRecords(); }, [&] { plain.CopyOut(all); });
         PrintAlternating(

@@ -22,7 +22,6 @@ namespace {
 // Rows read and stored at a time: one bulk add each, and one step of progress.
 constexpr std::size_t kProgressInterval = 4096;
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
-constexpr const char* kRefusedRowSavepoint = "stock_refused_row";
 
 // Positions of the columns the import takes, in the order the record is filled.
 enum UsedColumn { SerialNumber, MatNumber, Technology, Module, DOPDescription, UsedColumnCount };
@@ -174,16 +173,19 @@ public:
         if (!FStore.AddRecords(records)) {
             throw StoreError();
         }
+        // The store tried each refused row alone and kept its own reason.
+        const std::vector<std::string>& reasons = FStore.RefusalReasons();
+        std::size_t refused = 0;
         std::int64_t added = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (records[i].ID != 0) {
                 ++added;
-            } else if (const std::string reason = RefusalReason(records[i]); !reason.empty()) {
-                refusals.push_back("Row " + std::to_string(firstRow + i) + " of " + Quoted(FPath) +
-                                   ": " + reason);
-            } else {
-                ++added;
+                continue;
             }
+            const std::string reason = refused < reasons.size() ? reasons[refused] : std::string();
+            ++refused;
+            refusals.push_back("Row " + std::to_string(firstRow + i) + " of " + Quoted(FPath) +
+                               ": " + (reason.empty() ? "the store gave no reason" : reason));
         }
         return added;
     }
@@ -196,29 +198,6 @@ public:
     }
 
 private:
-    // The store keeps only the first refused row's reason: a refused row is offered once more
-    // on its own, under a savepoint that undoes it, for its own reason. Empty when the row is
-    // taken this time; then it is kept and its ID set.
-    std::string RefusalReason(TOrmStock& record) {
-        if (!FStore.Savepoint(kRefusedRowSavepoint)) {
-            throw StoreError();
-        }
-        if (FStore.AddRecord(record) != 0) {
-            if (!FStore.ReleaseSavepoint(kRefusedRowSavepoint)) {
-                throw StoreError();
-            }
-            return {};
-        }
-        if (FStore.LastFailureIsStoreWide()) {
-            throw StoreError();
-        }
-        const std::string reason = FStore.LastError();
-        if (!FStore.RollbackToSavepoint(kRefusedRowSavepoint)) {
-            throw StoreError();
-        }
-        return reason.empty() ? "the store gave no reason" : reason;
-    }
-
     LayerError StoreError() const {
         return LayerError("Cannot import " + Quoted(FPath) + " into " + Quoted(FStore.FileName()) +
                           ": " + FStore.LastError());

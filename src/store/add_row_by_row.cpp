@@ -8,7 +8,8 @@ constexpr const char* kRowSavepoint = "stock_row";
 
 } // namespace
 
-bool AddRowByRow(StockStore& store, std::span<TOrmStock> records, std::string& refusal) {
+bool AddRowByRow(StockStore& store, std::span<TOrmStock> records,
+                 std::vector<std::string>& refusals) {
     for (TOrmStock& record : records) {
         if (!store.Savepoint(kRowSavepoint)) {
             return false;
@@ -23,7 +24,7 @@ bool AddRowByRow(StockStore& store, std::span<TOrmStock> records, std::string& r
         if (store.LastFailureIsStoreWide()) {
             return false;
         }
-        refusal = refusal.empty() ? store.LastError() : refusal;
+        refusals.push_back(store.LastError());
         if (!store.RollbackToSavepoint(kRowSavepoint)) {
             return false;
         }

@@ -35,6 +35,7 @@ public:
     std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     bool AddRecords(std::span<TOrmStock> records) override;
+    const std::vector<std::string>& RefusalReasons() const override { return FRefusals; }
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
     // Reads the row and writes it under one write lock, comparing what this store reads.
@@ -115,6 +116,7 @@ private:
     std::map<std::string, std::unique_ptr<SqliteStatement>> FCache;
     std::string FLastError;
     int FLastErrorCode = 0;
+    std::vector<std::string> FRefusals;
     bool FConflict = false;
     // The opened file's identity, to tell it from another file put at its path.
     std::optional<FileIdentity> FIdentity;

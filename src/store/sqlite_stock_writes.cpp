@@ -34,17 +34,18 @@ bool SqliteStockStore::AddAllOrNone(std::span<TOrmStock> records) {
 
 bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
+    FRefusals.clear();
     for (TOrmStock& record : records) {
         record.ID = 0;
     }
     if (AddAllOrNone(records)) {
         return true;
     }
-    std::string refusal;
+    std::vector<std::string> refusals;
     // The rows were undone; they go one by one, all under one savepoint, so only the refused
     // stay out and a failure of the store as a whole keeps none of them.
     const bool stored = !LastFailureIsStoreWide() && Savepoint(kBatchSavepoint) &&
-                        AddRowByRow(*this, records, refusal) && ReleaseSavepoint(kBatchSavepoint);
+                        AddRowByRow(*this, records, refusals) && ReleaseSavepoint(kBatchSavepoint);
     if (!stored) {
         const std::string reason = FLastError;
         const int code = FLastErrorCode;
@@ -58,7 +59,8 @@ bool SqliteStockStore::AddRecords(std::span<TOrmStock> records) {
         FLastErrorCode = code;
         return false;
     }
-    FLastError = refusal;
+    FLastError = refusals.empty() ? std::string() : refusals.front();
+    FRefusals = std::move(refusals);
     return true;
 }
 

@@ -80,10 +80,13 @@ public:
     virtual std::int64_t AddRecord(const TOrmStock& record) = 0;
     // Inserts many records, each getting its new ID, or 0 when the store refused that row; the
     // other rows are kept. Inside a transaction the rows join it, otherwise they are stored in
-    // one of their own. When rows were refused, LastError() holds the first one's reason.
-    // False when a failure of the store as a whole stopped it: then every ID is 0, and nothing
-    // of this call is kept once its transaction is rolled back.
+    // one of their own. When rows were refused, LastError() holds the first one's reason and
+    // RefusalReasons() each one's. False when a failure of the store as a whole stopped it: then
+    // every ID is 0, and nothing of this call is kept once its transaction is rolled back.
     virtual bool AddRecords(std::span<TOrmStock> records) = 0;
+    // After AddRecords: the reason of each record it left with ID 0, in their order, each row
+    // having been tried alone once.
+    virtual const std::vector<std::string>& RefusalReasons() const = 0;
     // Writes the columns of the row with the record's ID (not 0). False when no row has it.
     virtual bool UpdateRecord(const TOrmStock& record,
                               std::span<const StockTableColumn* const> columns) = 0;

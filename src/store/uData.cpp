@@ -178,6 +178,10 @@ bool TDataMan::AddRecords(std::span<TOrmStock> records) {
     return FStore->AddRecords(records);
 }
 
+const std::vector<std::string>& TDataMan::RefusalReasons() const {
+    return FStore->RefusalReasons();
+}
+
 bool TDataMan::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
     Begin();
     if (record.ID == 0 || asRead.ID != record.ID) {

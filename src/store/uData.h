@@ -55,9 +55,11 @@ public:
     std::int64_t AddRecord(TOrmStock& record);
     // Inserts many records with few round trips, each getting its new ID, or 0 when the store
     // refused that row; the other rows are kept. Inside a transaction the rows join it. When
-    // rows were refused, LastError() holds the first one's reason. False when a failure of the
-    // store as a whole stopped it: then every ID is 0.
+    // rows were refused, LastError() holds the first one's reason and RefusalReasons() each
+    // one's, in the order of the rows. False when a failure of the store as a whole stopped it:
+    // then every ID is 0.
     bool AddRecords(std::span<TOrmStock> records);
+    const std::vector<std::string>& RefusalReasons() const;
     // Writes all columns, or only the named ones, of the row with the record's ID. False for
     // ID 0, an unknown column name, or a failed write.
     bool UpdateRecord(const TOrmStock& record, const std::vector<std::string>& columns = {});

@@ -53,6 +53,29 @@ TEST_F(CliServerTest, ImportKeepsAllButTheRefusedRowsAndListShowsThem) {
     EXPECT_EQ(listed.find("bad1"), std::string::npos);
 }
 
+// Each refused row is tried alone once, after the batch it broke, and named with its own
+// reason; a sequence the server never rolls back counts the tries.
+TEST_F(CliServerTest, EachRefusedRowIsTriedAloneOnceAndNamedWithItsOwnReason) {
+    WriteTextFile(CsvPath, kHeader + "S1;M;T;X;D\r\n");
+    ASSERT_EQ(Run({"--server", Server, "import", CsvPath}), 0) << ReadTextFile(ErrorPath);
+    PgProbe(Server).Exec(
+        "CREATE SEQUENCE tries; "
+        "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.SerialNo LIKE 'bad%' THEN PERFORM nextval('tries'); "
+        "RAISE EXCEPTION 'refused %', NEW.MaterialNo; END IF; RETURN NEW; END $$;"
+        "CREATE TRIGGER refuse BEFORE INSERT ON Stock FOR EACH ROW EXECUTE FUNCTION refuse()");
+    WriteTextFile(CsvPath, kHeader + "S2;M;T;X;D\r\nbad1;M1;T;X;D\r\nS3;M;T;X;D\r\n" +
+                               "bad2;M2;T;X;D\r\nS4;M;T;X;D\r\n");
+    EXPECT_EQ(Run({"--server", Server, "import", CsvPath}), 1);
+    const std::string row = "stock-cli: Error 200 - Record not added\nstock-cli: Row ";
+    EXPECT_EQ(ReadTextFile(ErrorPath),
+              row + "3 of \"" + CsvPath + "\": refused M1\n" + row + "5 of \"" + CsvPath +
+                  "\": refused M2\nstock-cli: 2 of 5 rows were refused; the other 3 are stored\n");
+    EXPECT_EQ(ServerSerials(), (std::vector<std::string>{"S1", "S2", "S3", "S4"}));
+    // The batch's COPY stopped at the first; then each went alone.
+    EXPECT_EQ(PgProbe(Server).Value("SELECT last_value FROM tries"), "3");
+}
+
 // Bytes the file store keeps but the server cannot hold as text: each such row is named with
 // the server's reason, and the rows around it are stored.
 TEST_F(CliServerTest, ARowTheServerCannotHoldIsNamedWithItsReason) {

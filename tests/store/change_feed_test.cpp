@@ -213,7 +213,12 @@ TEST_P(ChangeFeedTest, TheServerTellsWhoChangedARowAndTheConflictNamesThem) {
     EXPECT_TRUE(Watcher->LastFailureIsConflict());
     EXPECT_NE(Watcher->LastError().find("(" + stamp + ")"), std::string::npos)
         << Watcher->LastError();
-    EXPECT_EQ(Watcher->RetrieveRecord(record.ID).Notes(), "by the clerk");
+    // Who is named beside the conflict is who its reason named, not read a second time.
+    PgProbe(Location).Exec("UPDATE Stock SET Notes = 'later' WHERE ID=$1",
+                           {std::to_string(record.ID)});
+    EXPECT_EQ(Watcher->ChangeStamp(record.ID), stamp);
+    EXPECT_EQ(Watcher->RetrieveRecord(record.ID).Notes(), "later");
+    EXPECT_TRUE(Watcher->ChangeStamp(record.ID).starts_with("changed by " + admin + " at "));
 }
 
 TEST(ChangeStampText, TodayGivesTheTimeAndAnotherDayTheDateToo) {

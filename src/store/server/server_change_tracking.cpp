@@ -1,9 +1,11 @@
 #include "store/change_stamp.h"
 #include "store/server/server_parameters.h"
 #include "store/server/server_rows.h"
+#include "store/server/server_schema_check.h"
 #include "store/server/server_store.h"
 #include "store/server/server_values.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -11,14 +13,15 @@ namespace {
 
 constexpr const char* kTrackingSavepoint = "stock_change_tracking";
 
-// The columns and triggers of the change tracking, by their names as the server keeps them.
-constexpr const char* kTrackingPresent =
-    "SELECT (SELECT count(*) FROM information_schema.columns WHERE table_schema = "
-    "current_schema() AND table_name = 'stock' AND column_name IN ('changedby', 'changedat')) + "
-    "(SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident(current_schema()) "
-    "|| '.stock') AND tgname IN ('stock_stamp_change', 'stock_notify_insert', "
-    "'stock_notify_update', 'stock_notify_delete', 'stock_notify_truncate'))";
-constexpr int kTrackingParts = 7;
+// The columns and triggers of the change tracking, by their names as the server keeps them;
+// the triggers of the table the statements find, and whether this role owns it.
+constexpr const char* kTrackingColumns[] = {"changedby", "changedat"};
+constexpr const char* kTrackingTriggers =
+    "SELECT (SELECT count(*) FROM pg_trigger WHERE tgrelid = t.oid AND tgname IN "
+    "('stock_stamp_change', 'stock_notify_insert', 'stock_notify_update', "
+    "'stock_notify_delete', 'stock_notify_truncate')), pg_has_role(t.relowner, 'USAGE') "
+    "FROM pg_class t WHERE t.oid = to_regclass($1)";
+constexpr int kTriggerCount = 5;
 
 // Every statement is safe to run again; each step is done whole or not at all. A new row
 // takes its stamp from the defaults, so an import pays for no row trigger; an update gets it
@@ -57,13 +60,27 @@ constexpr const char* kTrackingStatements[] = {
 
 } // namespace
 
-bool ServerStockStore::ChangeTrackingInstalled() {
-    const Result present = Run(kTrackingPresent, PGRES_TUPLES_OK);
-    return present && IntegerFromText(Field(present.get(), 0, 0)) == kTrackingParts;
+bool ServerStockStore::ChangeTrackingInstalled(const std::vector<ServerColumn>& columns,
+                                               bool& mayAdd) {
+    mayAdd = false;
+    ServerParameters table;
+    table.Text(TOrmStock::kTableName);
+    const Result present = Run(kTrackingTriggers, table, PGRES_TUPLES_OK);
+    if (!present || PQntuples(present.get()) != 1) {
+        return false;
+    }
+    mayAdd = Field(present.get(), 0, 1) == "t";
+    const bool hasColumns = std::all_of(
+        std::begin(kTrackingColumns), std::end(kTrackingColumns), [&columns](const char* name) {
+            return std::any_of(columns.begin(), columns.end(),
+                               [name](const ServerColumn& column) { return column.Name == name; });
+        });
+    return hasColumns && IntegerFromText(Field(present.get(), 0, 0)) == kTriggerCount;
 }
 
-bool ServerStockStore::CompleteChangeTracking() {
-    if (ChangeTrackingInstalled()) {
+bool ServerStockStore::CompleteChangeTracking(const std::vector<ServerColumn>& columns) {
+    bool mayAdd = false;
+    if (ChangeTrackingInstalled(columns, mayAdd) || !mayAdd) {
         return false;
     }
     if (!Savepoint(kTrackingSavepoint)) {
@@ -84,6 +101,9 @@ bool ServerStockStore::CompleteChangeTracking() {
 }
 
 std::string ServerStockStore::ChangeStamp(std::int64_t id) {
+    if (FConflict && id == FConflictId) {
+        return FConflictStamp;
+    }
     if (FInTransaction) {
         return {};
     }
@@ -106,7 +126,11 @@ std::string ServerStockStore::ChangeStamp(std::int64_t id) {
 }
 
 void ServerStockStore::AddChangeStampToError(std::int64_t id) {
+    FConflictId = 0;
     const std::string stamp = ChangeStamp(id);
+    // Kept for the caller that names them in its own words.
+    FConflictId = id;
+    FConflictStamp = stamp;
     if (!stamp.empty()) {
         FLastError += " (" + stamp + ")";
     }

@@ -190,7 +190,11 @@ void ServerStockStore::PrepareTable() {
         FLastError = plan.Refusal;
         return;
     }
-    if (exists && plan.Missing.empty() && ChangeTrackingInstalled()) {
+    // A role that does not own the table could not add the change tracking, so it takes no
+    // lock to try.
+    bool mayAdd = false;
+    if (exists && plan.Missing.empty() &&
+        (ChangeTrackingInstalled(columns, mayAdd) || !mayAdd || !FLastError.empty())) {
         return;
     }
     // Under the lock the table is looked at again: another program may have made it since.
@@ -234,7 +238,7 @@ void ServerStockStore::PrepareTable() {
                             : FLastError);
         }
     }
-    const bool tracking = CompleteChangeTracking();
+    const bool tracking = CompleteChangeTracking(columns);
     // Nothing written when nothing was missing, so a role that may only read opens the store.
     if (statements.empty() && !tracking ? !RollbackTransaction() : !CommitTransaction()) {
         FLastError = FLastError.empty() ? "the table could not be completed" : FLastError;

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Rows fetched from the cursor per round trip, and rows sent per COPY.
+// Rows fetched from a cursor per round trip, and rows sent per COPY.
 constexpr int kFetchRows = 10000;
 constexpr std::size_t kCopyRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
@@ -58,17 +58,15 @@ std::string AsReadCondition(const TOrmStock& asRead, ServerParameters& parameter
     return condition;
 }
 
-// The condition that chooses the rows, its values added to `parameters`.
-std::string RowsCondition(StockRows rows, ServerParameters& parameters) {
+// The condition that chooses the rows; it holds no values from outside.
+std::string RowsCondition(StockRows rows) {
     switch (rows) {
     case StockRows::All:
         break;
     case StockRows::Active:
-        parameters.Integer(1);
-        return "IsActive=$1";
+        return "IsActive=1";
     case StockRows::Inactive:
-        parameters.Integer(1);
-        return "IsActive IS DISTINCT FROM $1";
+        return "IsActive IS DISTINCT FROM 1";
     }
     return {};
 }
@@ -244,10 +242,8 @@ bool ServerStockStore::LoadLookup(const StockTableColumn& column,
 
 std::unique_ptr<TOrmStockList> ServerStockStore::RetrieveRecords(StockRows rows) {
     ClearError();
-    ServerParameters parameters;
-    const std::string condition = RowsCondition(rows, parameters);
     auto records = std::make_unique<TOrmStockList>();
-    return VisitWhere(condition, parameters, AppendingTo(*records)) ? std::move(records) : nullptr;
+    return CopyRows(RowsCondition(rows), *records) ? std::move(records) : nullptr;
 }
 
 std::unique_ptr<TOrmStockList>
@@ -267,9 +263,7 @@ ServerStockStore::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
 
 bool ServerStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
     ClearError();
-    ServerParameters parameters;
-    const std::string condition = RowsCondition(rows, parameters);
-    return VisitWhere(condition, parameters, visitor);
+    return VisitWhere(RowsCondition(rows), ServerParameters(), visitor);
 }
 
 bool ServerStockStore::VisitWhere(const std::string& condition, const ServerParameters& parameters,
@@ -404,6 +398,7 @@ bool ServerStockStore::CopyBatch(std::span<TOrmStock> records) {
 
 bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     ClearError();
+    FRefusals.clear();
     for (TOrmStock& record : records) {
         record.ID = 0;
     }
@@ -411,7 +406,7 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
     if (ownTransaction && !BeginTransaction()) {
         return false;
     }
-    std::string refusal;
+    std::vector<std::string> refusals;
     bool stored = true;
     for (std::size_t start = 0; stored && start < records.size(); start += kCopyRows) {
         const auto batch = records.subspan(start, std::min(kCopyRows, records.size() - start));
@@ -421,7 +416,7 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
         }
         // A refused row undoes its batch, whose rows then go one by one so only it stays out.
         stored = !LastFailureIsStoreWide() && RollbackToSavepoint(kBatchSavepoint) &&
-                 AddRowByRow(*this, batch, refusal);
+                 AddRowByRow(*this, batch, refusals);
     }
     if (stored && ownTransaction) {
         stored = CommitTransaction();
@@ -439,7 +434,8 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
         FLastState = state;
         return false;
     }
-    FLastError = refusal;
+    FLastError = refusals.empty() ? std::string() : refusals.front();
+    FRefusals = std::move(refusals);
     return true;
 }
 

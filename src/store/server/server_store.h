@@ -40,11 +40,12 @@ public:
     // The server tells values apart byte for byte; the file's collation is applied on this
     // side, so the list is the one the file store gives.
     bool LoadLookup(const StockTableColumn& column, std::vector<std::string>& values) override;
-    // The rows come from the server in batches through a cursor, so they are never held twice.
+    // The rows come from the server as one binary COPY and each is read as it arrives, so they
+    // are never held twice.
     std::unique_ptr<TOrmStockList> RetrieveRecords(StockRows rows) override;
     // The IDs go as one array, so any number of them fits one statement.
     std::unique_ptr<TOrmStockList> RetrieveRecordsByIds(std::span<const std::int64_t> ids) override;
-    // Each batch the cursor fetches goes to the visitor.
+    // Each batch a cursor fetches goes to the visitor.
     bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) override;
     // One row by its ID, in one statement without a cursor.
     TOrmStock RetrieveRecord(std::int64_t id) override;
@@ -53,6 +54,7 @@ public:
     // Sends the rows in batches, each one COPY in the binary form; a batch with a refused row
     // is undone and its rows go one by one.
     bool AddRecords(std::span<TOrmStock> records) override;
+    const std::vector<std::string>& RefusalReasons() const override { return FRefusals; }
     bool UpdateRecord(const TOrmStock& record,
                       std::span<const StockTableColumn* const> columns) override;
     // One statement that writes the changed columns only when every column still equals
@@ -89,7 +91,8 @@ public:
     // naming the changed IDs ("*" for many); the program's own changes are left out.
     bool WatchOthersChanges() override;
     StoreChanges TakeOthersChanges() override;
-    // From the columns ChangedBy and ChangedAt the server keeps for every row.
+    // From the columns ChangedBy and ChangedAt the server keeps for every row; while the last
+    // failure is a conflict on that row, the stamp read with it.
     std::string ChangeStamp(std::int64_t id) override;
 
 private:
@@ -121,6 +124,9 @@ private:
                     const RecordBatchVisitor& visitor);
     bool ReadRows(const std::string& cursorSql, const ServerParameters& parameters,
                   const RecordBatchVisitor& visitor);
+    // Appends the rows `condition` selects (every row when empty), in the order of their IDs,
+    // from one binary COPY. The condition holds no values from outside: COPY binds none.
+    bool CopyRows(const std::string& condition, TOrmStockList& records);
     // Stores the records in one COPY; a refused row fails the whole batch.
     bool CopyBatch(std::span<TOrmStock> records);
     // The outcome of a guarded write's statement; a write of no row tells why from the row.
@@ -129,11 +135,13 @@ private:
     // row gone, or changed: a conflict).
     bool StillAsRead(const TOrmStock& asRead);
     // Inside the opening's transaction: adds what notes who changed a row last and tells
-    // listeners of every change (two columns, their triggers), when it is missing. True when it
-    // wrote something; a role without the right to alter the table leaves it as it is.
-    bool CompleteChangeTracking();
-    // Whether the table has every column and trigger of the change tracking.
-    bool ChangeTrackingInstalled();
+    // listeners of every change (two columns, their triggers), when the table of `columns`
+    // lacks it. True when it wrote something; a role without the right to alter the table
+    // leaves it as it is.
+    bool CompleteChangeTracking(const std::vector<ServerColumn>& columns);
+    // Whether the table of `columns` has every column and trigger of the change tracking;
+    // `mayAdd` tells whether this role owns the table, as adding them needs.
+    bool ChangeTrackingInstalled(const std::vector<ServerColumn>& columns, bool& mayAdd);
     // After a new connection: listens again; the notices of the time between are lost, so the
     // next TakeOthersChanges asks for a reload.
     void ResumeWatching();
@@ -145,7 +153,11 @@ private:
     bool FInTransaction = false;
     std::string FLastError;
     std::string FLastState;
+    std::vector<std::string> FRefusals;
     bool FConflict = false;
+    // Who changed the row of the last conflict, as its reason names them.
+    std::int64_t FConflictId = 0;
+    std::string FConflictStamp;
     ServerTimeouts FTimeouts;
     // The database's encoding, as the server named it when the session started.
     std::string FEncoding;

@@ -181,6 +181,28 @@ TEST_F(ServerStoreTest, OpeningWaitsForAnotherProgramsTableLockOnlyAsLongAsTheWa
     EXPECT_EQ(OpenFailure(ConnectionString(), milliseconds(200)), "opened");
 }
 
+// A table of an older build lacks the change tracking; a role that does not own it could not
+// add it, so it opens the table as it is without waiting for the lock under which it is added.
+TEST_F(ServerStoreTest, ARoleThatDoesNotOwnTheTableOpensItWithoutTakingTheLock) {
+    { ServerStockStore owner(ConnectionString()); }
+    PgProbe holder(ConnectionString());
+    holder.Exec("DROP TRIGGER stock_notify_update ON stock; CREATE ROLE clerk LOGIN; "
+                "GRANT SELECT, INSERT, UPDATE, DELETE ON stock TO clerk; "
+                "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk");
+    holder.Exec("SELECT pg_advisory_lock(7305210815)");
+    EXPECT_EQ(OpenFailure(ConnectionString("clerk"), milliseconds(200)), "opened");
+    ServerDataMan clerk(ConnectionString("clerk"));
+    TOrmStock record = MakeRecord("by the clerk");
+    EXPECT_GT(clerk.AddRecord(record), 0) << clerk.LastError();
+    // The owner, who may add it, waits for the lock.
+    EXPECT_NE(OpenFailure(ConnectionString(), milliseconds(200)).find("has not finished within"),
+              std::string::npos);
+    holder.Exec("SELECT pg_advisory_unlock(7305210815)");
+    EXPECT_EQ(OpenFailure(ConnectionString(), milliseconds(200)), "opened");
+    EXPECT_EQ(holder.Value("SELECT count(*) FROM pg_trigger WHERE tgname = 'stock_notify_update'"),
+              "1");
+}
+
 TEST_F(ServerStoreTest, CompletingATableInUseGivesUpWithinTheWaitAndBlocksNoReader) {
     PgProbe owner(ConnectionString());
     owner.Exec("CREATE TABLE stock(ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
