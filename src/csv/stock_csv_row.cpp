@@ -7,19 +7,36 @@
 #include <string>
 
 void AddStockHeaderCells(CsvWriter& writer) {
-    for (const auto name : StockCsvColumn::kAll) {
-        writer.AddCell(name);
+    for (const StockColumnDescription* column : StockCsvColumn::kColumns) {
+        writer.AddCell(column->CsvName);
     }
 }
 
+namespace {
+
+void AddStockCell(CsvWriter& writer, const TOrmStock& record, const StockColumnDescription& column,
+                  char decimalSeparator) {
+    switch (column.Value) {
+    case StockValue::ID:
+        writer.AddCell(std::to_string(record.ID));
+        return;
+    case StockValue::Text:
+        writer.AddCell(record.Text(column.Text));
+        return;
+    case StockValue::Flag:
+        // As the table stores it.
+        writer.AddCell(record.*column.Flag ? "1" : "0");
+        return;
+    case StockValue::Quantity:
+        writer.AddCell(FormatQuantity(record.Quantity, decimalSeparator));
+        return;
+    }
+}
+
+} // namespace
+
 void AddStockCells(CsvWriter& writer, const TOrmStock& record, char decimalSeparator) {
-    writer.AddCell(std::to_string(record.ID));
-    writer.AddCell(record.SerialNo());
-    writer.AddCell(record.MaterialNo());
-    writer.AddCell(record.Technology());
-    writer.AddCell(record.Module());
-    writer.AddCell(record.LocalDescr());
-    writer.AddCell(record.DOPDescr());
-    writer.AddCell(record.Notes());
-    writer.AddCell(FormatQuantity(record.Quantity, decimalSeparator));
+    for (const StockColumnDescription* column : StockCsvColumn::kColumns) {
+        AddStockCell(writer, record, *column, decimalSeparator);
+    }
 }
