@@ -33,7 +33,8 @@ struct SortRun {
 };
 
 bool IsTextColumn(int column) {
-    return IsStoredTextColumn(column) || column == colNotes;
+    const StockColumnDescription* description = GridColumn(column);
+    return description != nullptr && description->Value == StockValue::Text;
 }
 
 // Eight bytes as a big-endian number, so that comparing numbers compares the bytes in order.
@@ -110,16 +111,18 @@ public:
     std::uint64_t Value(int column, std::uint32_t row) const {
         const TOrmStock& record = *FRecords[row];
         constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-        switch (column) {
-        case colID:
+        const StockColumnDescription* description = GridColumn(column);
+        switch (description != nullptr ? description->Value : StockValue::Text) {
+        case StockValue::ID:
             return static_cast<std::uint64_t>(record.ID) ^ kSignBit;
-        case colQuantity:
+        case StockValue::Quantity:
             return static_cast<std::uint64_t>(record.Quantity) ^ kSignBit;
-        case colActive:
-            return static_cast<unsigned char>(BoolToYN(record.IsActive).front());
-        default:
+        case StockValue::Flag:
+            return static_cast<unsigned char>(BoolToYN(record.*description->Flag).front());
+        case StockValue::Text:
             return 0;
         }
+        return 0;
     }
 
 private:
