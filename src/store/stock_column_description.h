@@ -11,9 +11,9 @@
 // column, the record's value it holds, its column in the grid, its column in the CSV file and
 // its control in the edit dialog. The store's schema, the grid, the CSV export and import and
 // the edit dialog all read the rows of kStockColumnDescriptions, so a new column is one row
-// there (and the store's migration of an existing table).
+// there; each store adds a stored column that an existing table lacks when it opens it.
 
-// The ten columns of the stock grid, by index. The index decides the cell text and the sort
+// The columns of the stock grid, by index. The index decides the cell text and the sort
 // key, and is the key under which config.ini keeps the column's place; where a column stands
 // on screen is its position (see list/column_order.h).
 enum StockColumn : int {
@@ -33,7 +33,7 @@ enum StockColumn : int {
 enum class StockValue : std::uint8_t {
     // The key the store picks.
     ID,
-    // One of the record's seven texts.
+    // One of the record's texts.
     Text,
     // One of the record's flags.
     Flag,
