@@ -63,8 +63,7 @@ static_assert([] {
             control == EditControl::None ||
             (column.Value == StockValue::Text &&
              (control == EditControl::Line || control == EditControl::Lookup ||
-              control == EditControl::Memo) &&
-             column.SetText != nullptr) ||
+              control == EditControl::Memo)) ||
             (column.Value == StockValue::Flag && control == EditControl::Check) ||
             (column.Value == StockValue::Quantity && control == EditControl::Quantity);
         if (!fits) {

@@ -237,23 +237,31 @@ inline constexpr int kStockColumnCount = static_cast<int>(CountStockColumns<IsGr
 inline constexpr std::array<const StockColumnDescription*, kStockColumnCount> kGridColumns = [] {
     std::array<const StockColumnDescription*, kStockColumnCount> columns{};
     for (const auto& column : kStockColumnDescriptions) {
-        if (column.Grid.Index >= 0) {
+        if (IsGridColumn(column)) {
             columns.at(static_cast<std::size_t>(column.Grid.Index)) = &column;
         }
     }
     return columns;
 }();
 
-// The grid's indexes and its declared positions each run from 0 without a gap.
+// The grid's indexes and its declared positions each run from 0 without a gap: each is in
+// range and none is taken twice, by as many rows as there are grid columns.
 static_assert([] {
+    std::array<bool, kStockColumnCount> indexes{};
     std::array<bool, kStockColumnCount> positions{};
-    for (const auto* column : kGridColumns) {
-        if (column == nullptr || column->Grid.DeclaredPosition < 0 ||
-            column->Grid.DeclaredPosition >= kStockColumnCount ||
-            positions.at(static_cast<std::size_t>(column->Grid.DeclaredPosition))) {
+    for (const auto& column : kStockColumnDescriptions) {
+        if (!IsGridColumn(column)) {
+            continue;
+        }
+        const int index = column.Grid.Index;
+        const int position = column.Grid.DeclaredPosition;
+        if (index >= kStockColumnCount || position < 0 || position >= kStockColumnCount ||
+            indexes.at(static_cast<std::size_t>(index)) ||
+            positions.at(static_cast<std::size_t>(position))) {
             return false;
         }
-        positions.at(static_cast<std::size_t>(column->Grid.DeclaredPosition)) = true;
+        indexes.at(static_cast<std::size_t>(index)) = true;
+        positions.at(static_cast<std::size_t>(position)) = true;
     }
     return true;
 }());
