@@ -15,8 +15,11 @@ void ExportCountedCsv(const std::vector<CountedRow>& rows, char decimalSeparator
         if (row.Record != nullptr) {
             AddStockCells(writer, *row.Record, decimalSeparator);
         } else {
-            for (const auto column : StockCsvColumn::kAll) {
-                writer.AddCell(column == StockCsvColumn::kSerialNumber ? row.UnknownText : "");
+            // The text that was counted stands in the serial number's column.
+            for (const StockColumnDescription* column : StockCsvColumn::kColumns) {
+                const bool serialNo =
+                    column->Value == StockValue::Text && column->Text == TOrmStock::txSerialNo;
+                writer.AddCell(serialNo ? row.UnknownText : "");
             }
         }
         writer.AddCell(std::to_string(row.Count));

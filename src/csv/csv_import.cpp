@@ -23,12 +23,10 @@ namespace {
 constexpr std::size_t kProgressInterval = 4096;
 constexpr const char* kRecordNotAdded = "Error 200 - Record not added";
 
-// Positions of the columns the import takes, in the order the record is filled.
-enum UsedColumn { SerialNumber, MatNumber, Technology, Module, DOPDescription, UsedColumnCount };
-constexpr std::array<std::string_view, UsedColumnCount> kUsedColumnNames = {
-    StockCsvColumn::kSerialNumber, StockCsvColumn::kMatNumber, StockCsvColumn::kTechnology,
-    StockCsvColumn::kModule, StockCsvColumn::kDOPDescription};
-using ColumnPositions = std::array<std::size_t, UsedColumnCount>;
+// Where in the file each column the import takes stands, in the order of
+// StockCsvColumn::kImported.
+constexpr std::size_t kUsedColumnCount = StockCsvColumn::kImported.size();
+using ColumnPositions = std::array<std::size_t, kUsedColumnCount>;
 
 LayerError LoadError(const std::string& path, const std::string& reason) {
     return LayerError("Cannot import " + Quoted(path) + ": " + reason);
@@ -55,10 +53,11 @@ void CheckHeader(const CsvRow& header, const std::string& path) {
 
 ColumnPositions FindUsedColumns(const CsvRow& header, const std::string& path) {
     ColumnPositions positions{};
-    for (std::size_t used = 0; used < UsedColumnCount; ++used) {
+    for (std::size_t used = 0; used < kUsedColumnCount; ++used) {
         std::optional<std::size_t> found;
         for (std::size_t column = 0; column < header.CellCount() && !found; ++column) {
-            if (EqualIgnoringAsciiCase(header.Cell(column), kUsedColumnNames[used])) {
+            if (EqualIgnoringAsciiCase(header.Cell(column),
+                                       StockCsvColumn::kImported.at(used)->CsvName)) {
                 found = column;
             }
         }
@@ -67,7 +66,8 @@ ColumnPositions FindUsedColumns(const CsvRow& header, const std::string& path) {
             // is the likely reason.
             const bool commas =
                 header.CellCount() == 1 && header.Cell(0).find(',') != std::string_view::npos;
-            throw LoadError(path, "the column \"" + std::string(kUsedColumnNames[used]) +
+            throw LoadError(path, "the column \"" +
+                                      std::string(StockCsvColumn::kImported.at(used)->CsvName) +
                                       "\" is missing" +
                                       (commas ? " (the file is separated by commas, not by "
                                                 "semicolons)"
@@ -79,14 +79,12 @@ ColumnPositions FindUsedColumns(const CsvRow& header, const std::string& path) {
 }
 
 TOrmStock RecordFromRow(const CsvRow& row, const ColumnPositions& columns) {
-    const auto cell = [&](UsedColumn used) { return row.Cell(columns[used]); };
+    TOrmStock::ItemTexts item;
+    for (std::size_t used = 0; used < kUsedColumnCount; ++used) {
+        item.*StockCsvColumn::kImported.at(used)->ItemText = row.Cell(columns.at(used));
+    }
     TOrmStock record;
-    record.SetItemTexts({.SerialNo = cell(SerialNumber),
-                         .MaterialNo = cell(MatNumber),
-                         .Technology = cell(Technology),
-                         .Module = cell(Module),
-                         .DOPDescr = cell(DOPDescription),
-                         .Notes = {}});
+    record.SetItemTexts(item);
     record.IsActive = true;
     record.PrintFlag = true;
     return record;

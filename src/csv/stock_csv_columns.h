@@ -1,21 +1,29 @@
 #pragma once
 
-#include <array>
+#include "store/stock_column_description.h"
+
 #include <string_view>
 
-// The column names of the stock CSV file, in the order the export writes them.
+// The columns of the stock CSV file: the rows of the column description that name one.
 namespace StockCsvColumn {
-inline constexpr std::string_view kLabel = "Label";
-inline constexpr std::string_view kSerialNumber = "Serial Number";
-inline constexpr std::string_view kMatNumber = "Mat Number";
-inline constexpr std::string_view kTechnology = "Technology";
-inline constexpr std::string_view kModule = "Module";
-inline constexpr std::string_view kLocalDescription = "Local Description";
-inline constexpr std::string_view kDOPDescription = "DOP Description";
-inline constexpr std::string_view kNotes = "Notes";
-inline constexpr std::string_view kQuantity = "Quantity";
+constexpr bool InFile(const StockColumnDescription& column) {
+    return !column.CsvName.empty();
+}
+constexpr bool IsImported(const StockColumnDescription& column) {
+    return column.Imported;
+}
 
-inline constexpr std::array<std::string_view, 9> kAll = {
-    kLabel,          kSerialNumber, kMatNumber, kTechnology, kModule, kLocalDescription,
-    kDOPDescription, kNotes,        kQuantity};
+// In the order the export writes them.
+inline constexpr auto kColumns = SelectStockColumns<InFile>();
+// The columns the import reads, in the same order.
+inline constexpr auto kImported = SelectStockColumns<IsImported>();
+// The import fills a new item's texts, and so reads only columns of the file that item has.
+static_assert([] {
+    for (const auto* column : kImported) {
+        if (!InFile(*column) || column->ItemText == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}());
 } // namespace StockCsvColumn

@@ -4,7 +4,7 @@
 
 class CsvWriter;
 
-// The header cells of the stock CSV file, in the order of StockCsvColumn::kAll.
+// The header cells of the stock CSV file, in the order of StockCsvColumn::kColumns.
 void AddStockHeaderCells(CsvWriter& writer);
 // The cells of one record in the stock CSV file, the quantity with `decimalSeparator`; the row
 // is not ended, so a caller may add cells of its own.

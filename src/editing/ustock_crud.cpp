@@ -3,6 +3,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/modal_result.h"
 #include "editing/quantity_edit.h"
+#include "editing/record_to_act_on.h"
 #include "store/uData.h"
 
 #include <QCheckBox>
@@ -25,36 +26,57 @@ constexpr int kLabelMargin = 3;
 // One line of text, as high as the one-line edits.
 constexpr int kLabelHeight = 23;
 
-const QRect kSerialNoRect(101, 24, 131, 23);
-const QRect kMaterialNoRect(101, 64, 230, 23);
-const QRect kTechnologyRect(101, 104, 191, 23);
-const QRect kModuleRect(101, 144, 192, 23);
-const QRect kDOPDescrRect(101, 184, 230, 23);
-const QRect kQuantityRect(101, 224, 80, 23);
-const QRect kNotesRect(101, 272, 230, 90);
-const QRect kIsActiveRect(63, 376, 51, 19);
 const QRect kOkRect(64, 432, 103, 28);
 const QRect kCancelRect(208, 432, 103, 28);
 // Beside the quantity, shown while its text cannot be read.
 const QRect kQuantityHintRect(189, 224, 180, 23);
 // Below the flag: who changed the record last and when, where the store keeps it.
 const QRect kChangeStampRect(16, 404, 340, 19);
-// The room the layout leaves for the labels, left of the leftmost controls.
-const int kLabelRoom = kSerialNoRect.left() - kLabelGap;
+// The room the layout leaves for the labels, left of the leftmost labelled control.
+constexpr int kLabelRoom = [] {
+    int left = kClientWidth;
+    for (const auto& column : kStockColumnDescriptions) {
+        if (column.Dialog.Control != EditControl::None &&
+            column.Dialog.Control != EditControl::Check) {
+            left = std::min(left, column.Dialog.Place.Left);
+        }
+    }
+    return left;
+}() - kLabelGap;
 
 const char* const kRecordNotAdded = "Error 100 - Record not added - Aborting";
 const char* const kEditNotFound = "Error 101 - Record not found - Aborting";
 const char* const kEditNotRead = "Error 101 - Record not read - Aborting";
 const char* const kEditNotUpdated = "Error 102 - Record not updated - Aborting";
-const char* const kChangedMeanwhile = "The item was changed by someone else since it was opened.";
 const char* const kDeleteNotFound = "Error 103 - Record not found - Aborting";
 const char* const kDeleteNotRead = "Error 103 - Record not read - Aborting";
 const char* const kDeleteNotDone = "Error 104 - Record not updated - Aborting";
-const char* const kToggleNotFound = "Error 105 - Record not found - Aborting";
-const char* const kToggleNotRead = "Error 105 - Record not read - Aborting";
-const char* const kToggleNotUpdated = "Error 106 - Record not updated - Aborting";
-const char* const kTechnologyLookupFailed = "Error loading category 1 lookup";
-const char* const kModuleLookupFailed = "Error loading category 2 lookup";
+// What a failed read of each lookup list shows, in the order of the lookup controls.
+const char* const kLookupFailed[] = {"Error loading category 1 lookup",
+                                     "Error loading category 2 lookup"};
+
+// Each column in the dialog has a control that edits its kind of value.
+static_assert([] {
+    for (const auto& column : kStockColumnDescriptions) {
+        const EditControl control = column.Dialog.Control;
+        const bool fits =
+            control == EditControl::None ||
+            (column.Value == StockValue::Text &&
+             (control == EditControl::Line || control == EditControl::Lookup ||
+              control == EditControl::Memo)) ||
+            (column.Value == StockValue::Flag && control == EditControl::Check) ||
+            (column.Value == StockValue::Quantity && control == EditControl::Quantity);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+constexpr bool IsLookup(const StockColumnDescription& column) {
+    return column.Dialog.Control == EditControl::Lookup;
+}
+static_assert(CountStockColumns<IsLookup>() == std::size(kLookupFailed));
 
 constexpr std::int64_t kNewRecordQuantity = 10000;
 // Right of the layout, the buttons that offer what was typed, after a conflict.
@@ -64,42 +86,8 @@ const char* const kTypedPrefix = "Yours: ";
 const char* const kActiveText = "active";
 const char* const kInactiveText = "not active";
 
-// The messages of an entry whose record cannot be had.
-struct NotHad {
-    const char* NotFound;
-    const char* NotRead;
-};
-
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The line that tells of a change by someone else, naming them where the store keeps who.
-QString ChangedMeanwhileText(std::int64_t id) {
-    QString text = QString::fromUtf8(kChangedMeanwhile);
-    const std::string stamp = DataMan->ChangeStamp(id);
-    if (!stamp.empty()) {
-        text.chop(1);
-        text += QStringLiteral(" (") + FromUtf8(stamp) + QStringLiteral(").");
-    }
-    return text;
-}
-
-// Why the last store call on the item `id` failed, for the line below a numbered message: the
-// change of someone else (named where the store keeps who), or the store's own reason.
-QString FailureReason(std::int64_t id) {
-    if (DataMan->LastFailureIsConflict()) {
-        return ChangedMeanwhileText(id);
-    }
-    return QString::fromStdString(DataMan->LastError());
-}
-
-// A message followed by the reason of the store call on the item `id` that failed, when it
-// gave one; 0 for a call on no item.
-QString WithReason(const char* message, std::int64_t id = 0) {
-    const QString reason = FailureReason(id);
-    return reason.isEmpty() ? QString::fromUtf8(message)
-                            : QString::fromUtf8(message) + QLatin1Char('\n') + reason;
 }
 
 std::string ToUtf8(const QString& text) {
@@ -109,11 +97,11 @@ std::string ToUtf8(const QString& text) {
 // The memo's lines joined by CR LF, as the record holds them. The raw text keeps what was typed
 // (a no-break space stays one); both kinds of line break the memo knows, Enter's paragraph and
 // Shift+Enter's line separator, become CR LF.
-std::string MemoText(const QPlainTextEdit& memo) {
+QString MemoText(const QPlainTextEdit& memo) {
     QString text = memo.document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return ToUtf8(text);
+    return text;
 }
 
 // A label standing right-aligned beside its control, ending a little left of it.
@@ -200,26 +188,6 @@ void ShowLookupValue(QComboBox* box, const QString& value) {
     box->setEditText(value);
 }
 
-// Reads the record an entry acts on. Null, with the entry's result in `result`, for ID 0
-// (Ignore: nothing selected) and for a record that is not there or cannot be read (the
-// message, then Abort): "not found" only when the store read that no row has the ID.
-std::unique_ptr<TOrmStock> RecordToActOn(DialogRunner& runner, QWidget* parent, std::int64_t id,
-                                         const NotHad& messages, int& result) {
-    if (id == 0) {
-        result = mrIgnore;
-        return nullptr;
-    }
-    auto stock = std::make_unique<TOrmStock>(DataMan->RetrieveRecord(id));
-    if (stock->ID == 0) {
-        runner.ShowMessage(parent, DataMan->LastError().empty()
-                                       ? QString::fromUtf8(messages.NotFound)
-                                       : WithReason(messages.NotRead));
-        result = mrAbort;
-        return nullptr;
-    }
-    return stock;
-}
-
 // What a data control shows, as its typed button offers it.
 QString DataText(const QWidget* control) {
     if (const auto* line = qobject_cast<const QLineEdit*>(control)) {
@@ -247,10 +215,83 @@ void SetDataText(QWidget* control, const QString& text) {
     }
 }
 
+// The prefix of a control's name, before its column's name ("lbledt_" of "lbledt_SerialNo").
+const char* ControlPrefix(EditControl control) {
+    switch (control) {
+    case EditControl::Line:
+        return "lbledt_";
+    case EditControl::Lookup:
+        return "cbobx_";
+    case EditControl::Memo:
+        return "mmo_";
+    case EditControl::Quantity:
+        return "jfedt_";
+    case EditControl::Check:
+        return "chbx_";
+    case EditControl::None:
+        break;
+    }
+    return "";
+}
+
+QRect PlaceOf(const StockColumnDescription& column) {
+    const DialogPlace& place = column.Dialog.Place;
+    return {place.Left, place.Top, place.Width, place.Height};
+}
+
+// The control of one column, at its place in the layout moved right by `shift`.
+QWidget* PlaceControl(QWidget* parent, const StockColumnDescription& column, int shift) {
+    const std::string name = ControlPrefix(column.Dialog.Control) + std::string(column.Name);
+    const QRect rect = PlaceOf(column);
+    switch (column.Dialog.Control) {
+    case EditControl::Line:
+        return PlaceTextEdit(parent, name.c_str(), rect, shift);
+    case EditControl::Lookup:
+        return PlaceLookupBox(parent, name.c_str(), rect, shift);
+    case EditControl::Memo: {
+        auto* memo = Place<QPlainTextEdit>(parent, name.c_str(), rect, shift);
+        memo->setTabChangesFocus(true);
+        return memo;
+    }
+    case EditControl::Quantity:
+        return Place<QuantityEdit>(parent, name.c_str(), rect, shift);
+    case EditControl::Check: {
+        // The caption stands left of the box; the box itself ends where the declared area
+        // ends, and a caption wider than the area grows to the left rather than being cut.
+        auto* check = new QCheckBox(QString::fromUtf8(column.Dialog.Caption), parent);
+        check->setObjectName(QString::fromStdString(name));
+        check->setLayoutDirection(Qt::RightToLeft);
+        QRect checkRect = rect.translated(shift, 0);
+        checkRect.setLeft(
+            std::min(checkRect.left(), checkRect.right() + 1 - check->sizeHint().width()));
+        check->setGeometry(checkRect);
+        return check;
+    }
+    case EditControl::None:
+        break;
+    }
+    return nullptr;
+}
+
+// What a text control holds as the record would store it.
+QString EditedText(const QWidget* control) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(control)) {
+        return line->text();
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(control)) {
+        return box->currentText();
+    }
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+        return MemoText(*memo);
+    }
+    return {};
+}
+
 } // namespace
 
-TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<TOrmStock> stock)
-    : QDialog(parent), FRunner(runner), CurrentStock(std::move(stock)) {
+TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, TDataMan& dataMan,
+                         std::unique_ptr<TOrmStock> stock)
+    : QDialog(parent), FRunner(runner), FDataMan(dataMan), CurrentStock(std::move(stock)) {
     setObjectName(QStringLiteral("Stock_CRUD"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     BuildControls();
@@ -261,31 +302,33 @@ TStock_CRUD::TStock_CRUD(DialogRunner& runner, QWidget* parent, std::unique_ptr<
 }
 
 void TStock_CRUD::BuildControls() {
-    const QStringList captions = {QStringLiteral("Serial No"),
-                                  QStringLiteral("Material No"),
-                                  QStringLiteral("Technology"),
-                                  QStringLiteral("Module"),
-                                  QStringLiteral("DOP Description"),
-                                  QStringLiteral("Quantity"),
-                                  QStringLiteral("Notes")};
+    QStringList captions;
+    for (const auto& column : kStockColumnDescriptions) {
+        if (column.Dialog.Control != EditControl::None &&
+            column.Dialog.Control != EditControl::Check) {
+            captions << QString::fromUtf8(column.Dialog.Caption);
+        }
+    }
     // The labels keep the dialog's font; where it is too wide for the room the layout leaves,
     // the controls move right and the dialog grows by as much.
     const int shift = LabelShift(fontMetrics(), captions);
     setFixedSize(kClientWidth + shift, kClientHeight);
 
-    lbledt_SerialNo = PlaceTextEdit(this, "lbledt_SerialNo", kSerialNoRect, shift);
-    lbledt_MaterialNo = PlaceTextEdit(this, "lbledt_MaterialNo", kMaterialNoRect, shift);
-    cbobx_Technology = PlaceLookupBox(this, "cbobx_Technology", kTechnologyRect, shift);
-    cbobx_Module = PlaceLookupBox(this, "cbobx_Module", kModuleRect, shift);
-    lbledt_DOPDescr = PlaceTextEdit(this, "lbledt_DOPDescr", kDOPDescrRect, shift);
-    jfedt_Quantity = Place<QuantityEdit>(this, "jfedt_Quantity", kQuantityRect, shift);
-    mmo_Notes = Place<QPlainTextEdit>(this, "mmo_Notes", kNotesRect, shift);
-    mmo_Notes->setTabChangesFocus(true);
-
-    QWidget* const labelled[] = {lbledt_SerialNo, lbledt_MaterialNo, cbobx_Technology, cbobx_Module,
-                                 lbledt_DOPDescr, jfedt_Quantity,    mmo_Notes};
-    for (qsizetype i = 0; i < captions.size(); ++i) {
-        AddLabel(this, captions[i], labelled[i]);
+    for (const auto& column : kStockColumnDescriptions) {
+        if (column.Dialog.Control == EditControl::None) {
+            continue;
+        }
+        QWidget* control = PlaceControl(this, column, shift);
+        if (column.Dialog.Control != EditControl::Check) {
+            AddLabel(this, QString::fromUtf8(column.Dialog.Caption), control);
+        }
+        if (column.Value == StockValue::Text && column.Text == TOrmStock::txSerialNo) {
+            lbledt_SerialNo = qobject_cast<QLineEdit*>(control);
+        }
+        if (column.Dialog.Control == EditControl::Quantity) {
+            jfedt_Quantity = static_cast<QuantityEdit*>(control);
+        }
+        FFields.push_back({&column, control});
     }
 
     lbl_QuantityHint = Place<QLabel>(this, "lbl_QuantityHint", kQuantityHintRect, shift);
@@ -293,16 +336,6 @@ void TStock_CRUD::BuildControls() {
     lbl_ChangeStamp = Place<QLabel>(this, "lbl_ChangeStamp", kChangeStampRect, shift);
     lbl_ChangeStamp->hide();
     connect(jfedt_Quantity, &QLineEdit::textChanged, this, &TStock_CRUD::ShowQuantityState);
-
-    // The caption stands left of the box; the box itself ends where the declared area ends,
-    // and a caption wider than the area grows to the left rather than being cut.
-    chbx_IsActive = new QCheckBox(QStringLiteral("Active"), this);
-    chbx_IsActive->setObjectName(QStringLiteral("chbx_IsActive"));
-    chbx_IsActive->setLayoutDirection(Qt::RightToLeft);
-    QRect activeRect = kIsActiveRect.translated(shift, 0);
-    activeRect.setLeft(
-        std::min(activeRect.left(), activeRect.right() + 1 - chbx_IsActive->sizeHint().width()));
-    chbx_IsActive->setGeometry(activeRect);
 
     sbtn_Ok = Place<QPushButton>(this, "sbtn_Ok", kOkRect, shift);
     sbtn_Cancel = Place<QPushButton>(this, "sbtn_Cancel", kCancelRect, shift);
@@ -316,34 +349,40 @@ void TStock_CRUD::BuildControls() {
     sbtn_Ok->setDefault(true);
     connect(sbtn_Ok, &QPushButton::clicked, this, &TStock_CRUD::sbtn_OkClick);
     connect(sbtn_Cancel, &QPushButton::clicked, this, &TStock_CRUD::sbtn_CancelClick);
-
-    FDataControls = {lbledt_SerialNo, lbledt_MaterialNo, cbobx_Technology, cbobx_Module,
-                     lbledt_DOPDescr, jfedt_Quantity,    mmo_Notes,        chbx_IsActive};
 }
 
 // Right of the layout, in a column the dialog grows by; made at the first conflict.
 void TStock_CRUD::AddTypedButtons() {
     const int left = width();
     setFixedSize(left + kTypedWidth + kLabelGap, height());
-    for (QWidget* control : FDataControls) {
+    for (FieldControl& field : FFields) {
         auto* typed = new QPushButton(this);
-        typed->setObjectName(QStringLiteral("sbtn_Typed") +
-                             control->objectName().section(QLatin1Char('_'), 1));
-        typed->setGeometry(left, control->y(), kTypedWidth, kLabelHeight);
+        typed->setObjectName(QStringLiteral("sbtn_Typed") + FromUtf8(field.Column->Name));
+        typed->setGeometry(left, field.Control->y(), kTypedWidth, kLabelHeight);
         // Looks like a link, beside its field, so it reads as the typed text to take back.
         typed->setFlat(true);
         typed->setStyleSheet(
             QStringLiteral("text-align: left; text-decoration: underline; color: palette(link);"));
         typed->setAutoDefault(false);
-        FTypedButtons.push_back(typed);
+        field.Typed = typed;
     }
 }
 
 void TStock_CRUD::SetTabOrder() {
-    QWidget* const order[] = {lbledt_SerialNo,  lbledt_MaterialNo, mmo_Notes,       chbx_IsActive,
-                              cbobx_Technology, cbobx_Module,      lbledt_DOPDescr, jfedt_Quantity,
-                              sbtn_Ok,          sbtn_Cancel};
-    for (std::size_t i = 1; i < std::size(order); ++i) {
+    std::vector<const FieldControl*> fields;
+    for (const FieldControl& field : FFields) {
+        fields.push_back(&field);
+    }
+    std::sort(fields.begin(), fields.end(), [](const FieldControl* a, const FieldControl* b) {
+        return a->Column->Dialog.TabPosition < b->Column->Dialog.TabPosition;
+    });
+    std::vector<QWidget*> order;
+    for (const FieldControl* field : fields) {
+        order.push_back(field->Control);
+    }
+    order.push_back(sbtn_Ok);
+    order.push_back(sbtn_Cancel);
+    for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
 }
@@ -368,7 +407,7 @@ void TStock_CRUD::ShowQuantityState() {
 }
 
 void TStock_CRUD::ShowChangeStamp() {
-    const std::string stamp = DataMan->ChangeStamp(CurrentStock->ID);
+    const std::string stamp = FDataMan.ChangeStamp(CurrentStock->ID);
     if (!stamp.empty()) {
         QString text = FromUtf8(stamp);
         text[0] = text[0].toUpper();
@@ -385,55 +424,78 @@ void TStock_CRUD::sbtn_CancelClick() {
     done(mrCancel);
 }
 
-// An empty column gives an empty list without a message; only a failed read is reported,
-// which the store tells by its last error.
+// An empty column gives an empty list without a message; only a failed read is reported.
 void TStock_CRUD::LoadLookups() {
-    std::vector<std::string> values;
-    if (!DataMan->LoadLookup(TOrmStock::kTableName, "Technology", &values) &&
-        !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), WithReason(kTechnologyLookupFailed));
+    std::size_t lookup = 0;
+    for (const FieldControl& field : FFields) {
+        if (!IsLookup(*field.Column)) {
+            continue;
+        }
+        std::vector<std::string> values;
+        if (FDataMan.LoadLookup(TOrmStock::kTableName, std::string(field.Column->Name), &values)
+                .Failed()) {
+            FRunner.ShowMessage(parentWidget(), WithReason(FDataMan, kLookupFailed[lookup]));
+        }
+        FillLookupBox(static_cast<QComboBox*>(field.Control), values);
+        ++lookup;
     }
-    FillLookupBox(cbobx_Technology, values);
-    if (!DataMan->LoadLookup(TOrmStock::kTableName, "Module", &values) &&
-        !DataMan->LastError().empty()) {
-        FRunner.ShowMessage(parentWidget(), WithReason(kModuleLookupFailed));
-    }
-    FillLookupBox(cbobx_Module, values);
 }
 
 void TStock_CRUD::RecordToControls() {
     const TOrmStock& stock = *CurrentStock;
-    if (stock.ID <= 0) {
-        for (QLineEdit* edit : {lbledt_SerialNo, lbledt_MaterialNo, lbledt_DOPDescr}) {
-            edit->clear();
+    const bool fresh = stock.ID <= 0;
+    for (const FieldControl& field : FFields) {
+        const StockColumnDescription& column = *field.Column;
+        const QString text = column.Value == StockValue::Text && !fresh
+                                 ? FromUtf8(stock.Text(column.Text))
+                                 : QString();
+        switch (column.Dialog.Control) {
+        case EditControl::Line:
+            static_cast<QLineEdit*>(field.Control)->setText(text);
+            break;
+        case EditControl::Lookup:
+            if (fresh) {
+                static_cast<QComboBox*>(field.Control)->setEditText(text);
+            } else {
+                ShowLookupValue(static_cast<QComboBox*>(field.Control), text);
+            }
+            break;
+        case EditControl::Memo:
+            static_cast<QPlainTextEdit*>(field.Control)->setPlainText(text);
+            break;
+        case EditControl::Check:
+            // A new item is active.
+            static_cast<QCheckBox*>(field.Control)->setChecked(fresh || stock.*column.Flag);
+            break;
+        case EditControl::Quantity:
+            static_cast<QuantityEdit*>(field.Control)
+                ->SetQuantity(fresh ? kNewRecordQuantity : stock.Quantity);
+            break;
+        case EditControl::None:
+            break;
         }
-        cbobx_Technology->setEditText(QString());
-        cbobx_Module->setEditText(QString());
-        mmo_Notes->clear();
-        chbx_IsActive->setChecked(true);
-        jfedt_Quantity->SetQuantity(kNewRecordQuantity);
+    }
+    if (fresh) {
         return;
     }
-    lbledt_SerialNo->setText(FromUtf8(stock.SerialNo()));
-    lbledt_MaterialNo->setText(FromUtf8(stock.MaterialNo()));
-    ShowLookupValue(cbobx_Technology, FromUtf8(stock.Technology()));
-    ShowLookupValue(cbobx_Module, FromUtf8(stock.Module()));
-    lbledt_DOPDescr->setText(FromUtf8(stock.DOPDescr()));
-    mmo_Notes->setPlainText(FromUtf8(stock.Notes()));
-    chbx_IsActive->setChecked(stock.IsActive);
-    jfedt_Quantity->SetQuantity(stock.Quantity);
     // A text that is not valid UTF-8 shows with U+FFFD in place of its bytes, and notes show
     // their line ends as lines: only what the user changes is taken from the controls.
-    FShown = ShownTexts{lbledt_SerialNo->text(),         lbledt_MaterialNo->text(),
-                        cbobx_Technology->currentText(), cbobx_Module->currentText(),
-                        lbledt_DOPDescr->text(),         MemoText(*mmo_Notes)};
+    FShown = EditedTexts();
     FOpenedTexts = DataTexts();
 }
 
 QStringList TStock_CRUD::DataTexts() const {
     QStringList texts;
-    for (const QWidget* control : FDataControls) {
-        texts << DataText(control);
+    for (const FieldControl& field : FFields) {
+        texts << DataText(field.Control);
+    }
+    return texts;
+}
+
+QStringList TStock_CRUD::EditedTexts() const {
+    QStringList texts;
+    for (const FieldControl& field : FFields) {
+        texts << EditedText(field.Control);
     }
     return texts;
 }
@@ -446,11 +508,11 @@ void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
     // The status line names whoever changed it now.
     ShowChangeStamp();
     const QStringList now = DataTexts();
-    if (FTypedButtons.empty()) {
+    if (FFields.front().Typed == nullptr) {
         AddTypedButtons();
     }
-    for (std::size_t i = 0; i < FDataControls.size(); ++i) {
-        QPushButton* button = FTypedButtons[i];
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        QPushButton* button = FFields[i].Typed;
         const auto field = static_cast<qsizetype>(i);
         const QString text = typed[field];
         const bool offered = text != opened[field] && text != now[field];
@@ -465,54 +527,54 @@ void TStock_CRUD::ShowStoredBesideTyped(const TOrmStock& stored) {
             kTypedWidth - 2 * kLabelGap));
         button->setToolTip(QStringLiteral("Takes what you typed back into the field: ") + text);
         connect(button, &QPushButton::clicked, this, [this, i, text] {
-            SetDataText(FDataControls[i], text);
-            FTypedButtons[i]->hide();
+            SetDataText(FFields[i].Control, text);
+            FFields[i].Typed->hide();
         });
     }
 }
 
 // A new record takes every control; a stored one only the texts the user changed, so the
-// others are written back byte for byte as they were read.
+// others are written back byte for byte as they were read. The texts are set in the order of
+// the column description, technology and module (which set the local description) included.
 void TStock_CRUD::ControlsToRecord() {
     TOrmStock& stock = *CurrentStock;
-    const auto changed = [this](const QString& now, QString ShownTexts::*shown) {
-        return !FShown || now != (*FShown).*shown;
-    };
-    if (const QString text = lbledt_SerialNo->text(); changed(text, &ShownTexts::SerialNo)) {
-        stock.SetSerialNo(ToUtf8(text));
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        const StockColumnDescription& column = *FFields[i].Column;
+        QWidget* control = FFields[i].Control;
+        switch (column.Value) {
+        case StockValue::Text:
+            if (const QString text = EditedText(control);
+                !FShown || text != (*FShown)[static_cast<qsizetype>(i)]) {
+                (stock.*column.SetText)(ToUtf8(text));
+            }
+            break;
+        case StockValue::Flag:
+            stock.*column.Flag = static_cast<QCheckBox*>(control)->isChecked();
+            break;
+        case StockValue::Quantity:
+            stock.Quantity = static_cast<QuantityEdit*>(control)->Quantity();
+            break;
+        case StockValue::ID:
+            break;
+        }
     }
-    if (const QString text = lbledt_MaterialNo->text(); changed(text, &ShownTexts::MaterialNo)) {
-        stock.SetMaterialNo(ToUtf8(text));
-    }
-    if (const QString text = cbobx_Technology->currentText();
-        changed(text, &ShownTexts::Technology)) {
-        stock.SetTechnology(ToUtf8(text));
-    }
-    if (const QString text = cbobx_Module->currentText(); changed(text, &ShownTexts::Module)) {
-        stock.SetModule(ToUtf8(text));
-    }
-    if (const QString text = lbledt_DOPDescr->text(); changed(text, &ShownTexts::DOPDescr)) {
-        stock.SetDOPDescr(ToUtf8(text));
-    }
-    if (const std::string notes = MemoText(*mmo_Notes); !FShown || notes != FShown->Notes) {
-        stock.SetNotes(notes);
-    }
-    stock.IsActive = chbx_IsActive->isChecked();
-    stock.Quantity = jfedt_Quantity->Quantity();
 }
 
+// The delete mode shows the record without letting it be changed; the quantity edit stays as
+// it is, since the delete stores no quantity.
 void TStock_CRUD::DisableDataControls() {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             lbledt_SerialNo, lbledt_MaterialNo, lbledt_DOPDescr, cbobx_Technology, cbobx_Module,
-             chbx_IsActive, mmo_Notes}) {
-        control->setEnabled(false);
+    for (const FieldControl& field : FFields) {
+        if (field.Control != jfedt_Quantity) {
+            field.Control->setEnabled(false);
+        }
     }
     FStoresQuantity = false;
     ShowQuantityState();
 }
 
-int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent, const std::string& serialNo) {
-    TStock_CRUD dialog(runner, parent, std::make_unique<TOrmStock>());
+int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent, TDataMan& dataMan,
+                     const std::string& serialNo) {
+    TStock_CRUD dialog(runner, parent, dataMan, std::make_unique<TOrmStock>());
     dialog.SetCaptions(QStringLiteral("New Stock"), QStringLiteral("Add"));
     dialog.LoadLookups();
     dialog.RecordToControls();
@@ -522,27 +584,27 @@ int TStock_CRUD::Add(DialogRunner& runner, QWidget* parent, const std::string& s
     // A refused record is not lost: the dialog opens again with what was typed.
     while (result == mrOk) {
         dialog.ControlsToRecord();
-        if (DataMan->AddRecord(*dialog.CurrentStock) != 0) {
+        if (dataMan.AddRecord(*dialog.CurrentStock) != 0) {
             break;
         }
-        runner.ShowMessage(parent, WithReason(kRecordNotAdded));
+        runner.ShowMessage(parent, WithReason(dataMan, kRecordNotAdded));
         result = runner.RunModal(dialog);
     }
     return result;
 }
 
-int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
+int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, TDataMan& dataMan, std::int64_t id,
                       const std::function<void()>& listChanged) {
     const NotHad notHad{kEditNotFound, kEditNotRead};
     int found = mrNone;
-    auto stock = RecordToActOn(runner, parent, id, notHad, found);
+    auto stock = RecordToActOn(runner, parent, dataMan, id, notHad, found);
     if (!stock) {
         return found;
     }
     // The record as it was read: the update writes only when the store still holds it, so an
     // edit never overwrites what another copy of the program stored in the meantime.
     TOrmStock asRead = *stock;
-    TStock_CRUD dialog(runner, parent, std::move(stock));
+    TStock_CRUD dialog(runner, parent, dataMan, std::move(stock));
     dialog.SetCaptions(QStringLiteral("Edit Stock"), QStringLiteral("Update"));
     dialog.LoadLookups();
     dialog.RecordToControls();
@@ -551,23 +613,23 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
     int result = runner.RunModal(dialog);
     while (result == mrOk) {
         dialog.ControlsToRecord();
-        if (DataMan->UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
+        if (dataMan.UpdateRecordAsRead(asRead, *dialog.CurrentStock)) {
             break;
         }
-        runner.ShowMessage(parent, WithReason(kEditNotUpdated, id));
+        runner.ShowMessage(parent, WithReason(dataMan, kEditNotUpdated, id));
         // The dialog opens again unless the item is gone: on what is stored now after someone
         // else's change, else with what was typed, also when the store cannot be read.
-        if (DataMan->LastFailureIsConflict()) {
+        if (dataMan.LastFailureIsConflict()) {
             if (listChanged) {
                 listChanged();
             }
-            auto stored = RecordToActOn(runner, parent, id, notHad, found);
+            auto stored = RecordToActOn(runner, parent, dataMan, id, notHad, found);
             if (!stored) {
                 return found;
             }
             asRead = *stored;
             dialog.ShowStoredBesideTyped(asRead);
-        } else if (DataMan->RetrieveRecord(id).ID == 0 && DataMan->LastError().empty()) {
+        } else if (dataMan.RetrieveRecord(id).ID == 0 && dataMan.LastError().empty()) {
             return mrAbort;
         }
         result = runner.RunModal(dialog);
@@ -575,42 +637,25 @@ int TStock_CRUD::Edit(DialogRunner& runner, QWidget* parent, std::int64_t id,
     return result;
 }
 
-int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, std::int64_t id) {
+int TStock_CRUD::Delete(DialogRunner& runner, QWidget* parent, TDataMan& dataMan, std::int64_t id) {
     int found = mrNone;
-    auto stock = RecordToActOn(runner, parent, id, {kDeleteNotFound, kDeleteNotRead}, found);
+    auto stock =
+        RecordToActOn(runner, parent, dataMan, id, {kDeleteNotFound, kDeleteNotRead}, found);
     if (!stock) {
         return found;
     }
     // What the dialog shows is what is deleted: a record changed meanwhile stays.
     const TOrmStock asRead = *stock;
-    TStock_CRUD dialog(runner, parent, std::move(stock));
+    TStock_CRUD dialog(runner, parent, dataMan, std::move(stock));
     dialog.SetCaptions(QStringLiteral("Delete Stock"), QStringLiteral("Delete"));
     dialog.DisableDataControls();
     dialog.RecordToControls();
     int result = runner.RunModal(dialog);
-    if (result == mrOk && !DataMan->DeleteRecordAsRead(asRead)) {
-        runner.ShowMessage(parent, WithReason(kDeleteNotDone, id));
+    if (result == mrOk && !dataMan.DeleteRecordAsRead(asRead)) {
+        runner.ShowMessage(parent, WithReason(dataMan, kDeleteNotDone, id));
         result = mrAbort;
     }
     return result;
-}
-
-int TStock_CRUD::ToggleActive(DialogRunner& runner, QWidget* parent, std::int64_t id,
-                              const TOrmStock* shown) {
-    int found = mrNone;
-    const auto stock = RecordToActOn(runner, parent, id, {kToggleNotFound, kToggleNotRead}, found);
-    if (!stock) {
-        return found;
-    }
-    // The flag switches only on the record as the list showed it, else as it was just read.
-    const TOrmStock asRead = shown != nullptr && shown->ID == id ? *shown : *stock;
-    TOrmStock toggled = asRead;
-    toggled.IsActive = !toggled.IsActive;
-    if (!DataMan->UpdateRecordAsRead(asRead, toggled)) {
-        runner.ShowMessage(parent, WithReason(kToggleNotUpdated, id));
-        return mrAbort;
-    }
-    return mrOk;
 }
 
 TStock_CRUD::~TStock_CRUD() {

@@ -67,19 +67,20 @@ std::string QuantityText(std::int64_t tenThousandths, std::string_view decimalSe
 }
 
 std::string CellText(const TOrmStock& record, int column, std::string_view decimalSeparator) {
-    if (IsStoredTextColumn(column)) {
-        return std::string(StoredText(record, column));
-    }
-    switch (column) {
-    case colID:
-        return std::to_string(record.ID);
-    case colActive:
-        return std::string(BoolToYN(record.IsActive));
-    case colNotes:
-        return FlattenNotes(record.Notes());
-    case colQuantity:
-        return QuantityText(record.Quantity, decimalSeparator);
-    default:
+    const StockColumnDescription* description = GridColumn(column);
+    if (description == nullptr) {
         return {};
     }
+    switch (description->Value) {
+    case StockValue::ID:
+        return std::to_string(record.ID);
+    case StockValue::Text:
+        return column == colNotes ? FlattenNotes(record.Notes())
+                                  : std::string(StoredText(record, column));
+    case StockValue::Flag:
+        return std::string(BoolToYN(record.*description->Flag));
+    case StockValue::Quantity:
+        return QuantityText(record.Quantity, decimalSeparator);
+    }
+    return {};
 }

@@ -36,7 +36,12 @@ int TargetPosition(const std::optional<std::string>& saved, int column) {
 } // namespace
 
 ColumnArrangement DeclaredColumnArrangement() {
-    return {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
+    ColumnArrangement arrangement{};
+    for (const StockColumnDescription* column : kGridColumns) {
+        arrangement.at(static_cast<std::size_t>(column->Grid.DeclaredPosition)) =
+            column->Grid.Index;
+    }
+    return arrangement;
 }
 
 ColumnArrangement ArrangeColumns(ColumnArrangement start,

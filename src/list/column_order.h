@@ -16,8 +16,8 @@ using ColumnArrangement = std::array<int, kStockColumnCount>;
 constexpr const char* ColumnOrderFileName = kSettingsFileName;
 constexpr const char* ColumnOrderSection = "ColumnOrder";
 
-// The arrangement the form declares, before the saved order is restored: Quantity stands
-// after Local Description.
+// The arrangement the form declares, before the saved order is restored: each column at its
+// declared position in the column description (Quantity stands after Local Description).
 ColumnArrangement DeclaredColumnArrangement();
 
 // Moves each column to its target position, in ascending order of target (ties by column

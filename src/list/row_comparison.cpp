@@ -7,21 +7,24 @@ namespace {
 
 int CompareByCriterion(const TSortObj& criterion, const TOrmStock& a, const TOrmStock& b) {
     const int column = criterion.Column();
-    if (IsStoredTextColumn(column)) {
-        return criterion.CompareStrings(StoredText(a, column), StoredText(b, column));
-    }
-    switch (column) {
-    case colID:
-        return criterion.CompareValues(a.ID, b.ID);
-    case colActive:
-        return criterion.CompareStrings(BoolToYN(a.IsActive), BoolToYN(b.IsActive));
-    case colNotes:
-        return criterion.Directed(CompareFlattenedNotes(a.Notes(), b.Notes()));
-    case colQuantity:
-        return criterion.CompareValues(a.Quantity, b.Quantity);
-    default:
+    const StockColumnDescription* description = GridColumn(column);
+    if (description == nullptr) {
         return 0;
     }
+    switch (description->Value) {
+    case StockValue::ID:
+        return criterion.CompareValues(a.ID, b.ID);
+    case StockValue::Text:
+        return column == colNotes
+                   ? criterion.Directed(CompareFlattenedNotes(a.Notes(), b.Notes()))
+                   : criterion.CompareStrings(StoredText(a, column), StoredText(b, column));
+    case StockValue::Flag:
+        return criterion.CompareStrings(BoolToYN(a.*description->Flag),
+                                        BoolToYN(b.*description->Flag));
+    case StockValue::Quantity:
+        return criterion.CompareValues(a.Quantity, b.Quantity);
+    }
+    return 0;
 }
 
 } // namespace

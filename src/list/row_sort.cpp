@@ -33,7 +33,8 @@ struct SortRun {
 };
 
 bool IsTextColumn(int column) {
-    return IsStoredTextColumn(column) || column == colNotes;
+    const StockColumnDescription* description = GridColumn(column);
+    return description != nullptr && description->Value == StockValue::Text;
 }
 
 // Eight bytes as a big-endian number, so that comparing numbers compares the bytes in order.
@@ -78,8 +79,9 @@ public:
         }
     }
 
-    std::string_view Text(int column, std::uint32_t row) const {
-        return StoredText(*FRecords[row], column);
+    // The text of a column that shows a text as stored.
+    std::string_view Text(const StockColumnDescription& column, std::uint32_t row) const {
+        return FRecords[row]->Text(column.Text);
     }
 
     // The next eight bytes of the row's flattened notes for the Notes criterion with that
@@ -107,19 +109,20 @@ public:
     }
 
     // The key of a non-text column as an unsigned number in the same order.
-    std::uint64_t Value(int column, std::uint32_t row) const {
+    std::uint64_t Value(const StockColumnDescription& column, std::uint32_t row) const {
         const TOrmStock& record = *FRecords[row];
         constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-        switch (column) {
-        case colID:
+        switch (column.Value) {
+        case StockValue::ID:
             return static_cast<std::uint64_t>(record.ID) ^ kSignBit;
-        case colQuantity:
+        case StockValue::Quantity:
             return static_cast<std::uint64_t>(record.Quantity) ^ kSignBit;
-        case colActive:
-            return static_cast<unsigned char>(BoolToYN(record.IsActive).front());
-        default:
+        case StockValue::Flag:
+            return static_cast<unsigned char>(BoolToYN(record.*column.Flag).front());
+        case StockValue::Text:
             return 0;
         }
+        return 0;
     }
 
 private:
@@ -134,6 +137,8 @@ private:
 void TakePieces(std::vector<SortEntry>& entries, const SortRun& run, const TSortObj& criterion,
                 SortKeys& keys) {
     const int column = criterion.Column();
+    const StockColumnDescription* description = GridColumn(column);
+    const bool storedText = IsStoredTextColumn(column);
     const bool descending = criterion.State() == TSortState::soDescending;
     // Each entry's piece is its own, so a long run takes them on all processors.
     ForEachSliceInParallel(
@@ -143,12 +148,12 @@ void TakePieces(std::vector<SortEntry>& entries, const SortRun& run, const TSort
                 SortEntry& entry = entries[at];
                 if (column == colNotes) {
                     keys.NextNotesPiece(run.Criterion, entry.Row, entry.Piece, entry.Tail);
-                } else if (IsStoredTextColumn(column)) {
-                    const std::string_view key = keys.Text(column, entry.Row);
+                } else if (storedText) {
+                    const std::string_view key = keys.Text(*description, entry.Row);
                     entry.Piece = PieceAt(key, run.Offset);
                     entry.Tail = TailAt(key, run.Offset);
                 } else {
-                    entry.Piece = keys.Value(column, entry.Row);
+                    entry.Piece = description != nullptr ? keys.Value(*description, entry.Row) : 0;
                     entry.Tail = 0;
                 }
                 if (descending) {

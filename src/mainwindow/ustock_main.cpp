@@ -4,6 +4,7 @@
 #include "csv/csv_import.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/modal_result.h"
+#include "editing/toggle_active.h"
 #include "editing/ustock_crud.h"
 #include "labels/barcode_options_dialog.h"
 #include "labels/label_tape.h"
@@ -549,7 +550,7 @@ void TStock_MAIN::HideFindPanel() {
 // After a scan that found nothing, the new item starts with the scanned serial number.
 void TStock_MAIN::act_AddExecute() {
     const std::string serialNo = std::exchange(FUnfoundSerial, QString()).toStdString();
-    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this, serialNo) == mrOk) {
+    if (StoreInPlace() && TStock_CRUD::Add(FRunner, this, *DataMan, serialNo) == mrOk) {
         LoadList();
     }
 }
@@ -557,14 +558,14 @@ void TStock_MAIN::act_AddExecute() {
 void TStock_MAIN::act_EditExecute() {
     const std::int64_t id = GetSelectedID();
     if (id != 0 && StoreInPlace()) {
-        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, id, [this] { LoadList(); }));
+        AfterRecordCommand(TStock_CRUD::Edit(FRunner, this, *DataMan, id, [this] { LoadList(); }));
     }
 }
 
 void TStock_MAIN::act_DeleteExecute() {
     const std::int64_t id = GetSelectedID();
     if (id != 0 && StoreInPlace()) {
-        AfterRecordCommand(TStock_CRUD::Delete(FRunner, this, id));
+        AfterRecordCommand(TStock_CRUD::Delete(FRunner, this, *DataMan, id));
     }
 }
 
@@ -575,8 +576,8 @@ void TStock_MAIN::act_ToggleActiveExecute() {
         const auto selected = GetSelectedRecords();
         const auto shown = std::find_if(selected.begin(), selected.end(),
                                         [id](const TOrmStock* record) { return record->ID == id; });
-        AfterRecordCommand(TStock_CRUD::ToggleActive(FRunner, this, id,
-                                                     shown == selected.end() ? nullptr : *shown));
+        AfterRecordCommand(
+            ToggleActive(FRunner, this, *DataMan, id, shown == selected.end() ? nullptr : *shown));
     }
 }
 

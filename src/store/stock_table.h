@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/stock_column_description.h"
 #include "store/ustock_model.h"
 
 #include <array>
@@ -29,20 +30,28 @@ struct StockTableColumn {
     bool TOrmStock::*Flag = nullptr;
 };
 
-// The ten stored columns in field order; a read statement selects the ID first and then these,
-// so a column's read index is its position here plus one.
-inline constexpr std::array<StockTableColumn, 10> kStockTableColumns = {{
-    {"SerialNo", ColumnKind::Text, TOrmStock::txSerialNo},
-    {"MaterialNo", ColumnKind::Text, TOrmStock::txMaterialNo},
-    {"Technology", ColumnKind::Text, TOrmStock::txTechnology},
-    {"Module", ColumnKind::Text, TOrmStock::txModule},
-    {"LocalDescr", ColumnKind::Text, TOrmStock::txLocalDescr},
-    {"DOPDescr", ColumnKind::Text, TOrmStock::txDOPDescr},
-    {"Notes", ColumnKind::Text, TOrmStock::txNotes},
-    {"IsActive", ColumnKind::Flag, TOrmStock::txSerialNo, &TOrmStock::IsActive},
-    {"PrintFlag", ColumnKind::Flag, TOrmStock::txSerialNo, &TOrmStock::PrintFlag},
-    {"Quantity", ColumnKind::Quantity},
-}};
+// What the stored column of a description's row holds.
+constexpr ColumnKind StoredKind(StockValue value) {
+    return value == StockValue::Text   ? ColumnKind::Text
+           : value == StockValue::Flag ? ColumnKind::Flag
+                                       : ColumnKind::Quantity;
+}
+
+// The stored columns in field order: every row of the column description but the key. A read
+// statement selects the ID first and then these, so a column's read index is its position here
+// plus one.
+constexpr bool IsStoredColumn(const StockColumnDescription& column) {
+    return column.Value != StockValue::ID;
+}
+inline constexpr auto kStockTableColumns = [] {
+    constexpr auto stored = SelectStockColumns<IsStoredColumn>();
+    std::array<StockTableColumn, stored.size()> columns{};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        columns.at(i) = {stored.at(i)->Name, StoredKind(stored.at(i)->Value), stored.at(i)->Text,
+                         stored.at(i)->Flag};
+    }
+    return columns;
+}();
 
 // The texts come first, in the record's order of them.
 static_assert(kStockTableColumns[TOrmStock::kTextCount - 1].Kind == ColumnKind::Text &&

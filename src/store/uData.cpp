@@ -91,11 +91,12 @@ std::string TDataMan::ReplacedMessage() const {
     return FStore->ReplacedMessage();
 }
 
-bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
-                          std::vector<std::string>* target) {
+LookupResult TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
+                                  std::vector<std::string>* target) {
     Begin();
     if (target == nullptr || recordType == nullptr) {
-        return Refuse({});
+        Refuse({});
+        return LookupResult::lrFailed;
     }
     target->clear();
     // The column name is written into the statement text, so only the table's own text columns
@@ -103,17 +104,18 @@ bool TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
     const StockTableColumn* column = FindStockTableColumn(columnName);
     if (!EqualIgnoringAsciiCase(recordType, TOrmStock::kTableName) || column == nullptr ||
         column->Kind != ColumnKind::Text) {
-        return Refuse("no text column \"" + columnName + "\" in " + recordType);
+        Refuse("no text column \"" + columnName + "\" in " + recordType);
+        return LookupResult::lrFailed;
     }
     std::vector<std::string> values;
     if (!FStore->LoadLookup(*column, values)) {
-        return false;
+        return LookupResult::lrFailed;
     }
     for (auto& value : values) {
         value = TrimControlCodes(std::move(value));
     }
     *target = std::move(values);
-    return !target->empty();
+    return target->empty() ? LookupResult::lrNone : LookupResult::lrValues;
 }
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(StockRows rows) {

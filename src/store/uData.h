@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/lookup_result.h"
 #include "store/stock_store.h"
 #include "store/ustock_model.h"
 
@@ -31,9 +32,10 @@ public:
 
     // Empties `target` and fills it with the distinct non-empty values of one text column of
     // the table `recordType`, in collation order, each trimmed of codes 0 to 32. True when at
-    // least one value was added. An unknown table or column gives false.
-    bool LoadLookup(const char* recordType, const std::string& columnName,
-                    std::vector<std::string>* target);
+    // least one value was added; else lrNone for a column without values, and lrFailed for an
+    // unknown table or column or a failed read.
+    LookupResult LoadLookup(const char* recordType, const std::string& columnName,
+                            std::vector<std::string>* target);
 
     // Every row, or only the active ones, in ascending ID. Null when the read fails. A long
     // table is read in ID ranges on several connections at once (the SQLite file).

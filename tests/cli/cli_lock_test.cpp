@@ -81,12 +81,14 @@ TEST_F(CliLockTest, AnImportWaitsForTheOtherWriterAndThenStoresEveryRow) {
     // The import has met the lock once it sleeps between its tries for it; it tries for as long
     // as its busy timeout.
     const auto giveUp = std::chrono::steady_clock::now() + StockStore::kDefaultBusyTimeout;
-    while (import.Running() && !SleepsInATimedWait(import.Pid()) &&
+    // It wakes between its tries, so what was seen once is kept rather than looked at again.
+    bool waited = false;
+    while (import.Running() && !(waited = SleepsInATimedWait(import.Pid())) &&
            std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(import.Running()) << "the import did not wait: " << ReadTextFile(ErrorPath);
-    EXPECT_TRUE(SleepsInATimedWait(import.Pid())) << "the import never waited for the lock";
+    EXPECT_TRUE(waited) << "the import never waited for the lock";
     lock.Commit();
     EXPECT_EQ(import.Wait(), 0) << ReadTextFile(ErrorPath);
     EXPECT_EQ(ReadTextFile(ErrorPath), "");

@@ -3,6 +3,7 @@
 // it with what was typed, and every refusal says the store's own reason.
 
 #include "dialogs/modal_result.h"
+#include "editing/toggle_active.h"
 #include "editing/ustock_crud.h"
 #include "store/server/server_store.h"
 #include "store/uData.h"
@@ -148,7 +149,7 @@ int RunEdit(ScriptedDialogRunner& runner, std::int64_t id, int& reloads,
         ClickButton(dialog, "sbtn_Ok");
     });
     runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
-    return TStock_CRUD::Edit(runner, nullptr, id, [&reloads] { ++reloads; });
+    return TStock_CRUD::Edit(runner, nullptr, *DataMan, id, [&reloads] { ++reloads; });
 }
 
 const GuardedCommand kGuardedCommands[] = {
@@ -162,7 +163,7 @@ const GuardedCommand kGuardedCommands[] = {
          // The item as the list showed it.
          const TOrmStock shown = DataMan->RetrieveRecord(t.Id);
          meanwhile();
-         return TStock_CRUD::ToggleActive(t.Runner, nullptr, t.Id, &shown);
+         return ToggleActive(t.Runner, nullptr, *DataMan, t.Id, &shown);
      },
      [](const TOrmStock& stored) { return stored.ID != 0 && !stored.IsActive; }},
     {"Delete", "Error 104 - Record not updated - Aborting", mrAbort,
@@ -171,7 +172,7 @@ const GuardedCommand kGuardedCommands[] = {
              meanwhile();
              ClickButton(dialog, "sbtn_Ok");
          });
-         return TStock_CRUD::Delete(t.Runner, nullptr, t.Id);
+         return TStock_CRUD::Delete(t.Runner, nullptr, *DataMan, t.Id);
      },
      [](const TOrmStock& stored) { return stored.ID == 0; }},
 };
@@ -245,7 +246,7 @@ TEST_P(StockCrudConflictTest, AnEditThatMetAChangeOpensOnTheStoredItemWithWhatWa
         EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "mine");
         ClickButton(dialog, "sbtn_Ok");
     });
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id, [this] { ++ListReloads; }), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id, [this] { ++ListReloads; }), mrOk);
     EXPECT_EQ(Runner.Messages,
               QStringList{"Error 102 - Record not updated - Aborting\n" + ChangedMeanwhile()});
     const TOrmStock stored = Other->RetrieveRecord(Id);
@@ -259,7 +260,7 @@ TEST_P(StockCrudConflictTest, AnItemDeletedWhileTheDialogWasOpenIsNotUpdated) {
         ASSERT_TRUE(Other->DeleteRecord(Id));
         ClickButton(dialog, "sbtn_Ok");
     });
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrAbort);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrAbort);
     EXPECT_EQ(Runner.Messages, QStringList{"Error 102 - Record not updated - Aborting\n"
                                            "no record with ID " +
                                            QString::number(Id)});
@@ -304,7 +305,7 @@ TEST_P(StockCrudConflictTest, EveryRefusalSaysTheStoresReason) {
                         EXPECT_EQ(FindOrStop<QLineEdit>(dialog, "lbledt_SerialNo").text(), "S2");
                     },
                     "sbtn_Cancel");
-                EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrCancel);
+                EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrCancel);
                 EXPECT_TRUE(Runner.ModalAnswers.empty());
             } else {
                 EXPECT_EQ(command.Run(*this, [] {}), mrAbort);

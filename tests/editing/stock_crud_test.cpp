@@ -1,3 +1,4 @@
+#include "editing/toggle_active.h"
 #include "editing/ustock_crud.h"
 
 #include "dialogs/modal_result.h"
@@ -69,14 +70,16 @@ struct EntryCase {
 };
 
 const EntryCase kEntries[] = {
-    {"Edit", [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Edit(r, nullptr, id); },
+    {"Edit",
+     [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Edit(r, nullptr, *DataMan, id); },
      "Error 101 - Record not found - Aborting", "Error 102 - Record not updated - Aborting",
      "BEFORE UPDATE"},
-    {"Delete", [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Delete(r, nullptr, id); },
+    {"Delete",
+     [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::Delete(r, nullptr, *DataMan, id); },
      "Error 103 - Record not found - Aborting", "Error 104 - Record not updated - Aborting",
      "BEFORE DELETE"},
     {"ToggleActive",
-     [](DialogRunner& r, std::int64_t id) { return TStock_CRUD::ToggleActive(r, nullptr, id); },
+     [](DialogRunner& r, std::int64_t id) { return ToggleActive(r, nullptr, *DataMan, id); },
      "Error 105 - Record not found - Aborting", "Error 106 - Record not updated - Aborting",
      "BEFORE UPDATE"},
 };
@@ -167,7 +170,7 @@ TEST_F(StockCrudTest, AnAddTheStoreRefusesKeepsTheDialogOpenWithWhatWasTyped) {
             Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "good");
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrOk);
     EXPECT_EQ(Runner.Messages,
               QStringList{"Error 100 - Record not added - Aborting\nno bad serials"});
     const auto records = DataMan->RetrieveRecords();
@@ -181,14 +184,14 @@ TEST_F(StockCrudTest, AnAddTheStoreRefusesKeepsTheDialogOpenWithWhatWasTyped) {
         [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "bad"); },
         "sbtn_Ok");
     Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrCancel);
     EXPECT_EQ(Runner.Messages.size(), 1);
     EXPECT_EQ(RecordCount(), 1u);
 }
 
 TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
     Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrCancel);
     EXPECT_TRUE(Runner.Messages.isEmpty()) << "an empty store is no failure";
 
     SqliteProbe probe(Dir.File("stock.db"));
@@ -200,7 +203,7 @@ TEST_F(StockCrudTest, LookupMessagesOnlyWhenTheLookupFails) {
         },
         "sbtn_Ok");
     Runner.AnswerAndClick([](QDialog&) {}, "sbtn_Cancel");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrCancel);
     EXPECT_EQ(Runner.Messages, (QStringList{"Error loading category 1 lookup\nno such table: Stock",
                                             "Error loading category 2 lookup\nno such table: Stock",
                                             "Error 100 - Record not added - Aborting\n"
@@ -216,7 +219,7 @@ TEST_F(StockCrudTest, AddWithDefaultsStoresAnEmptyActiveRecordOfOne) {
             EXPECT_EQ(dialog.focusWidget(), Find<QLineEdit>(dialog, "lbledt_SerialNo"));
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrOk);
     const auto records = DataMan->RetrieveRecords();
     ASSERT_EQ(records->size(), 1u);
     const TOrmStock& added = records->front();
@@ -257,7 +260,7 @@ TEST_F(StockCrudTest, AddOffersSortedLookupsAndStoresTypedValues) {
             Retype(Find<QLineEdit>(dialog, "jfedt_Quantity"), "1,234.56785");
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+    EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrOk);
     const TOrmStock added = DataMan->RetrieveRecord(4);
     EXPECT_EQ(added.SerialNo(), "S4");
     EXPECT_EQ(added.Technology(), "New");
@@ -310,7 +313,7 @@ TEST_F(StockCrudTest, LookupBoxesCompleteInlineIgnoringCase) {
             }
             EXPECT_FALSE(dialog.isVisible()) << "Enter presses Add";
         });
-        ASSERT_EQ(TStock_CRUD::Add(Runner, nullptr), mrOk);
+        ASSERT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrOk);
         const TOrmStock added = DataMan->RetrieveRecords()->back();
         EXPECT_EQ(std::string(c.Box) == "cbobx_Module" ? added.Module() : added.Technology(),
                   c.Stored);
@@ -351,7 +354,7 @@ TEST_F(StockCrudEditTest, EditUntouchedStoresTheRecordUnchanged) {
             EXPECT_FALSE(FindOrStop<QCheckBox>(dialog, "chbx_IsActive").isChecked());
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrOk);
     ExpectStoredAsBefore();
 }
 
@@ -373,7 +376,7 @@ TEST_F(StockCrudEditTest, TheLookupListsOpenAtTheRecordsOwnValues) {
             }
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrOk);
     ExpectStoredAsBefore();
 }
 
@@ -400,7 +403,7 @@ TEST_F(StockCrudHostileTextTest, EditWritesUntouchedFieldsBackByteForByte) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_MaterialNo"), "M2"); },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, 1), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, 1), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(1);
     EXPECT_EQ(now.MaterialNo(), "M2");
     EXPECT_EQ(now.SerialNo(), Before.SerialNo());
@@ -441,7 +444,7 @@ TEST_F(StockCrudTest, EditWritesUntouchedNumbersAndFlagsBackAsStored) {
         Runner.AnswerAndClick(
             [](QDialog& dialog) { Retype(Find<QLineEdit>(dialog, "lbledt_SerialNo"), "S2"); },
             "sbtn_Ok");
-        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, std::stoll(id)), mrOk);
+        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, std::stoll(id)), mrOk);
         EXPECT_EQ(probe.Value("SELECT SerialNo FROM Stock;"), "S2");
         EXPECT_EQ(probe.Value("SELECT " + kept + " FROM Stock;"), row.Kept);
     }
@@ -461,7 +464,7 @@ TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) 
             QTest::keyClicks(Find<QPlainTextEdit>(dialog, "mmo_Notes"), "!");
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, 1), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, 1), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(1);
     const std::string typed = longText.toStdString();
     // Compared as truth values: a failure would print fifty thousand characters.
@@ -477,7 +480,7 @@ TEST_F(StockCrudHostileTextTest, AChangedFieldIsStoredAsTypedWhateverItsLength) 
 TEST_F(StockCrudEditTest, EditChangingOnlyTheModuleRebuildsTheLocalDescription) {
     Runner.AnswerAndClick(
         [](QDialog& dialog) { Retype(Find<QComboBox>(dialog, "cbobx_Module"), "Y"); }, "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrOk);
     const TOrmStock now = DataMan->RetrieveRecord(Id);
     EXPECT_EQ(now.LocalDescr(), "T: Y");
     EXPECT_EQ(now.Technology(), "T");
@@ -496,8 +499,12 @@ TEST_F(StockCrudEditTest, EscapeCancelsAndEnterPressesTheModesButton) {
         std::size_t Added;
     };
     const std::int64_t id = Id;
-    const auto edit = [id](DialogRunner& runner) { return TStock_CRUD::Edit(runner, nullptr, id); };
-    const auto add = [](DialogRunner& runner) { return TStock_CRUD::Add(runner, nullptr); };
+    const auto edit = [id](DialogRunner& runner) {
+        return TStock_CRUD::Edit(runner, nullptr, *DataMan, id);
+    };
+    const auto add = [](DialogRunner& runner) {
+        return TStock_CRUD::Add(runner, nullptr, *DataMan);
+    };
     const KeyCase cases[] = {
         {"Escape in the serial number", edit, "lbledt_SerialNo", Qt::Key_Escape, mrCancel, "S", 0},
         {"Escape in the technology box", edit, "cbobx_Technology", Qt::Key_Escape, mrCancel, "S",
@@ -532,7 +539,7 @@ TEST_F(StockCrudEditTest, EscapeCancelsAndEnterPressesTheModesButton) {
         QTest::keyClick(Find<QWidget>(dialog, "jfedt_Quantity"), Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk) << "Enter presses Delete";
+    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, *DataMan, Id), mrOk) << "Enter presses Delete";
     EXPECT_EQ(DataMan->RetrieveRecord(Id).ID, 0);
 }
 
@@ -577,7 +584,7 @@ TEST_F(StockCrudEditTest, AQuantityTypedWithTheOtherSeparatorIsReadOrRefusedVisi
             }
             ClickButton(dialog, "sbtn_Ok");
         });
-        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), c.Stored ? mrOk : mrCancel);
+        EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), c.Stored ? mrOk : mrCancel);
         EXPECT_EQ(DataMan->RetrieveRecord(Id).Quantity, c.Stored.value_or(Before.Quantity));
         if (c.Stored) {
             TOrmStock reset = DataMan->RetrieveRecord(Id);
@@ -598,7 +605,7 @@ TEST_F(StockCrudEditTest, AnEmptiedQuantitySaysItStoresZero) {
         EXPECT_TRUE(FindOrStop<QPushButton>(dialog, "sbtn_Ok").isEnabled());
         ClickButton(dialog, "sbtn_Ok");
     });
-    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(TStock_CRUD::Edit(Runner, nullptr, *DataMan, Id), mrOk);
     EXPECT_EQ(DataMan->RetrieveRecord(Id).Quantity, 0);
 }
 
@@ -622,15 +629,15 @@ TEST_F(StockCrudEditTest, DeleteDisablesTheDataAndIgnoresTheQuantity) {
                 << "the quantity is not stored, so it does not hold the delete back";
         },
         "sbtn_Ok");
-    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(TStock_CRUD::Delete(Runner, nullptr, *DataMan, Id), mrOk);
     EXPECT_EQ(DataMan->RetrieveRecord(Id).ID, 0);
     EXPECT_EQ(RecordCount(), 0u);
 }
 
 TEST_F(StockCrudEditTest, ToggleActiveTwiceGivesTheFlagBack) {
-    EXPECT_EQ(TStock_CRUD::ToggleActive(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(ToggleActive(Runner, nullptr, *DataMan, Id), mrOk);
     EXPECT_TRUE(DataMan->RetrieveRecord(Id).IsActive);
-    EXPECT_EQ(TStock_CRUD::ToggleActive(Runner, nullptr, Id), mrOk);
+    EXPECT_EQ(ToggleActive(Runner, nullptr, *DataMan, Id), mrOk);
     EXPECT_TRUE(Runner.Messages.isEmpty());
     EXPECT_TRUE(Runner.ModalTitles.isEmpty());
     ExpectStoredAsBefore();
@@ -713,7 +720,7 @@ TEST_F(StockCrudTest, LayoutTabOrderAndLabelsInTheDialogsOwnFont) {
         SCOPED_TRACE(font.pointSizeF());
         QApplication::setFont(font);
         Runner.AnswerAndClick(ExpectLayoutTabOrderAndLabels, "sbtn_Cancel");
-        EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr), mrCancel);
+        EXPECT_EQ(TStock_CRUD::Add(Runner, nullptr, *DataMan), mrCancel);
     }
     QApplication::setFont(desktop);
 }

@@ -145,6 +145,39 @@ TEST_F(DataManTest, LookupsAreDistinctTrimmedAndInCollationOrder) {
                                                  "x", "x"}));
 }
 
+TEST_F(DataManTest, ALookupTellsAColumnWithoutValuesFromAFailedRead) {
+    TDataMan store(DbPath());
+    std::vector<std::string> values{"left over"};
+    const LookupResult none = store.LoadLookup(TOrmStock::kTableName, "Technology", &values);
+    EXPECT_EQ(none.Result(), LookupResult::lrNone);
+    EXPECT_FALSE(none.Failed());
+    EXPECT_TRUE(values.empty());
+
+    const LookupResult unknown = store.LoadLookup(TOrmStock::kTableName, "Quantity", &values);
+    EXPECT_EQ(unknown.Result(), LookupResult::lrFailed);
+    EXPECT_FALSE(store.LastError().empty());
+
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("INSERT INTO Stock(Technology) VALUES ('Hydraulics')");
+    }
+    const LookupResult found = store.LoadLookup(TOrmStock::kTableName, "Technology", &values);
+    EXPECT_EQ(found.Result(), LookupResult::lrValues);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(values, std::vector<std::string>{"Hydraulics"});
+
+    // A read the store cannot make: the table is gone under it.
+    {
+        SqliteProbe probe(DbPath());
+        probe.Exec("ALTER TABLE Stock RENAME TO Gone");
+    }
+    const LookupResult failed = store.LoadLookup(TOrmStock::kTableName, "Technology", &values);
+    EXPECT_TRUE(failed.Failed());
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(store.LastError().empty());
+}
+
 TEST_F(DataManTest, RetrieveRecordsFiltersAndKeepsStoreOrder) {
     TDataMan store(DbPath());
     for (const bool active : {true, false, true, true}) {
