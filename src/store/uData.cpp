@@ -32,7 +32,7 @@ std::string TrimControlCodes(std::string text) {
 TDataMan::TDataMan(const std::string& fileName, std::chrono::milliseconds busyTimeout)
     : TDataMan(std::make_unique<SqliteStockStore>(fileName, busyTimeout)) {}
 
-TDataMan::TDataMan(std::unique_ptr<StockStore> store) : FStore(std::move(store)) {}
+TDataMan::TDataMan(std::unique_ptr<StockStore> store) : Store(std::move(store)) {}
 
 TDataMan::~TDataMan() = default;
 
@@ -48,47 +48,47 @@ bool TDataMan::Refuse(std::string reason) {
 }
 
 const std::string& TDataMan::LastError() const {
-    return FRefused ? FRefusal : FStore->LastError();
+    return FRefused ? FRefusal : Store->LastError();
 }
 
 bool TDataMan::LastFailureIsStoreWide() const {
-    return !FRefused && FStore->LastFailureIsStoreWide();
+    return !FRefused && Store->LastFailureIsStoreWide();
 }
 
 bool TDataMan::LastFailureIsConflict() const {
-    return !FRefused && FStore->LastFailureIsConflict();
+    return !FRefused && Store->LastFailureIsConflict();
 }
 
 bool TDataMan::LastFailureIsUnreachable() const {
-    return !FRefused && FStore->LastFailureIsUnreachable();
+    return !FRefused && Store->LastFailureIsUnreachable();
 }
 
 const std::string& TDataMan::FileName() const {
-    return FStore->Name();
+    return Store->Name();
 }
 
 bool TDataMan::WatchOthersChanges() {
-    return FStore->WatchOthersChanges();
+    return Store->WatchOthersChanges();
 }
 
 StoreChanges TDataMan::TakeOthersChanges() {
-    return FStore->TakeOthersChanges();
+    return Store->TakeOthersChanges();
 }
 
 std::string TDataMan::ChangeStamp(std::int64_t id) {
-    return id > 0 ? FStore->ChangeStamp(id) : std::string();
+    return id > 0 ? Store->ChangeStamp(id) : std::string();
 }
 
 void TDataMan::SetBusyTimeout(std::chrono::milliseconds timeout) {
-    FStore->SetBusyTimeout(timeout);
+    Store->SetBusyTimeout(timeout);
 }
 
 bool TDataMan::WasReplaced() const {
-    return FStore->WasReplaced();
+    return Store->WasReplaced();
 }
 
 std::string TDataMan::ReplacedMessage() const {
-    return FStore->ReplacedMessage();
+    return Store->ReplacedMessage();
 }
 
 LookupResult TDataMan::LoadLookup(const char* recordType, const std::string& columnName,
@@ -108,7 +108,7 @@ LookupResult TDataMan::LoadLookup(const char* recordType, const std::string& col
         return LookupResult::lrFailed;
     }
     std::vector<std::string> values;
-    if (!FStore->LoadLookup(*column, values)) {
+    if (!Store->LoadLookup(*column, values)) {
         return LookupResult::lrFailed;
     }
     for (auto& value : values) {
@@ -120,22 +120,22 @@ LookupResult TDataMan::LoadLookup(const char* recordType, const std::string& col
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecords(StockRows rows) {
     Begin();
-    return FStore->RetrieveRecords(rows);
+    return Store->RetrieveRecords(rows);
 }
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
     Begin();
-    return FStore->RetrieveRecordsByIds(ids);
+    return Store->RetrieveRecordsByIds(ids);
 }
 
 bool TDataMan::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
     Begin();
-    return FStore->VisitRecords(rows, visitor);
+    return Store->VisitRecords(rows, visitor);
 }
 
 std::unique_ptr<TOrmStockList> TDataMan::RetrieveBySerial(std::string_view scanned, bool active) {
     Begin();
-    return FStore->RetrieveBySerial(scanned, active);
+    return Store->RetrieveBySerial(scanned, active);
 }
 
 TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
@@ -144,13 +144,13 @@ TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {
         Refuse({});
         return {};
     }
-    return FStore->RetrieveRecord(id);
+    return Store->RetrieveRecord(id);
 }
 
 std::int64_t TDataMan::AddRecord(TOrmStock& record) {
     Begin();
     record.ID = 0;
-    record.ID = FStore->AddRecord(record);
+    record.ID = Store->AddRecord(record);
     return record.ID;
 }
 
@@ -172,16 +172,16 @@ bool TDataMan::UpdateRecord(const TOrmStock& record, const std::vector<std::stri
         }
         written.push_back(column);
     }
-    return FStore->UpdateRecord(record, written);
+    return Store->UpdateRecord(record, written);
 }
 
 bool TDataMan::AddRecords(std::span<TOrmStock> records) {
     Begin();
-    return FStore->AddRecords(records);
+    return Store->AddRecords(records);
 }
 
 const std::vector<std::string>& TDataMan::RefusalReasons() const {
-    return FStore->RefusalReasons();
+    return Store->RefusalReasons();
 }
 
 bool TDataMan::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& record) {
@@ -189,12 +189,12 @@ bool TDataMan::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmStock& reco
     if (record.ID == 0 || asRead.ID != record.ID) {
         return Refuse("the record has no ID, or not the one it was read with");
     }
-    return FStore->UpdateRecordAsRead(asRead, record);
+    return Store->UpdateRecordAsRead(asRead, record);
 }
 
 bool TDataMan::DeleteRecord(std::int64_t id) {
     Begin();
-    return FStore->DeleteRecord(id);
+    return Store->DeleteRecord(id);
 }
 
 bool TDataMan::DeleteRecordAsRead(const TOrmStock& asRead) {
@@ -202,22 +202,22 @@ bool TDataMan::DeleteRecordAsRead(const TOrmStock& asRead) {
     if (asRead.ID == 0) {
         return Refuse("the record has no ID");
     }
-    return FStore->DeleteRecordAsRead(asRead);
+    return Store->DeleteRecordAsRead(asRead);
 }
 
 bool TDataMan::BeginTransaction() {
     Begin();
-    return FStore->BeginTransaction();
+    return Store->BeginTransaction();
 }
 
 bool TDataMan::CommitTransaction() {
     Begin();
-    return FStore->CommitTransaction();
+    return Store->CommitTransaction();
 }
 
 bool TDataMan::RollbackTransaction() {
     Begin();
-    return FStore->RollbackTransaction();
+    return Store->RollbackTransaction();
 }
 
 bool TDataMan::Savepoint(const std::string& name) {
@@ -234,5 +234,5 @@ bool TDataMan::RollbackToSavepoint(const std::string& name) {
 
 bool TDataMan::AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name) {
     Begin();
-    return IsPlainIdentifier(name) ? (*FStore.*step)(name) : Refuse("invalid savepoint name");
+    return IsPlainIdentifier(name) ? (*Store.*step)(name) : Refuse("invalid savepoint name");
 }

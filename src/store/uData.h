@@ -123,7 +123,9 @@ private:
     // so only a plain identifier reaches the store.
     bool AtSavepoint(bool (StockStore::*step)(const std::string&), const std::string& name);
 
-    std::unique_ptr<StockStore> FStore;
+    // The store connection, under the design's name; freeing it closes the file or the server's
+    // connection.
+    std::unique_ptr<StockStore> Store;
     bool FRefused = false;
     std::string FRefusal;
 };
