@@ -55,6 +55,7 @@ constexpr int kGridFloorRecords = 1000;
 
 struct Options {
     int Records = 1000000;
+    SyntheticData Data = SyntheticData::Realistic;
     std::string JsonFile;
 };
 
@@ -66,9 +67,12 @@ Options ParseOptions(int argc, char** argv) {
             options.Records = std::stoi(argv[++i]);
         } else if (word == "--json" && i + 1 < argc) {
             options.JsonFile = argv[++i];
+        } else if (word == "--data" && i + 1 < argc && SyntheticDataNamed(argv[i + 1])) {
+            options.Data = *SyntheticDataNamed(argv[++i]);
         } else {
-            std::cerr << "usage: stock-bench [--records N] [--json FILE]\n"
-                         "       stock-bench --server CONNINFO [--records N]\n";
+            std::cerr
+                << "usage: stock-bench [--records N] [--data realistic|random] [--json FILE]\n"
+                   "       stock-bench --server CONNINFO [--records N]\n";
             std::exit(2);
         }
     }
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     const std::string dbPath = (folder / "stock.db").string();
     std::cerr << "making " << options.Records << " records in " << dbPath << "\n";
-    FillSyntheticStore(dbPath, options.Records);
+    FillSyntheticStore(dbPath, options.Records, options.Data);
 
     // The window first, while the process holds nothing else: started, showing inactive
     // records, sorted by Notes, as its user meets it. A window over a few records is shown
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     // showing is the paint that the grid rows count beside the load.
     const auto gridFloorFolder = folder / "grid-floor";
     std::filesystem::create_directories(gridFloorFolder);
-    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords);
+    FillSyntheticStore((gridFloorFolder / "stock.db").string(), kGridFloorRecords, options.Data);
     ShowGridSeconds(gridFloorFolder);
     const double gridFloor =
         BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(gridFloorFolder); });
@@ -152,6 +156,9 @@ int main(int argc, char** argv) {
     });
     const LoadedTexts activeTexts = LoadTextsFloor(dbPath, true);
     const LoadedTexts allTexts = LoadTextsFloor(dbPath, false);
+    std::printf("data: %s, %.0f text bytes a record\n",
+                options.Data == SyntheticData::Realistic ? "realistic" : "random",
+                static_cast<double>(allTexts.Bytes) / options.Records - 8);
     record({"load", loadOurs, activeTexts.Seconds, "s", 1.2});
     record({"grid start", best.StartSeconds, activeTexts.Seconds + gridFloor, "s", 1.2});
     record({"show inactive (F4)", best.ShowInactiveSeconds, allTexts.Seconds, "s", 1.2});
