@@ -34,19 +34,21 @@ std::size_t MergeSplit(const T* a, std::size_t sizeA, const T* b, std::size_t si
 
 } // namespace parallel_sort_detail
 
-// Sorts [begin, end) by `less` as std::stable_sort would, on up to one thread per processor:
-// the items are cut into one block per thread, the blocks sorted each on its own thread, and
-// then merged in pairs, every merge cut into pieces that threads take on their own. `less` must
-// be a strict weak order that may be called from several threads at once.
+// Sorts [begin, end) by `less` on up to one thread per processor: the items are cut into one
+// block per thread, the blocks sorted each on its own thread in place, and then merged in pairs
+// through a buffer as long as the items, every merge cut into pieces that threads take on their
+// own. Like std::sort it is not stable: equal items may come in any order, so a stable order
+// needs a `less` that tells every two items apart. `less` must be a strict weak order that
+// may be called from several threads at once.
 template <typename Iterator, typename Less>
-void ParallelStableSort(Iterator begin, Iterator end, Less less) {
+void ParallelSort(Iterator begin, Iterator end, Less less) {
     using parallel_sort_detail::kPieceElements;
     using T = typename std::iterator_traits<Iterator>::value_type;
     const auto count = static_cast<std::size_t>(end - begin);
     static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t blocks = std::min(processors, count / kPieceElements);
     if (blocks < 2) {
-        std::stable_sort(begin, end, less);
+        std::sort(begin, end, less);
         return;
     }
     const auto at = [](auto base, std::size_t index) {
@@ -59,7 +61,7 @@ void ParallelStableSort(Iterator begin, Iterator end, Less less) {
     }
     ForEachSliceInParallel(blocks, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t block = first; block < last; ++block) {
-            std::stable_sort(at(begin, bounds[block]), at(begin, bounds[block + 1]), less);
+            std::sort(at(begin, bounds[block]), at(begin, bounds[block + 1]), less);
         }
     });
     std::vector<T> buffer(count);

@@ -3,51 +3,59 @@
 #include "common/parallel_slices.h"
 #include "common/parallel_sort.h"
 #include "list/cell_text.h"
+#include "list/row_comparison.h"
 #include "list/stock_columns.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 namespace {
 
 // How many key bytes a piece holds, and how many a row's key has left at a piece's offset:
-// 0..16, or kContinues for more than sixteen.
-constexpr std::size_t kPieceBytes = 16;
+// 0..11, or kContinues for more than eleven. Eleven bytes and what is left fit in twelve, so
+// that an entry takes sixteen bytes with its row, and serials like "SN-48213-B" and material
+// numbers like "A5E12345678" sort in one pass.
+constexpr std::size_t kPieceBytes = 11;
 constexpr std::uint8_t kContinues = kPieceBytes + 1;
 // Below this many entries work is quicker done on one thread than the others take to start.
 constexpr std::size_t kSliceEntries = 32768;
-// A run of this many entries is sorted on all processors; shorter runs are sorted side by
-// side, each on one thread.
-constexpr std::size_t kLongRunEntries = 8 * kSliceEntries;
+// A run long enough for two threads is sorted on all processors; shorter runs are sorted side
+// by side, each on one thread.
+constexpr std::size_t kLongRunEntries = 2 * kSliceEntries;
+// A run this short is sorted by comparing its rows' keys from the run's offset to their end,
+// then by the criteria after: its rows' texts, fetched once, then stay in the processor's
+// cache, where taking piece after piece would fetch them again for every piece.
+constexpr std::size_t kComparedRunEntries = 64;
 
-// Sixteen key bytes from some offset, as two big-endian numbers, so that comparing the
-// numbers compares the bytes in order.
+// A piece of a key at some offset: its first eight bytes as a big-endian number in `High`, so
+// that comparing the numbers compares the bytes in order, then its other three bytes and how
+// many bytes are left in `Low`, the count in the lowest byte.
 struct SortEntry {
     std::uint64_t High;
-    std::uint64_t Low;
+    std::uint32_t Low;
     std::uint32_t Row;
-    std::uint8_t Tail;
 };
 
-// The order of entries: by their piece, then by what is left, then by row, so that equal
-// rows keep their order whatever sort puts them in place.
+// The order of entries: by their piece, then by row, so that equal rows keep their order
+// whatever sort puts them in place.
 struct EntryBefore {
     bool operator()(const SortEntry& a, const SortEntry& b) const {
         if (a.High != b.High) {
             return a.High < b.High;
         }
-        if (a.Low != b.Low) {
-            return a.Low < b.Low;
-        }
-        return a.Tail != b.Tail ? a.Tail < b.Tail : a.Row < b.Row;
+        return a.Low != b.Low ? a.Low < b.Low : a.Row < b.Row;
     }
 };
 
 bool SamePiece(const SortEntry& a, const SortEntry& b) {
-    return a.High == b.High && a.Low == b.Low && a.Tail == b.Tail;
+    return a.High == b.High && a.Low == b.Low;
+}
+
+std::uint32_t LowOf(const unsigned char* bytes, std::uint8_t left) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | left;
 }
 
 // A range of entries that is equal so far and is sorted next by one criterion's key bytes
@@ -75,21 +83,16 @@ std::uint64_t BigEndianPiece(const char* bytes) {
     return piece;
 }
 
-// Sixteen key bytes from `offset`, padded with zeros, and how many are left from there.
+// The piece of a text key at `offset`, padded with zeros.
 void TakeTextPiece(std::string_view key, std::size_t offset, SortEntry& entry) {
     const std::size_t left = key.size() > offset ? key.size() - offset : 0;
-    if (left >= kPieceBytes) {
-        entry.High = BigEndianPiece(key.data() + offset);
-        entry.Low = BigEndianPiece(key.data() + offset + 8);
-    } else {
-        char bytes[kPieceBytes] = {};
-        if (left > 0) {
-            std::memcpy(bytes, key.data() + offset, left);
-        }
-        entry.High = BigEndianPiece(bytes);
-        entry.Low = BigEndianPiece(bytes + 8);
+    char bytes[kPieceBytes] = {};
+    if (left > 0) {
+        std::memcpy(bytes, key.data() + offset, std::min(left, kPieceBytes));
     }
-    entry.Tail = left > kPieceBytes ? kContinues : static_cast<std::uint8_t>(left);
+    entry.High = BigEndianPiece(bytes);
+    entry.Low = LowOf(reinterpret_cast<const unsigned char*>(bytes) + 8,
+                      left > kPieceBytes ? kContinues : static_cast<std::uint8_t>(left));
 }
 
 // The sort keys of the rows: fields of the records. The key of a Notes criterion is the
@@ -106,6 +109,60 @@ public:
         }
     }
 
+    // Asks the processor to fetch what TakePiece reads of the row, in three steps a few rows
+    // apart, each needing what the one before fetched: the record's address, then the record
+    // and, for Notes, where its reading stands, then the key bytes. Rows of a tied run lie
+    // scattered in memory, so pieces taken one after another would each wait for memory
+    // three times without this.
+    void FetchAddress(std::uint32_t row) const { __builtin_prefetch(&FRecords[row]); }
+    void FetchRecord(std::size_t criterionIndex, std::uint32_t row) const {
+        // A record may straddle two cache lines.
+        const char* record = reinterpret_cast<const char*>(FRecords[row]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(TOrmStock) - 1);
+        if (!FNotesPlaces[criterionIndex].empty()) {
+            __builtin_prefetch(&FNotesPlaces[criterionIndex][row]);
+        }
+    }
+    void FetchKey(const TSortObj& criterion, std::size_t criterionIndex, std::size_t offset,
+                  std::uint32_t row) const {
+        const int column = criterion.Column();
+        if (column == colNotes) {
+            __builtin_prefetch(FRecords[row]->Notes().data() +
+                               FNotesPlaces[criterionIndex][row].Pos);
+        } else if (IsStoredTextColumn(column)) {
+            __builtin_prefetch(StoredText(*FRecords[row], column).data() + offset);
+        }
+    }
+
+    // Compares two rows by the criteria from the one with that index on, the first of them
+    // from the offset on, where the rows' pieces so far were equal; then by row.
+    bool RestBefore(const TSortList& sortList, std::size_t criterionIndex, std::size_t offset,
+                    std::uint32_t a, std::uint32_t b) const {
+        const TSortObj& criterion = sortList.Items[criterionIndex];
+        const TOrmStock& recordA = *FRecords[a];
+        const TOrmStock& recordB = *FRecords[b];
+        int order = 0;
+        std::size_t next = criterionIndex;
+        if (offset > 0) {
+            if (criterion.Column() == colNotes) {
+                order = criterion.Directed(CompareFlattened(
+                    FlattenedReader(recordA.Notes(), FNotesPlaces[criterionIndex][a]),
+                    FlattenedReader(recordB.Notes(), FNotesPlaces[criterionIndex][b])));
+            } else {
+                const std::string_view textA = StoredText(recordA, criterion.Column());
+                const std::string_view textB = StoredText(recordB, criterion.Column());
+                order = criterion.CompareStrings(textA.substr(std::min(offset, textA.size())),
+                                                 textB.substr(std::min(offset, textB.size())));
+            }
+            ++next;
+        }
+        if (order == 0) {
+            order = CompareNodesFrom(sortList, next, recordA, recordB);
+        }
+        return order != 0 ? order < 0 : a < b;
+    }
+
     // Sets the entry's piece to its row's key of the criterion at the offset. A row's Notes
     // pieces must be taken in order of offset.
     void TakePiece(const TSortObj& criterion, std::size_t criterionIndex, std::size_t offset,
@@ -119,12 +176,10 @@ public:
         } else {
             entry.High = Value(column, record);
             entry.Low = 0;
-            entry.Tail = 0;
         }
         if (criterion.State() == TSortState::soDescending) {
             entry.High = ~entry.High;
             entry.Low = ~entry.Low;
-            entry.Tail = static_cast<std::uint8_t>(kContinues - entry.Tail);
         }
     }
 
@@ -153,15 +208,17 @@ private:
     void NextNotesPiece(std::size_t criterion, SortEntry& entry) {
         FlattenedReader::TPlace& place = FNotesPlaces[criterion][entry.Row];
         FlattenedReader reader(FRecords[entry.Row]->Notes(), place);
-        std::uint8_t tail;
-        NextEight(reader, entry.High, tail);
-        if (tail <= 8) {
-            entry.Low = 0;
-            entry.Tail = tail;
-        } else {
-            NextEight(reader, entry.Low, tail);
-            entry.Tail = static_cast<std::uint8_t>(tail <= 8 ? 8 + tail : kContinues);
+        std::uint8_t left;
+        NextEight(reader, entry.High, left);
+        unsigned char rest[3] = {};
+        if (left > 8) {
+            std::uint8_t taken = 0;
+            for (; taken < 3 && !reader.AtEnd(); ++taken) {
+                rest[taken] = reader.Next();
+            }
+            left = taken < 3 ? 8 + taken : (reader.AtEnd() ? kPieceBytes : kContinues);
         }
+        entry.Low = LowOf(rest, left);
         place = reader.Place();
     }
 
@@ -210,7 +267,7 @@ public:
             const auto end = FEntries.begin() + static_cast<std::ptrdiff_t>(run.Last);
             // Rows often stand in key order already (the store's order is the ID's).
             if (!std::is_sorted(begin, end, EntryBefore{})) {
-                ParallelStableSort(begin, end, EntryBefore{});
+                ParallelSort(begin, end, EntryBefore{});
             }
             FindTies(run, tied);
         }
@@ -224,42 +281,62 @@ public:
                 ? 1
                 : std::max<std::size_t>(1, kSliceEntries * shortRuns.size() /
                                                std::max<std::size_t>(shortEntries, 1));
-        std::mutex tiedLock;
         ForEachSliceInParallel(shortRuns.size(), runsPerSlice,
                                [&](std::size_t first, std::size_t end) {
-                                   std::vector<SortRun> sliceTied;
                                    for (std::size_t at = first; at < end; ++at) {
-                                       SortShortRun(shortRuns[at], sliceTied);
+                                       SortShortRun(shortRuns[at]);
                                    }
-                                   const std::lock_guard<std::mutex> lock(tiedLock);
-                                   tied.insert(tied.end(), sliceTied.begin(), sliceTied.end());
                                });
+        // The ties are found on this thread, so that the other threads allocate nothing
+        // that their heaps would keep.
+        for (const SortRun& run : shortRuns) {
+            if (run.Size() > kComparedRunEntries) {
+                FindTies(run, tied);
+            }
+        }
         return tied;
     }
 
 private:
     void TakePieces(const SortRun& run, std::size_t first, std::size_t end) {
+        // How many entries apart the steps of fetching a row are.
+        constexpr std::size_t kFetchStep = 12;
         const TSortObj& criterion = FSortList.Items[run.Criterion];
         for (std::size_t at = first; at < end; ++at) {
+            if (at + 3 * kFetchStep < end) {
+                FKeys.FetchAddress(FEntries[at + 3 * kFetchStep].Row);
+            }
+            if (at + 2 * kFetchStep < end) {
+                FKeys.FetchRecord(run.Criterion, FEntries[at + 2 * kFetchStep].Row);
+            }
+            if (at + kFetchStep < end) {
+                FKeys.FetchKey(criterion, run.Criterion, run.Offset, FEntries[at + kFetchStep].Row);
+            }
             FKeys.TakePiece(criterion, run.Criterion, run.Offset, FEntries[at]);
         }
     }
 
-    void SortShortRun(const SortRun& run, std::vector<SortRun>& tied) {
-        TakePieces(run, run.First, run.Last);
+    void SortShortRun(const SortRun& run) {
         const auto begin = FEntries.begin() + static_cast<std::ptrdiff_t>(run.First);
         const auto end = FEntries.begin() + static_cast<std::ptrdiff_t>(run.Last);
+        if (run.Size() <= kComparedRunEntries) {
+            std::sort(begin, end, [&](const SortEntry& a, const SortEntry& b) {
+                return FKeys.RestBefore(FSortList, run.Criterion, run.Offset, a.Row, b.Row);
+            });
+            return;
+        }
+        TakePieces(run, run.First, run.Last);
         if (!std::is_sorted(begin, end, EntryBefore{})) {
             std::sort(begin, end, EntryBefore{});
         }
-        FindTies(run, tied);
     }
 
     // Adds the runs of entries of the sorted run that are still equal.
     void FindTies(const SortRun& run, std::vector<SortRun>& tied) const {
         const TSortObj& criterion = FSortList.Items[run.Criterion];
+        // The lowest byte of Low, how many bytes are left, when more than a piece are.
         const std::uint8_t continues =
-            criterion.State() == TSortState::soDescending ? 0 : kContinues;
+            criterion.State() == TSortState::soDescending ? ~kContinues & 0xFF : kContinues;
         const bool text = IsTextColumn(criterion.Column());
         const bool lastCriterion = run.Criterion + 1 >= FSortList.Items.size();
         for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
@@ -270,7 +347,7 @@ private:
             if (last - first < 2) {
                 continue;
             }
-            if (text && FEntries[first].Tail == continues) {
+            if (text && (FEntries[first].Low & 0xFF) == continues) {
                 tied.push_back({first, last, run.Criterion, run.Offset + kPieceBytes});
             } else if (!lastCriterion) {
                 tied.push_back({first, last, run.Criterion + 1, 0});

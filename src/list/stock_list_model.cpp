@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 namespace {
 
-// Below this many rows a filter is quicker on one thread than the others take to start.
+// Below this many rows a filter or a gathering of sorted rows is quicker on one thread than
+// the others take to start.
 constexpr std::size_t kFilterSliceRows = 32768;
 
 } // namespace
@@ -169,16 +171,39 @@ void StockListModel::FilterRows(std::string_view utf8Text) {
                                    FFoundPlaces[word] = found;
                                }
                            });
-    FVisible.clear();
-    for (std::size_t row = 0; row < FRows.size(); ++row) {
-        ListRow& current = FRows[row];
-        current.Filtered =
-            (FFoundPlaces[current.Place / kPlacesPerWord] >> (current.Place % kPlacesPerWord) &
-             1) == 0;
-        if (!current.Filtered) {
-            FVisible.push_back(static_cast<std::uint32_t>(row));
+    // The rows take their flags in pieces on all processors, each piece counting its visible
+    // rows, and then write their indexes where the counts before them end.
+    const std::size_t pieces = (FRows.size() + kFilterSliceRows - 1) / kFilterSliceRows;
+    std::vector<std::size_t> visibleBefore(pieces + 1, 0);
+    const auto eachPiece = [&](const auto& work) {
+        ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
+            for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
+                work(piece, piece * kFilterSliceRows,
+                     std::min(FRows.size(), (piece + 1) * kFilterSliceRows));
+            }
+        });
+    };
+    eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
+        std::size_t visible = 0;
+        for (std::size_t row = first; row < end; ++row) {
+            ListRow& current = FRows[row];
+            current.Filtered =
+                (FFoundPlaces[current.Place / kPlacesPerWord] >> (current.Place % kPlacesPerWord) &
+                 1) == 0;
+            visible += current.Filtered ? 0 : 1;
         }
-    }
+        visibleBefore[piece + 1] = visible;
+    });
+    std::partial_sum(visibleBefore.begin(), visibleBefore.end(), visibleBefore.begin());
+    FVisible.resize(visibleBefore.back());
+    eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
+        std::size_t at = visibleBefore[piece];
+        for (std::size_t row = first; row < end; ++row) {
+            if (!FRows[row].Filtered) {
+                FVisible[at++] = static_cast<std::uint32_t>(row);
+            }
+        }
+    });
     FFilterText.assign(utf8Text);
     FFilterActive = !utf8Text.empty();
 }
@@ -418,11 +443,14 @@ void StockListModel::SortRows() {
     if (std::is_sorted(order.begin(), order.end())) {
         return;
     }
-    std::vector<ListRow> sorted;
-    sorted.reserve(FRows.size());
-    for (const std::uint32_t row : order) {
-        sorted.push_back(FRows[row]);
-    }
+    // Each row is read from where it stood, a scattered place, so long lists are gathered
+    // on all processors.
+    std::vector<ListRow> sorted(FRows.size(), ListRow{nullptr});
+    ForEachSliceInParallel(order.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            sorted[row] = FRows[order[row]];
+        }
+    });
     FRows.swap(sorted);
 }
 
