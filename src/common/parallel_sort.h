@@ -8,114 +8,88 @@
 #include <thread>
 #include <vector>
 
-namespace parallel_sort_detail {
-
-// Below this many elements a piece of the work is quicker done on one thread than the others
-// take to start.
-constexpr std::size_t kPieceElements = 32768;
-
-// Where the merge of a[0, sizeA) and b[0, sizeB) has taken `taken` elements: how many came
-// from `a`. On ties the elements of `a` come first, as std::merge takes them.
-template <typename T, typename Less>
-std::size_t MergeSplit(const T* a, std::size_t sizeA, const T* b, std::size_t sizeB,
-                       std::size_t taken, const Less& less) {
-    std::size_t low = taken > sizeB ? taken - sizeB : 0;
-    std::size_t high = std::min(taken, sizeA);
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (!less(b[taken - middle - 1], a[middle])) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
-}
-
-} // namespace parallel_sort_detail
-
-// Sorts [begin, end) by `less` on up to one thread per processor: the items are cut into one
-// block per thread, the blocks sorted each on its own thread in place, and then merged in pairs
-// through a buffer as long as the items, every merge cut into pieces that threads take on their
-// own. Like std::sort it is not stable: equal items may come in any order, so a stable order
-// needs a `less` that tells every two items apart. `less` must be a strict weak order that
-// may be called from several threads at once.
+// Sorts [begin, end) by `less` on up to one thread per processor, a sample sort: a sorted
+// sample of the items gives one bucket per thread, bounded by items of the sample; the items
+// are counted into the buckets and moved into a buffer as long as they are, bucket after
+// bucket, each thread taking a block of them; then each bucket is sorted on its own thread and
+// moved back. So the threads meet three times, however many items there are. Like std::sort
+// it is not stable: equal items may come in any order, so a stable order needs a `less` that
+// tells every two items apart (with many equal items one bucket takes them all, which is
+// right but slower). `less` must be a strict weak order that may be called from several
+// threads at once.
 template <typename Iterator, typename Less>
 void ParallelSort(Iterator begin, Iterator end, Less less) {
-    using parallel_sort_detail::kPieceElements;
     using T = typename std::iterator_traits<Iterator>::value_type;
+    // Below this many items a bucket is quicker sorted on one thread than the others take to
+    // start.
+    constexpr std::size_t kBucketItems = 32768;
+    // How many sample items each bucket bound is chosen from.
+    constexpr std::size_t kSamplesPerBucket = 64;
     const auto count = static_cast<std::size_t>(end - begin);
     static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t blocks = std::min(processors, count / kPieceElements);
-    if (blocks < 2) {
+    const std::size_t buckets = std::min(processors, count / kBucketItems);
+    if (buckets < 2) {
         std::sort(begin, end, less);
         return;
     }
-    const auto at = [](auto base, std::size_t index) {
-        return base + static_cast<std::ptrdiff_t>(index);
-    };
-    // Block b holds [bounds[b], bounds[b + 1]).
-    std::vector<std::size_t> bounds(blocks + 1);
-    for (std::size_t block = 0; block <= blocks; ++block) {
-        bounds[block] = count * block / blocks;
+    T* const items = &*begin;
+    std::vector<T> bounds;
+    bounds.reserve(buckets * kSamplesPerBucket);
+    for (std::size_t sample = 0; sample < buckets * kSamplesPerBucket; ++sample) {
+        bounds.push_back(items[count * sample / (buckets * kSamplesPerBucket)]);
     }
-    ForEachSliceInParallel(blocks, 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t block = first; block < last; ++block) {
-            std::sort(at(begin, bounds[block]), at(begin, bounds[block + 1]), less);
+    std::sort(bounds.begin(), bounds.end(), less);
+    // Bucket b holds the items from bounds[b - 1] (included) up to bounds[b].
+    for (std::size_t bucket = 1; bucket < buckets; ++bucket) {
+        bounds[bucket - 1] = bounds[bucket * kSamplesPerBucket];
+    }
+    bounds.resize(buckets - 1);
+    const auto bucketOf = [&](const T& item) {
+        return static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), item, less) -
+                                        bounds.begin());
+    };
+    // The items are cut into as many blocks as buckets; places[block * buckets + bucket] is
+    // first how many items of the block go into the bucket, then where the next one goes.
+    const std::size_t blocks = buckets;
+    const auto blockFirst = [&](std::size_t block) { return count * block / blocks; };
+    std::vector<std::size_t> places(blocks * buckets, 0);
+    const auto eachBlock = [&](const auto& work) {
+        ForEachSliceInParallel(blocks, 1, [&](std::size_t first, std::size_t last) {
+            for (std::size_t block = first; block < last; ++block) {
+                work(block, blockFirst(block), blockFirst(block + 1));
+            }
+        });
+    };
+    eachBlock([&](std::size_t block, std::size_t first, std::size_t last) {
+        for (std::size_t at = first; at < last; ++at) {
+            ++places[block * buckets + bucketOf(items[at])];
         }
     });
-    std::vector<T> buffer(count);
-    T* const items = &*begin;
-    T* from = items;
-    T* to = buffer.data();
-    // One piece of a merge: out[OutFirst, ...) gets [AFirst, AEnd) merged with [BFirst, BEnd).
-    struct Piece {
-        std::size_t AFirst, AEnd, BFirst, BEnd, OutFirst;
-    };
-    std::vector<Piece> pieces;
-    while (bounds.size() > 2) {
-        pieces.clear();
-        std::vector<std::size_t> merged;
-        for (std::size_t block = 0; block + 1 < bounds.size(); block += 2) {
-            merged.push_back(bounds[block]);
-            if (block + 2 >= bounds.size()) {
-                // A block without a partner is copied as one piece.
-                pieces.push_back({bounds[block], bounds[block + 1], 0, 0, bounds[block]});
-                continue;
-            }
-            const T* a = from + bounds[block];
-            const T* b = from + bounds[block + 1];
-            const std::size_t sizeA = bounds[block + 1] - bounds[block];
-            const std::size_t sizeB = bounds[block + 2] - bounds[block + 1];
-            const std::size_t total = sizeA + sizeB;
-            const std::size_t cuts = std::max<std::size_t>(1, total / kPieceElements);
-            std::size_t takenA = 0;
-            for (std::size_t cut = 1; cut <= cuts; ++cut) {
-                const std::size_t taken = total * cut / cuts;
-                const std::size_t untilA =
-                    cut == cuts ? sizeA
-                                : parallel_sort_detail::MergeSplit(a, sizeA, b, sizeB, taken, less);
-                const std::size_t before = total * (cut - 1) / cuts;
-                pieces.push_back({bounds[block] + takenA, bounds[block] + untilA,
-                                  bounds[block + 1] + (before - takenA),
-                                  bounds[block + 1] + (taken - untilA), bounds[block] + before});
-                takenA = untilA;
-            }
+    // Bucket b's items lie in the buffer from bucketFirst[b] on, each block's after the
+    // blocks' before it.
+    std::vector<std::size_t> bucketFirst(buckets + 1, 0);
+    std::size_t place = 0;
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        bucketFirst[bucket] = place;
+        for (std::size_t block = 0; block < blocks; ++block) {
+            const std::size_t inBlock = places[block * buckets + bucket];
+            places[block * buckets + bucket] = place;
+            place += inBlock;
         }
-        merged.push_back(count);
-        ForEachSliceInParallel(pieces.size(), 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t piece = first; piece < last; ++piece) {
-                const Piece& p = pieces[piece];
-                std::merge(from + p.AFirst, from + p.AEnd, from + p.BFirst, from + p.BEnd,
-                           to + p.OutFirst, less);
-            }
-        });
-        std::swap(from, to);
-        bounds.swap(merged);
     }
-    if (from != items) {
-        ForEachSliceInParallel(count, kPieceElements, [&](std::size_t first, std::size_t last) {
-            std::copy(from + first, from + last, items + first);
-        });
-    }
+    bucketFirst[buckets] = count;
+    std::vector<T> buffer(count);
+    eachBlock([&](std::size_t block, std::size_t first, std::size_t last) {
+        for (std::size_t at = first; at < last; ++at) {
+            buffer[places[block * buckets + bucketOf(items[at])]++] = items[at];
+        }
+    });
+    ForEachSliceInParallel(buckets, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t bucket = first; bucket < last; ++bucket) {
+            const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(bucketFirst[bucket]);
+            const auto to = buffer.begin() + static_cast<std::ptrdiff_t>(bucketFirst[bucket + 1]);
+            std::sort(from, to, less);
+            std::copy(from, to, items + bucketFirst[bucket]);
+        }
+    });
 }

@@ -7,8 +7,8 @@
 #include "list/stock_columns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <numeric>
 
 namespace {
 
@@ -171,39 +171,38 @@ void StockListModel::FilterRows(std::string_view utf8Text) {
                                    FFoundPlaces[word] = found;
                                }
                            });
-    // The rows take their flags in pieces on all processors, each piece counting its visible
-    // rows, and then write their indexes where the counts before them end.
+    // The rows take their flags in pieces on all processors, each piece writing its visible
+    // rows' indexes where the piece begins; the pieces' indexes are then moved together.
     const std::size_t pieces = (FRows.size() + kFilterSliceRows - 1) / kFilterSliceRows;
-    std::vector<std::size_t> visibleBefore(pieces + 1, 0);
-    const auto eachPiece = [&](const auto& work) {
-        ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
-            for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
-                work(piece, piece * kFilterSliceRows,
-                     std::min(FRows.size(), (piece + 1) * kFilterSliceRows));
+    std::vector<std::size_t> visibleIn(pieces, 0);
+    FVisible.resize(FRows.size());
+    ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
+        for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
+            const std::size_t first = piece * kFilterSliceRows;
+            std::size_t at = first;
+            for (std::size_t row = first; row < std::min(FRows.size(), first + kFilterSliceRows);
+                 ++row) {
+                ListRow& current = FRows[row];
+                current.Filtered = (FFoundPlaces[current.Place / kPlacesPerWord] >>
+                                        (current.Place % kPlacesPerWord) &
+                                    1) == 0;
+                if (!current.Filtered) {
+                    FVisible[at++] = static_cast<std::uint32_t>(row);
+                }
             }
-        });
-    };
-    eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
-        std::size_t visible = 0;
-        for (std::size_t row = first; row < end; ++row) {
-            ListRow& current = FRows[row];
-            current.Filtered =
-                (FFoundPlaces[current.Place / kPlacesPerWord] >> (current.Place % kPlacesPerWord) &
-                 1) == 0;
-            visible += current.Filtered ? 0 : 1;
-        }
-        visibleBefore[piece + 1] = visible;
-    });
-    std::partial_sum(visibleBefore.begin(), visibleBefore.end(), visibleBefore.begin());
-    FVisible.resize(visibleBefore.back());
-    eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
-        std::size_t at = visibleBefore[piece];
-        for (std::size_t row = first; row < end; ++row) {
-            if (!FRows[row].Filtered) {
-                FVisible[at++] = static_cast<std::uint32_t>(row);
-            }
+            visibleIn[piece] = at - first;
         }
     });
+    std::size_t visible = 0;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const std::size_t first = piece * kFilterSliceRows;
+        if (visibleIn[piece] > 0) {
+            std::memmove(FVisible.data() + visible, FVisible.data() + first,
+                         visibleIn[piece] * sizeof(std::uint32_t));
+        }
+        visible += visibleIn[piece];
+    }
+    FVisible.resize(visible);
     FFilterText.assign(utf8Text);
     FFilterActive = !utf8Text.empty();
 }
