@@ -252,6 +252,7 @@ public:
         : FEntries(entries), FSortList(sortList), FKeys(keys) {}
 
     std::vector<SortRun> SortDepth(const std::vector<SortRun>& runs) {
+        const bool taken = TakePiecesInRowOrder(runs);
         std::vector<SortRun> tied;
         std::vector<SortRun> shortRuns;
         for (const SortRun& run : runs) {
@@ -259,10 +260,12 @@ public:
                 shortRuns.push_back(run);
                 continue;
             }
-            ForEachSliceInParallel(run.Size(), kSliceEntries,
-                                   [&](std::size_t first, std::size_t end) {
-                                       TakePieces(run, run.First + first, run.First + end);
-                                   });
+            if (!taken) {
+                ForEachSliceInParallel(run.Size(), kSliceEntries,
+                                       [&](std::size_t first, std::size_t end) {
+                                           TakePieces(run, run.First + first, run.First + end);
+                                       });
+            }
             const auto begin = FEntries.begin() + static_cast<std::ptrdiff_t>(run.First);
             const auto end = FEntries.begin() + static_cast<std::ptrdiff_t>(run.Last);
             // Rows often stand in key order already (the store's order is the ID's).
@@ -271,22 +274,7 @@ public:
             }
             FindTies(run, tied);
         }
-        std::size_t shortEntries = 0;
-        for (const SortRun& run : shortRuns) {
-            shortEntries += run.Size();
-        }
-        // Each thread takes enough runs at a time to be worth starting for.
-        const std::size_t runsPerSlice =
-            shortRuns.empty()
-                ? 1
-                : std::max<std::size_t>(1, kSliceEntries * shortRuns.size() /
-                                               std::max<std::size_t>(shortEntries, 1));
-        ForEachSliceInParallel(shortRuns.size(), runsPerSlice,
-                               [&](std::size_t first, std::size_t end) {
-                                   for (std::size_t at = first; at < end; ++at) {
-                                       SortShortRun(shortRuns[at]);
-                                   }
-                               });
+        ForEachRunSlice(shortRuns, [&](const SortRun& run) { SortShortRun(run, taken); });
         // The ties are found on this thread, so that the other threads allocate nothing
         // that their heaps would keep.
         for (const SortRun& run : shortRuns) {
@@ -298,6 +286,80 @@ public:
     }
 
 private:
+    // Runs `work` on each run, on all processors, each thread taking enough runs at a time to
+    // be worth starting for.
+    template <typename Work>
+    static void ForEachRunSlice(const std::vector<SortRun>& runs, const Work& work) {
+        std::size_t entries = 0;
+        for (const SortRun& run : runs) {
+            entries += run.Size();
+        }
+        const std::size_t runsPerSlice = std::max<std::size_t>(
+            1, kSliceEntries * runs.size() / std::max<std::size_t>(entries, 1));
+        ForEachSliceInParallel(runs.size(), runsPerSlice, [&](std::size_t first, std::size_t end) {
+            for (std::size_t at = first; at < end; ++at) {
+                work(runs[at]);
+            }
+        });
+    }
+
+    // When the runs to be sorted by pieces hold many of the rows, takes their pieces in the
+    // order of the rows, which is the order the records were handed in, so the records are
+    // read one after another rather than from the scattered places of a sorted order: each
+    // row is marked with its run's criterion and offset and where its entry stands, then the
+    // rows are passed in order. Returns whether it did.
+    bool TakePiecesInRowOrder(const std::vector<SortRun>& runs) {
+        constexpr std::uint8_t kNoGroup = 0xFF;
+        std::vector<SortRun> pieced;
+        std::vector<std::pair<std::size_t, std::size_t>> groups;
+        std::vector<std::uint8_t> groupOfRun;
+        std::size_t piecedEntries = 0;
+        for (const SortRun& run : runs) {
+            if (run.Size() <= kComparedRunEntries) {
+                continue;
+            }
+            const std::pair<std::size_t, std::size_t> group{run.Criterion, run.Offset};
+            auto found = std::find(groups.begin(), groups.end(), group);
+            if (found == groups.end()) {
+                if (groups.size() == kNoGroup) {
+                    return false;
+                }
+                found = groups.insert(groups.end(), group);
+            }
+            pieced.push_back(run);
+            groupOfRun.push_back(static_cast<std::uint8_t>(found - groups.begin()));
+            piecedEntries += run.Size();
+        }
+        // For fewer rows a pass over all of them costs more than it saves.
+        if (piecedEntries < FEntries.size() / 8 || piecedEntries < kLongRunEntries) {
+            return false;
+        }
+        if (FRowGroup.empty()) {
+            FRowGroup.assign(FEntries.size(), kNoGroup);
+            FEntryOfRow.resize(FEntries.size());
+        }
+        ForEachRunSlice(pieced, [&](const SortRun& run) {
+            const std::uint8_t group = groupOfRun[static_cast<std::size_t>(&run - pieced.data())];
+            for (std::size_t at = run.First; at < run.Last; ++at) {
+                FRowGroup[FEntries[at].Row] = group;
+                FEntryOfRow[FEntries[at].Row] = static_cast<std::uint32_t>(at);
+            }
+        });
+        ForEachSliceInParallel(FEntries.size(), kSliceEntries,
+                               [&](std::size_t first, std::size_t end) {
+                                   for (std::size_t row = first; row < end; ++row) {
+                                       if (FRowGroup[row] == kNoGroup) {
+                                           continue;
+                                       }
+                                       const auto& [criterion, offset] = groups[FRowGroup[row]];
+                                       FKeys.TakePiece(FSortList.Items[criterion], criterion,
+                                                       offset, FEntries[FEntryOfRow[row]]);
+                                       FRowGroup[row] = kNoGroup;
+                                   }
+                               });
+        return true;
+    }
+
     void TakePieces(const SortRun& run, std::size_t first, std::size_t end) {
         // How many entries apart the steps of fetching a row are.
         constexpr std::size_t kFetchStep = 12;
@@ -316,7 +378,8 @@ private:
         }
     }
 
-    void SortShortRun(const SortRun& run) {
+    // Sorts a short run, taking its pieces first unless they are `taken`.
+    void SortShortRun(const SortRun& run, bool taken) {
         const auto begin = FEntries.begin() + static_cast<std::ptrdiff_t>(run.First);
         const auto end = FEntries.begin() + static_cast<std::ptrdiff_t>(run.Last);
         if (run.Size() <= kComparedRunEntries) {
@@ -325,7 +388,9 @@ private:
             });
             return;
         }
-        TakePieces(run, run.First, run.Last);
+        if (!taken) {
+            TakePieces(run, run.First, run.Last);
+        }
         if (!std::is_sorted(begin, end, EntryBefore{})) {
             std::sort(begin, end, EntryBefore{});
         }
@@ -358,6 +423,10 @@ private:
     std::vector<SortEntry>& FEntries;
     const TSortList& FSortList;
     SortKeys& FKeys;
+    // Per row, while its piece is taken in row order: the index of its run's criterion and
+    // offset among those of the depth (0xFF for none), and where its entry stands.
+    std::vector<std::uint8_t> FRowGroup;
+    std::vector<std::uint32_t> FEntryOfRow;
 };
 
 } // namespace
