@@ -22,6 +22,7 @@ echo "== benchmark (a small run, to keep it building and running; its ratios are
 bench=$(mktemp -d)
 trap 'rm -rf "$bench"' EXIT
 (cd "$bench" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000)
+(cd "$bench" && "$STOCK_SOURCE/build/bin/stock-bench" --records 20000 --data random)
 
 echo "== the Debian package"
 "$STOCK_SOURCE/tools/check-package.sh"

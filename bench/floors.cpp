@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -16,38 +18,166 @@
 #include <unistd.h>
 #include <vector>
 
-LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
-    std::vector<std::string> texts;
-    std::int64_t bytes = 0;
-    const double seconds = SecondsFor([&] {
-        sqlite3* connection = nullptr;
-        sqlite3_stmt* select = nullptr;
-        const std::string sql = std::string("SELECT ID, SerialNo, MaterialNo, Technology, Module, "
-                                            "LocalDescr, DOPDescr, Notes, IsActive, PrintFlag, "
-                                            "Quantity FROM Stock") +
-                                (activeOnly ? " WHERE IsActive=?" : "");
-        if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_prepare_v2(connection, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(connection));
+namespace {
+
+// Connections a load may read on at once, as for the store's own read: one per this many IDs,
+// at most one per processor and 16.
+constexpr std::int64_t kIdsPerReadConnection = 65536;
+constexpr std::size_t kMostReadConnections = 16;
+constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+
+// What one thread read: every text copied once into blocks of a megabyte, and where each
+// record's texts begin.
+struct ReadPart {
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    std::size_t BlockUsed = kTextBlock;
+    std::vector<const char*> Records;
+    std::int64_t Bytes = 0;
+    std::int64_t Numbers = 0;
+    bool Complete = false;
+
+    char* Room(std::size_t length) {
+        if (BlockUsed + length > kTextBlock) {
+            Blocks.push_back(std::make_unique_for_overwrite<char[]>(std::max(length, kTextBlock)));
+            BlockUsed = 0;
         }
-        if (activeOnly) {
-            sqlite3_bind_int64(select, 1, 1);
-        }
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int column = 1; column <= 7; ++column) {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, column));
-                const auto length = static_cast<std::size_t>(sqlite3_column_bytes(select, column));
-                texts.emplace_back(text ? text : "", length);
-                bytes += static_cast<std::int64_t>(length);
-            }
-            bytes += 8;
-        }
-        sqlite3_finalize(select);
+        char* room = Blocks.back().get() + BlockUsed;
+        BlockUsed += length;
+        return room;
+    }
+};
+
+sqlite3* OpenReadOnly(const std::string& dbPath) {
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(connection);
         sqlite3_close(connection);
+        throw std::runtime_error(error);
+    }
+    return connection;
+}
+
+// Reads the rows with IDs from `low` to `high` on a connection of its own.
+void ReadRange(const std::string& dbPath, const std::string& sql, bool activeOnly, std::int64_t low,
+               std::int64_t high, ReadPart& part) {
+    sqlite3* connection = OpenReadOnly(dbPath);
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select, nullptr) == SQLITE_OK) {
+        int parameter = 1;
+        if (activeOnly) {
+            sqlite3_bind_int64(select, parameter++, 1);
+        }
+        sqlite3_bind_int64(select, parameter++, low);
+        sqlite3_bind_int64(select, parameter, high);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+            const char* first = nullptr;
+            for (int column = 1; column <= 7; ++column) {
+                const auto length = static_cast<std::size_t>(sqlite3_column_bytes(select, column));
+                char* room = part.Room(length);
+                if (length > 0) {
+                    std::memcpy(room, sqlite3_column_text(select, column), length);
+                }
+                first = first != nullptr ? first : room;
+                part.Bytes += static_cast<std::int64_t>(length);
+            }
+            part.Numbers += sqlite3_column_int64(select, 0) + sqlite3_column_int64(select, 8) +
+                            sqlite3_column_int64(select, 9) + sqlite3_column_int64(select, 10);
+            part.Records.push_back(first);
+            part.Bytes += 8;
+        }
+        part.Complete = step == SQLITE_DONE;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(connection);
+}
+
+} // namespace
+
+LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
+    const std::string sql = std::string("SELECT ID, SerialNo, MaterialNo, Technology, Module, "
+                                        "LocalDescr, DOPDescr, Notes, IsActive, PrintFlag, "
+                                        "Quantity FROM Stock WHERE ") +
+                            (activeOnly ? "IsActive=? AND " : "") + "ID BETWEEN ? AND ?";
+    std::vector<ReadPart> read;
+    const double seconds = SecondsFor([&] {
+        std::int64_t firstId = 0;
+        std::int64_t lastId = -1;
+        {
+            sqlite3* connection = OpenReadOnly(dbPath);
+            sqlite3_stmt* bounds = nullptr;
+            if (sqlite3_prepare_v2(
+                    connection, "SELECT (SELECT min(ID) FROM Stock), (SELECT max(ID) FROM Stock)",
+                    -1, &bounds, nullptr) == SQLITE_OK &&
+                sqlite3_step(bounds) == SQLITE_ROW) {
+                firstId = sqlite3_column_int64(bounds, 0);
+                lastId = sqlite3_column_int64(bounds, 1);
+            }
+            sqlite3_finalize(bounds);
+            sqlite3_close(connection);
+        }
+        const std::int64_t ids = lastId - firstId + 1;
+        const std::size_t parts = std::clamp<std::size_t>(
+            static_cast<std::size_t>(ids / kIdsPerReadConnection), 1,
+            std::min<std::size_t>(std::thread::hardware_concurrency(), kMostReadConnections));
+        read.resize(parts);
+        const auto count = static_cast<std::int64_t>(parts);
+        const auto readPart = [&](std::size_t part) {
+            const auto index = static_cast<std::int64_t>(part);
+            ReadRange(dbPath, sql, activeOnly, firstId + ids * index / count,
+                      firstId + ids * (index + 1) / count - 1, read[part]);
+        };
+        std::vector<std::jthread> others;
+        for (std::size_t part = 1; part < parts; ++part) {
+            others.emplace_back(readPart, part);
+        }
+        readPart(0);
     });
+    std::int64_t bytes = 0;
+    for (const ReadPart& part : read) {
+        if (!part.Complete) {
+            throw std::runtime_error("the load floor could not read " + dbPath);
+        }
+        bytes += part.Bytes;
+    }
     return {seconds, bytes};
+}
+
+double ReadRowFloor(const std::string& dbPath, std::int64_t id, std::size_t rows) {
+    sqlite3* connection = OpenReadOnly(dbPath);
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(connection,
+                           "SELECT ID, SerialNo, MaterialNo, Technology, Module, LocalDescr, "
+                           "DOPDescr, Notes, IsActive, PrintFlag, Quantity FROM Stock WHERE ID=?",
+                           -1, &select, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+        throw std::runtime_error(error);
+    }
+    std::vector<std::uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0u);
+    bool found = true;
+    const double seconds = BestSecondsOf(kQuickRuns, [&](int run) {
+        sqlite3_bind_int64(select, 1, id);
+        found = sqlite3_step(select) == SQLITE_ROW && found;
+        std::string texts;
+        for (int column = 1; column <= 7; ++column) {
+            texts.append(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+        }
+        sqlite3_reset(select);
+        if (rows > 0) {
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(rows / 2),
+                         static_cast<std::uint32_t>(rows + static_cast<std::size_t>(run)));
+        }
+    });
+    sqlite3_finalize(select);
+    sqlite3_close(connection);
+    if (!found) {
+        throw std::runtime_error("the floor found no record " + std::to_string(id));
+    }
+    return seconds;
 }
 
 std::string PickFilterText(const TOrmStockList& records, double share) {
@@ -72,10 +202,10 @@ std::string PickFilterText(const TOrmStockList& records, double share) {
     return best;
 }
 
-double FilterFloor(const TOrmStockList& records, const std::string& text) {
+double FilterFloor(const std::vector<const TOrmStock*>& records, const std::string& text) {
     std::string all;
-    for (const auto& record : records) {
-        all += record.SearchText();
+    for (const TOrmStock* record : records) {
+        all += record->SearchText();
         all += '\n';
     }
     // Slices end after a record's line end; the text holds none, so no match crosses a slice.
@@ -113,114 +243,6 @@ double FilterFloor(const TOrmStockList& records, const std::string& text) {
         throw std::runtime_error("the filter text matches nothing");
     }
     return seconds;
-}
-
-namespace {
-
-// One column's sort keys, made before the clock starts.
-struct SortKeys {
-    bool IsText;
-    std::vector<std::string> Texts;
-    std::vector<std::uint64_t> Values;
-
-    // Eight key bytes from `offset`, big-endian and padded with zeros, or the value.
-    std::uint64_t Piece(std::uint32_t row, std::size_t offset) const {
-        if (!IsText) {
-            return Values[row];
-        }
-        std::uint64_t piece = 0;
-        const std::string& text = Texts[row];
-        for (std::size_t byte = offset; byte < offset + 8; ++byte) {
-            piece =
-                (piece << 8) | (byte < text.size() ? static_cast<unsigned char>(text[byte]) : 0u);
-        }
-        return piece;
-    }
-    // How many key bytes are left from `offset`, up to nine (more than a piece).
-    std::uint32_t Left(std::uint32_t row, std::size_t offset) const {
-        const std::size_t size = IsText ? Texts[row].size() : 0;
-        return static_cast<std::uint32_t>(
-            std::min<std::size_t>(size > offset ? size - offset : 0, 9));
-    }
-};
-
-SortKeys SortKeysOf(const TOrmStockList& records, int column) {
-    constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
-    SortKeys keys{IsStoredTextColumn(column) || column == colNotes, {}, {}};
-    for (const auto& record : records) {
-        if (keys.IsText) {
-            keys.Texts.emplace_back(column == colNotes ? FlattenNotes(record.Notes())
-                                                       : std::string(StoredText(record, column)));
-        } else if (column == colID) {
-            keys.Values.push_back(static_cast<std::uint64_t>(record.ID) ^ SignBit);
-        } else if (column == colQuantity) {
-            keys.Values.push_back(static_cast<std::uint64_t>(record.Quantity) ^ SignBit);
-        } else {
-            keys.Values.push_back(record.IsActive ? 1 : 0);
-        }
-    }
-    return keys;
-}
-
-} // namespace
-
-double SortFloor(const TOrmStockList& records, const std::vector<int>& columns) {
-    std::vector<SortKeys> keys;
-    for (const int column : columns) {
-        keys.push_back(SortKeysOf(records, column));
-    }
-    // Entries compare as numbers: eight key bytes, how many bytes were left for them (so that
-    // a longer key is told apart), then the row.
-    struct Entry {
-        std::uint64_t Piece;
-        std::uint32_t Left;
-        std::uint32_t Row;
-        bool operator<(const Entry& other) const {
-            return Piece != other.Piece ? Piece < other.Piece
-                   : Left != other.Left ? Left < other.Left
-                                        : Row < other.Row;
-        }
-    };
-    // A run of entries tied so far, to be sorted by one criterion's bytes from an offset.
-    struct Run {
-        std::size_t First;
-        std::size_t Last;
-        std::size_t Criterion;
-        std::size_t Offset;
-    };
-    return BestSecondsOf(kQuickRuns, [&](int) {
-        std::vector<Entry> entries(records.size());
-        for (std::uint32_t row = 0; row < entries.size(); ++row) {
-            entries[row].Row = row;
-        }
-        std::vector<Run> runs{{0, entries.size(), 0, 0}};
-        while (!runs.empty()) {
-            const Run run = runs.back();
-            runs.pop_back();
-            const SortKeys& key = keys[run.Criterion];
-            for (std::size_t at = run.First; at < run.Last; ++at) {
-                entries[at].Piece = key.Piece(entries[at].Row, run.Offset);
-                entries[at].Left = key.Left(entries[at].Row, run.Offset);
-            }
-            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(run.First),
-                      entries.begin() + static_cast<std::ptrdiff_t>(run.Last));
-            for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
-                last = first + 1;
-                while (last < run.Last && entries[last].Piece == entries[first].Piece &&
-                       entries[last].Left == entries[first].Left) {
-                    ++last;
-                }
-                if (last - first < 2) {
-                    continue;
-                }
-                if (entries[first].Left > 8) {
-                    runs.push_back({first, last, run.Criterion, run.Offset + 8});
-                } else if (run.Criterion + 1 < keys.size()) {
-                    runs.push_back({first, last, run.Criterion + 1, 0});
-                }
-            }
-        }
-    });
 }
 
 double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath) {
@@ -283,15 +305,31 @@ double ImportFloor(const std::vector<const TOrmStock*>& records, const std::stri
 }
 
 double ExportFloor(const std::string& bytes, const std::string& path) {
+    // Each piece starts on the disk as soon as it is written, so that the flush at the end
+    // waits only for the last; the size of piece that the machine writes fastest counts, the
+    // best of three runs for each.
+    static constexpr std::size_t kPieces[] = {std::size_t{1} << 18, std::size_t{1} << 20,
+                                              std::size_t{1} << 22};
+    constexpr int kRunsEach = 3;
     bool written = true;
-    const double seconds = BestSecondsOf(kQuickRuns, [&](int run) {
+    const double seconds = BestOf(kRunsEach * std::ssize(kPieces), [&](int run) {
+        const std::size_t piece = kPieces[run % std::ssize(kPieces)];
         const std::string file = path + "." + std::to_string(run);
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        const bool complete =
-            fd >= 0 &&
-            write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-            fsync(fd) == 0;
-        written = fd >= 0 && close(fd) == 0 && complete && written;
+        bool complete = false;
+        const double taken = SecondsFor([&] {
+            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            complete = fd >= 0;
+            for (std::size_t start = 0; complete && start < bytes.size(); start += piece) {
+                const std::size_t size = std::min(piece, bytes.size() - start);
+                complete = write(fd, bytes.data() + start, size) == static_cast<ssize_t>(size);
+                sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(size),
+                                SYNC_FILE_RANGE_WRITE);
+            }
+            complete = complete && fsync(fd) == 0;
+            written = fd >= 0 && close(fd) == 0 && complete && written;
+        });
+        unlink(file.c_str());
+        return taken;
     });
     if (!written) {
         throw std::runtime_error("the floor could not write " + path);

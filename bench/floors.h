@@ -14,29 +14,32 @@ struct LoadedTexts {
     std::int64_t Bytes;
 };
 
-// One prepared SELECT of the same columns on one connection, stepping every row (only the
-// active ones when `activeOnly`) and copying each text into a std::string that is kept.
+// The same columns read in ID ranges, as many as the store's own read may use (one per 65,536
+// IDs, at most one per processor and 16), each by one prepared SELECT on a thread and connection of
+// its own, stepping every row (only the active ones when `activeOnly`) and copying each text once
+// into kept blocks of a megabyte, with one pointer per record.
 LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly);
 
 // A three-character text that occurs in about `share` of the records' search texts.
 std::string PickFilterText(const TOrmStockList& records, double share);
 
-// memmem over the concatenated search texts of all records, cut into one slice per processor
-// searched on a thread each, counting the matches; the best of five runs.
-double FilterFloor(const TOrmStockList& records, const std::string& text);
+// memmem over the search texts of the records joined in the order given (so the matches come
+// in the list's order), cut into one slice per processor searched on a thread each, counting
+// the matches; the best of five runs.
+double FilterFloor(const std::vector<const TOrmStock*>& records, const std::string& text);
 
-// A sort of the records by the columns given (ascending, the first deciding first) from keys
-// made beforehand (the column's text, the notes flattened, a number for the other columns):
-// (eight key bytes, bytes left, row) entries sorted as numbers, and the runs still tied
-// sorted again by their next eight bytes or their next criterion; the entries are made and
-// freed in each run, as a sort must. The best of five runs.
-double SortFloor(const TOrmStockList& records, const std::vector<int>& columns);
+// The least a changed row another copy wrote needs: one prepared SELECT of the record with
+// the ID given, on a connection opened before, its texts copied; when `rows` is not 0, also
+// one entry put in the middle of a row order of that many entries, as a row that takes a place
+// of its own needs. The best of five runs.
+double ReadRowFloor(const std::string& dbPath, std::int64_t id, std::size_t rows);
 
 // One transaction of prepared INSERTs into the empty store at `dbPath` of the values an import
 // of the records' CSV stores: serial and material number, technology, module, the local
 // description made of them, DOP description, active, print flag, no quantity.
 double ImportFloor(const std::vector<const TOrmStock*>& records, const std::string& dbPath);
 
-// One write of `bytes` to a new file named `path` plus a run number, flushed to disk before it
-// is closed; the best of five runs.
+// `bytes` written to a new file named `path` plus a run number in pieces, the disk started
+// on each piece as it is written (sync_file_range) and the file flushed before it is closed;
+// pieces of 256 KiB, 1 MiB and 4 MiB, three runs each, and the best run counts.
 double ExportFloor(const std::string& bytes, const std::string& path);

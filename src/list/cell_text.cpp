@@ -42,8 +42,10 @@ std::string FlattenNotes(std::string_view notes) {
 }
 
 int CompareFlattenedNotes(std::string_view a, std::string_view b) {
-    FlattenedReader left(a);
-    FlattenedReader right(b);
+    return CompareFlattened(FlattenedReader(a), FlattenedReader(b));
+}
+
+int CompareFlattened(FlattenedReader left, FlattenedReader right) {
     while (!left.AtEnd() && !right.AtEnd()) {
         const unsigned char l = left.Next();
         const unsigned char r = right.Next();

@@ -54,6 +54,8 @@ private:
 // Compares FlattenNotes(a) with FlattenNotes(b) byte by byte (unsigned) without building
 // either text, so a sort on the Notes column allocates nothing per comparison.
 int CompareFlattenedNotes(std::string_view a, std::string_view b);
+// The same for what is left to read of two flattened texts.
+int CompareFlattened(FlattenedReader left, FlattenedReader right);
 
 // A quantity in the general number form with `decimalSeparator` (UTF-8) between the whole
 // units and the fraction: 5, 2.5, 0.0001, -1.25.

@@ -33,8 +33,13 @@ int LVSTCompareNodes(const TSortList& sortList, const TOrmStock* a, const TOrmSt
     if (a == nullptr || b == nullptr) {
         return 0;
     }
-    for (const auto& criterion : sortList.Items) {
-        const int result = CompareByCriterion(criterion, *a, *b);
+    return CompareNodesFrom(sortList, 0, *a, *b);
+}
+
+int CompareNodesFrom(const TSortList& sortList, std::size_t firstCriterion, const TOrmStock& a,
+                     const TOrmStock& b) {
+    for (std::size_t criterion = firstCriterion; criterion < sortList.Items.size(); ++criterion) {
+        const int result = CompareByCriterion(sortList.Items[criterion], a, b);
         if (result != 0) {
             return result;
         }

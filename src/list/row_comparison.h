@@ -8,3 +8,7 @@
 // criterion, or when a row has no record. ID and Quantity compare as numbers, Active by its
 // "N"/"Y" text, Notes by its flattened text, the other columns by their bytes.
 int LVSTCompareNodes(const TSortList& sortList, const TOrmStock* a, const TOrmStock* b);
+
+// The same by the criteria from the one with index `firstCriterion` on.
+int CompareNodesFrom(const TSortList& sortList, std::size_t firstCriterion, const TOrmStock& a,
+                     const TOrmStock& b);

@@ -7,9 +7,11 @@
 #include <vector>
 
 // The order a stable sort by LVSTCompareNodes gives the records, as indexes into `records`.
-// Rather than comparing record against record, it sorts by eight-byte pieces of the keys,
+// Rather than comparing record against record, it sorts by sixteen-byte pieces of the keys,
 // taken once per pass from the records, and sorts again only the runs that are still equal,
-// by the next piece or the next criterion. So a million rows sort without following two
-// record pointers in every comparison, and equal rows keep their order.
+// by the next piece or the next criterion, all runs of one depth in one pass. So a million rows
+// sort without following two record pointers in every comparison, every pass works on all
+// processors (a long run sorted in parallel, short ones side by side), and equal rows keep
+// their order.
 std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& records,
                                            const TSortList& sortList);

@@ -7,12 +7,13 @@
 #include "list/stock_columns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <mutex>
 
 namespace {
 
-// Below this many rows a filter is quicker on one thread than the others take to start.
+// Below this many rows a filter or a gathering of sorted rows is quicker on one thread than
+// the others take to start.
 constexpr std::size_t kFilterSliceRows = 32768;
 
 } // namespace
@@ -87,16 +88,31 @@ template <typename Change> void StockListModel::ResetRows(Change change) {
     emit RowsRearranged();
 }
 
+template <typename Selected>
+void StockListModel::PlaceRecords(const TOrmStockList* records, const Selected& selected) {
+    std::vector<ListRow> rows;
+    std::vector<const TOrmStock*> placed;
+    if (records != nullptr) {
+        rows.reserve(records->size());
+        placed.reserve(records->size());
+        for (const auto& record : *records) {
+            rows.push_back(ListRow{&record, selected(record), false,
+                                   static_cast<std::uint32_t>(placed.size())});
+            placed.push_back(&record);
+        }
+    }
+    FRows.swap(rows);
+    FPlacedRecords.swap(placed);
+}
+
+std::uint32_t StockListModel::NewPlace(const TOrmStock* record) {
+    FPlacedRecords.push_back(record);
+    return static_cast<std::uint32_t>(FPlacedRecords.size() - 1);
+}
+
 void StockListModel::SetRecords(const TOrmStockList* records) {
     ResetRows([this, records] {
-        std::vector<ListRow> rows;
-        if (records != nullptr) {
-            rows.reserve(records->size());
-            for (const auto& record : *records) {
-                rows.push_back(ListRow{&record});
-            }
-        }
-        FRows.swap(rows);
+        PlaceRecords(records, [](const TOrmStock&) { return false; });
         FFilterActive = false;
         FFilterText.clear();
         SortRows();
@@ -149,32 +165,61 @@ void StockListModel::ApplyFilter(std::string_view utf8Text) {
 }
 
 void StockListModel::FilterRows(std::string_view utf8Text) {
-    // Rows are tested apart from one another, so a long list is tested on all processors;
-    // each slice keeps its visible rows, and the slices' rows are joined in order.
-    std::mutex sliceLock;
-    std::vector<std::pair<std::size_t, std::vector<std::uint32_t>>> slices;
-    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
-        std::vector<std::uint32_t> visible;
-        for (std::size_t row = first; row < end; ++row) {
-            FRows[row].Filtered = !FRows[row].Record->SearchTextContains(utf8Text);
-            if (!FRows[row].Filtered) {
-                visible.push_back(static_cast<std::uint32_t>(row));
+    // Records are tested apart from one another, so a long list is tested on all processors,
+    // each thread taking 64 places at a time, one word of found bits. They are tested in the
+    // order they came, which is the order their texts lie in memory, not in the rows' order;
+    // the rows then read their found bits, which fit in the processors' caches.
+    constexpr std::size_t kPlacesPerWord = 64;
+    const std::size_t places = FPlacedRecords.size();
+    FFoundPlaces.resize((places + kPlacesPerWord - 1) / kPlacesPerWord);
+    ForEachSliceInParallel(FFoundPlaces.size(), kFilterSliceRows / kPlacesPerWord,
+                           [&](std::size_t firstWord, std::size_t endWord) {
+                               for (std::size_t word = firstWord; word < endWord; ++word) {
+                                   std::uint64_t found = 0;
+                                   const std::size_t first = word * kPlacesPerWord;
+                                   const std::size_t end = std::min(places, first + kPlacesPerWord);
+                                   for (std::size_t place = first; place < end; ++place) {
+                                       const TOrmStock* record = FPlacedRecords[place];
+                                       if (record != nullptr &&
+                                           record->SearchTextContains(utf8Text)) {
+                                           found |= std::uint64_t{1} << (place - first);
+                                       }
+                                   }
+                                   FFoundPlaces[word] = found;
+                               }
+                           });
+    // The rows take their flags in pieces on all processors, each piece writing its visible
+    // rows' indexes where the piece begins; the pieces' indexes are then moved together.
+    const std::size_t pieces = (FRows.size() + kFilterSliceRows - 1) / kFilterSliceRows;
+    std::vector<std::size_t> visibleIn(pieces, 0);
+    FVisible.resize(FRows.size());
+    ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
+        for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
+            const std::size_t first = piece * kFilterSliceRows;
+            std::size_t at = first;
+            for (std::size_t row = first; row < std::min(FRows.size(), first + kFilterSliceRows);
+                 ++row) {
+                ListRow& current = FRows[row];
+                current.Filtered = (FFoundPlaces[current.Place / kPlacesPerWord] >>
+                                        (current.Place % kPlacesPerWord) &
+                                    1) == 0;
+                if (!current.Filtered) {
+                    FVisible[at++] = static_cast<std::uint32_t>(row);
+                }
             }
+            visibleIn[piece] = at - first;
         }
-        const std::lock_guard<std::mutex> lock(sliceLock);
-        slices.emplace_back(first, std::move(visible));
     });
-    std::sort(slices.begin(), slices.end());
-    std::size_t count = 0;
-    for (const auto& slice : slices) {
-        count += slice.second.size();
+    std::size_t visible = 0;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const std::size_t first = piece * kFilterSliceRows;
+        if (visibleIn[piece] > 0) {
+            std::memmove(FVisible.data() + visible, FVisible.data() + first,
+                         visibleIn[piece] * sizeof(std::uint32_t));
+        }
+        visible += visibleIn[piece];
     }
-    std::vector<std::uint32_t> visible;
-    visible.reserve(count);
-    for (const auto& slice : slices) {
-        visible.insert(visible.end(), slice.second.begin(), slice.second.end());
-    }
-    FVisible.swap(visible);
+    FVisible.resize(visible);
     FFilterText.assign(utf8Text);
     FFilterActive = !utf8Text.empty();
 }
@@ -192,15 +237,9 @@ void StockListModel::ReplaceRecords(const TOrmStockList* records) {
             }
         }
         std::sort(selected.begin(), selected.end());
-        std::vector<ListRow> rows;
-        if (records != nullptr) {
-            rows.reserve(records->size());
-            for (const auto& record : *records) {
-                rows.push_back(ListRow{
-                    &record, std::binary_search(selected.begin(), selected.end(), record.ID)});
-            }
-        }
-        FRows.swap(rows);
+        PlaceRecords(records, [&selected](const TOrmStock& record) {
+            return std::binary_search(selected.begin(), selected.end(), record.ID);
+        });
         SortRows();
         FilterRows(std::string(FFilterText));
     });
@@ -248,6 +287,7 @@ bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
     }
     for (const auto& [row, record] : places) {
         FRows[row].Record = record;
+        FPlacedRecords[FRows[row].Place] = record;
         if (!FRows[row].Filtered) {
             const auto shown = static_cast<int>(
                 std::lower_bound(FVisible.begin(), FVisible.end(), row) - FVisible.begin());
@@ -277,7 +317,7 @@ void StockListModel::InsertRows(std::span<const TOrmStock* const> joining) {
         if (!hidden) {
             beginInsertRows(QModelIndex(), shown, shown);
         }
-        FRows.insert(place, ListRow{record, false, hidden});
+        FRows.insert(place, ListRow{record, false, hidden, NewPlace(record)});
         std::for_each(firstAfter, FVisible.end(), [](std::uint32_t& index) { ++index; });
         if (!hidden) {
             FVisible.insert(FVisible.begin() + shown, row);
@@ -303,7 +343,9 @@ ListChange StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const>
         for (const TOrmStock* record : joining) {
             replacing[record->ID] = record;
         }
-        std::map<std::int64_t, bool> wasSelected;
+        // The rows that went, by ID: a record of that ID that joins takes over the row's
+        // selected flag and its place.
+        std::map<std::int64_t, ListRow> went;
         std::size_t kept = 0;
         for (std::size_t row = 0; row < FRows.size(); ++row) {
             ListRow current = FRows[row];
@@ -312,10 +354,12 @@ ListChange StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const>
                 if (replacement == replacing.end() ||
                     !SortsBetween(kept == 0 ? nullptr : FRows[kept - 1].Record, replacement->second,
                                   row + 1 == FRows.size() ? nullptr : FRows[row + 1].Record)) {
-                    wasSelected[current.Record->ID] = current.Selected;
+                    FPlacedRecords[current.Place] = nullptr;
+                    went.emplace(current.Record->ID, current);
                     continue;
                 }
                 current.Record = replacement->second;
+                FPlacedRecords[current.Place] = current.Record;
                 current.Filtered = !FilterFinds(*current.Record);
                 replacing.erase(replacement);
             }
@@ -323,8 +367,17 @@ ListChange StockListModel::ApplyChangedRecords(std::span<const TOrmStock* const>
         }
         FRows.resize(kept);
         for (const auto& [id, record] : replacing) {
+            const auto left = went.find(id);
+            std::uint32_t place;
+            if (left == went.end()) {
+                place = NewPlace(record);
+            } else {
+                place = left->second.Place;
+                FPlacedRecords[place] = record;
+            }
             FRows.insert(SortedPlace(record),
-                         ListRow{record, wasSelected[id], !FilterFinds(*record)});
+                         ListRow{record, left != went.end() && left->second.Selected,
+                                 !FilterFinds(*record), place});
         }
         RebuildVisible();
     });
@@ -410,11 +463,14 @@ void StockListModel::SortRows() {
     if (std::is_sorted(order.begin(), order.end())) {
         return;
     }
-    std::vector<ListRow> sorted;
-    sorted.reserve(FRows.size());
-    for (const std::uint32_t row : order) {
-        sorted.push_back(FRows[row]);
-    }
+    // Each row is read from where it stood, a scattered place, so long lists are gathered
+    // on all processors.
+    std::vector<ListRow> sorted(FRows.size(), ListRow{nullptr});
+    ForEachSliceInParallel(order.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            sorted[row] = FRows[order[row]];
+        }
+    });
     FRows.swap(sorted);
 }
 

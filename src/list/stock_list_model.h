@@ -114,8 +114,16 @@ private:
         const TOrmStock* Record;
         bool Selected = false;
         bool Filtered = false;
+        // The row's index in FPlacedRecords.
+        std::uint32_t Place = 0;
     };
 
+    // Makes FRows one row per record, in the list's order, each placed in FPlacedRecords.
+    // `selected` tells whether a record's row starts selected.
+    template <typename Selected>
+    void PlaceRecords(const TOrmStockList* records, const Selected& selected);
+    // A new place in FPlacedRecords for a record that joins.
+    std::uint32_t NewPlace(const TOrmStock* record);
     void SortRows();
     void RebuildVisible();
     // Sets each row's filtered flag for the text and makes it the filter in force.
@@ -141,6 +149,11 @@ private:
     QIcon FSortMarks[2];
     // Every row in the current order, hidden ones included.
     std::vector<ListRow> FRows;
+    // The rows' records in the order they came (null where a row went), so that the filter
+    // reads the records as they lie in memory in whatever order the rows are sorted.
+    std::vector<const TOrmStock*> FPlacedRecords;
+    // Per place of FPlacedRecords, one bit: whether the filter in force finds its record.
+    std::vector<std::uint64_t> FFoundPlaces;
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
     bool FFilterActive = false;

@@ -168,3 +168,38 @@ TEST_F(ListLiveRowsTest, ANewListKeepsTheSelectionByIdAndTheFilter) {
 }
 
 } // namespace
+
+TEST_F(ListLiveRowsTest, ALaterFilterSearchesTheRecordsTheRowsHoldNow) {
+    // The records that go hold the text searched for; the rows that stay or come in their
+    // place must be found by their own records, in whatever order the rows are sorted.
+    for (TOrmStock& record : List) {
+        if (record.ID == 3 || record.ID == 5) {
+            record.SetNotes("X");
+        }
+    }
+    const auto apply = [this](std::vector<std::int64_t> leavingIds,
+                              std::vector<RecordFields> joiningFields) {
+        std::vector<const TOrmStock*> leaving;
+        for (const std::int64_t id : leavingIds) {
+            leaving.push_back(InList(id));
+        }
+        std::vector<const TOrmStock*> joining;
+        for (const RecordFields& fields : joiningFields) {
+            joining.push_back(Fresh(fields));
+        }
+        return Model.ApplyChangedRecords(leaving, joining);
+    };
+    EXPECT_EQ(apply({2}, {{.ID = 2, .SerialNo = "B", .Notes = "X"}}), ListChange::Repainted);
+    EXPECT_EQ(apply({5}, {{.ID = 5, .SerialNo = "Z"}}), ListChange::Reset);
+    EXPECT_EQ(apply({3}, {}), ListChange::Reset);
+    EXPECT_EQ(apply({}, {{.ID = 6, .SerialNo = "X6"}}), ListChange::Inserted);
+
+    Model.ApplyFilter(std::string_view("X"));
+    EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{2, 6}));
+    Model.SortBy({TSortObj(colSerialNo, TSortState::soDescending)});
+    EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{6, 2}));
+    Model.ApplyFilter(std::string_view("Z"));
+    EXPECT_EQ(VisibleIds(Model), std::vector<std::int64_t>{5});
+    Model.ApplyFilter(std::string_view());
+    EXPECT_EQ(VisibleIds(Model), (std::vector<std::int64_t>{5, 6, 1, 2, 4}));
+}

@@ -13,6 +13,29 @@
 
 using enum TSortState;
 
+namespace {
+
+TSortList SortListOf(const std::vector<Criterion>& criteria) {
+    TSortList sortList;
+    for (const auto& criterion : criteria) {
+        sortList.Items.emplace_back(criterion.Column, criterion.State);
+    }
+    return sortList;
+}
+
+// The order std::stable_sort gives the rows by the row comparison.
+std::vector<std::uint32_t> ComparedOrder(const std::vector<const TOrmStock*>& rows,
+                                         const TSortList& sortList) {
+    std::vector<std::uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
+    });
+    return order;
+}
+
+} // namespace
+
 TEST(SortObj, HeaderImageFollowsTheStateThroughItsCycle) {
     TSortObj criterion(4, soNone);
     EXPECT_EQ(criterion.HeaderImage(), -1);
@@ -178,17 +201,10 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
         {{colNotes, soDescending}, {colNotes, soAscending}, {colSerialNo, soAscending}},
     };
     for (const auto& criteria : sorts) {
-        TSortList sortList;
-        for (const auto& criterion : criteria) {
-            sortList.Items.emplace_back(criterion.Column, criterion.State);
-        }
+        const TSortList sortList = SortListOf(criteria);
         SCOPED_TRACE(testing::Message()
                      << sortList.Items.size() << " criteria, first " << criteria.front().Column);
-        std::vector<std::uint32_t> expected(rows.size());
-        std::iota(expected.begin(), expected.end(), 0u);
-        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
-        });
+        const std::vector<std::uint32_t> expected = ComparedOrder(rows, sortList);
         EXPECT_EQ(StableSortOrder(rows, sortList), expected);
         // Rows that stand in order already stay where they are.
         std::vector<const TOrmStock*> sorted;
@@ -228,16 +244,51 @@ TEST(RowSort, ALongListWhosePiecesAreTakenOnAllProcessorsOrdersAsTheRowCompariso
         {{colNotes, soAscending}, {colQuantity, soDescending}},
     };
     for (const auto& criteria : sorts) {
-        TSortList sortList;
-        for (const auto& criterion : criteria) {
-            sortList.Items.emplace_back(criterion.Column, criterion.State);
-        }
+        const TSortList sortList = SortListOf(criteria);
         SCOPED_TRACE(criteria.front().Column);
-        std::vector<std::uint32_t> expected(rows.size());
-        std::iota(expected.begin(), expected.end(), 0u);
-        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
-        });
-        EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+        EXPECT_EQ(StableSortOrder(rows, sortList), ComparedOrder(rows, sortList));
+    }
+}
+
+TEST(RowSort, SharedBeginningsAndEqualKeysOfALongListOrderAsTheRowComparison) {
+    // Long enough that the whole list is sorted on all processors and its tied runs side by
+    // side: serials and material numbers that share their beginning and differ within or just
+    // after the first sixteen bytes, many of them equal; notes that share a long beginning and
+    // differ by a line break, a letter or their end just before, at and after the multiples of
+    // sixteen bytes; a local description that ties the whole list for its first sixteen bytes.
+    const std::string breaks[] = {"", "\r\n", "\r", "\n", ", ", ";", "\""};
+    const std::size_t differAt[] = {0, 7, 8, 15, 16, 17, 31, 32, 33, 48, 150};
+    std::mt19937 random(29);
+    const auto pick = [&random](std::size_t count) { return random() % count; };
+    TOrmStockList records(270000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        TOrmStock& record = records[i];
+        record.ID = static_cast<std::int64_t>(i + 1);
+        record.SetSerialNo("SN-" + std::to_string(48000 + pick(300)) + "-" +
+                           std::string(1, static_cast<char>('A' + pick(3))));
+        record.SetMaterialNo("A5E0000000000" + std::to_string(pick(50)));
+        record.SetTechnology("Tech-" + std::to_string(1 + pick(20)));
+        record.SetModule("Module " + std::to_string(1 + pick(200)));
+        const std::size_t common = differAt[pick(std::size(differAt))];
+        record.SetNotes(std::string(common, 'n') + breaks[pick(std::size(breaks))] +
+                        std::string(pick(3), static_cast<char>('a' + pick(2))));
+        record.IsActive = pick(10) != 0;
+        record.Quantity = static_cast<std::int64_t>(pick(4));
+    }
+    std::vector<const TOrmStock*> rows;
+    for (const auto& record : records) {
+        rows.push_back(&record);
+    }
+    const std::vector<std::vector<Criterion>> sorts = {
+        {{colSerialNo, soDescending}, {colNotes, soAscending}},
+        {{colNotes, soAscending}, {colMaterialNo, soDescending}},
+        {{colLocalDescr, soAscending}, {colQuantity, soDescending}},
+        {{colActive, soDescending}, {colMaterialNo, soAscending}, {colID, soDescending}},
+    };
+    for (const auto& criteria : sorts) {
+        const TSortList sortList = SortListOf(criteria);
+        SCOPED_TRACE(testing::Message()
+                     << sortList.Items.size() << " criteria, first " << criteria.front().Column);
+        EXPECT_EQ(StableSortOrder(rows, sortList), ComparedOrder(rows, sortList));
     }
 }
