@@ -93,6 +93,42 @@ void ReadRange(const std::string& dbPath, const std::string& sql, bool activeOnl
     sqlite3_close(connection);
 }
 
+// Reads every row in ID ranges, one part on a thread and connection of its own.
+void ReadAll(const std::string& dbPath, const std::string& sql, bool activeOnly,
+             std::vector<ReadPart>& read) {
+    std::int64_t firstId = 0;
+    std::int64_t lastId = -1;
+    {
+        sqlite3* connection = OpenReadOnly(dbPath);
+        sqlite3_stmt* bounds = nullptr;
+        if (sqlite3_prepare_v2(connection,
+                               "SELECT (SELECT min(ID) FROM Stock), (SELECT max(ID) FROM Stock)",
+                               -1, &bounds, nullptr) == SQLITE_OK &&
+            sqlite3_step(bounds) == SQLITE_ROW) {
+            firstId = sqlite3_column_int64(bounds, 0);
+            lastId = sqlite3_column_int64(bounds, 1);
+        }
+        sqlite3_finalize(bounds);
+        sqlite3_close(connection);
+    }
+    const std::int64_t ids = lastId - firstId + 1;
+    const std::size_t parts = std::clamp<std::size_t>(
+        static_cast<std::size_t>(ids / kIdsPerReadConnection), 1,
+        std::min<std::size_t>(std::thread::hardware_concurrency(), kMostReadConnections));
+    read.resize(parts);
+    const auto count = static_cast<std::int64_t>(parts);
+    const auto readPart = [&](std::size_t part) {
+        const auto index = static_cast<std::int64_t>(part);
+        ReadRange(dbPath, sql, activeOnly, firstId + ids * index / count,
+                  firstId + ids * (index + 1) / count - 1, read[part]);
+    };
+    std::vector<std::jthread> others;
+    for (std::size_t part = 1; part < parts; ++part) {
+        others.emplace_back(readPart, part);
+    }
+    readPart(0);
+}
+
 } // namespace
 
 LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
@@ -101,46 +137,20 @@ LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
                                         "Quantity FROM Stock WHERE ") +
                             (activeOnly ? "IsActive=? AND " : "") + "ID BETWEEN ? AND ?";
     std::vector<ReadPart> read;
-    const double seconds = SecondsFor([&] {
-        std::int64_t firstId = 0;
-        std::int64_t lastId = -1;
-        {
-            sqlite3* connection = OpenReadOnly(dbPath);
-            sqlite3_stmt* bounds = nullptr;
-            if (sqlite3_prepare_v2(
-                    connection, "SELECT (SELECT min(ID) FROM Stock), (SELECT max(ID) FROM Stock)",
-                    -1, &bounds, nullptr) == SQLITE_OK &&
-                sqlite3_step(bounds) == SQLITE_ROW) {
-                firstId = sqlite3_column_int64(bounds, 0);
-                lastId = sqlite3_column_int64(bounds, 1);
-            }
-            sqlite3_finalize(bounds);
-            sqlite3_close(connection);
-        }
-        const std::int64_t ids = lastId - firstId + 1;
-        const std::size_t parts = std::clamp<std::size_t>(
-            static_cast<std::size_t>(ids / kIdsPerReadConnection), 1,
-            std::min<std::size_t>(std::thread::hardware_concurrency(), kMostReadConnections));
-        read.resize(parts);
-        const auto count = static_cast<std::int64_t>(parts);
-        const auto readPart = [&](std::size_t part) {
-            const auto index = static_cast<std::int64_t>(part);
-            ReadRange(dbPath, sql, activeOnly, firstId + ids * index / count,
-                      firstId + ids * (index + 1) / count - 1, read[part]);
-        };
-        std::vector<std::jthread> others;
-        for (std::size_t part = 1; part < parts; ++part) {
-            others.emplace_back(readPart, part);
-        }
-        readPart(0);
-    });
     std::int64_t bytes = 0;
-    for (const ReadPart& part : read) {
-        if (!part.Complete) {
-            throw std::runtime_error("the load floor could not read " + dbPath);
+    const double seconds = BestOf(kQuickRuns, [&](int) {
+        // What the run before kept goes before the clock starts.
+        read.clear();
+        const double taken = SecondsFor([&] { ReadAll(dbPath, sql, activeOnly, read); });
+        bytes = 0;
+        for (const ReadPart& part : read) {
+            if (!part.Complete) {
+                throw std::runtime_error("the load floor could not read " + dbPath);
+            }
+            bytes += part.Bytes;
         }
-        bytes += part.Bytes;
-    }
+        return taken;
+    });
     return {seconds, bytes};
 }
 

@@ -224,7 +224,7 @@ int RunOnce(const Options& options, int records) {
     TSortList sortList;
     StockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
-    const double loadOurs = SecondsFor([&] {
+    const double loadOurs = BestSecondsOf(kQuickRuns, [&](int) {
         TDataMan store(dbPath);
         LoadStockList(store, false, stockList, model);
     });
