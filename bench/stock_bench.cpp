@@ -407,9 +407,15 @@ int RunOnce(const Options& options, int records) {
     record({"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s",
             1.5});
 
-    // grid: the main window's first screen with every row, beside the same with a few
-    record({"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor,
-            "s", 1.5});
+    // grid: the main window's first screen with every row, beside the same with a few, shown
+    // by turns so that what else the machine does meets both alike
+    double gridOurs = std::numeric_limits<double>::infinity();
+    double gridFloorByTurns = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < kQuickRuns; ++run) {
+        gridOurs = std::min(gridOurs, ShowGridSeconds(folder));
+        gridFloorByTurns = std::min(gridFloorByTurns, ShowGridSeconds(gridFloorFolder));
+    }
+    record({"grid", gridOurs, gridFloorByTurns, "s", 1.5});
 
     // sort Active with inactive records shown, the list read again with every record
     {
