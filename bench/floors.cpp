@@ -24,9 +24,11 @@ namespace {
 // at most one per processor and 16.
 constexpr std::int64_t kIdsPerReadConnection = 65536;
 constexpr std::size_t kMostReadConnections = 16;
-constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+// Below the size the allocator maps on its own, so the blocks come from each thread's arena and
+// the threads do not wait on one another to map and unmap them.
+constexpr std::size_t kTextBlock = std::size_t{1} << 18;
 
-// What one thread read: every text copied once into blocks of a megabyte, and where each
+// What one thread read: every text copied once into blocks of 256 KiB, and where each
 // record's texts begin.
 struct ReadPart {
     std::vector<std::unique_ptr<char[]>> Blocks;

@@ -119,7 +119,7 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 void Print(const Measurement& m) {
-    std::printf("%-34s %12.4f %12.4f %8.2f %8.2f  (%s)%s\n", m.Operation.c_str(), m.Ours, m.Floor,
+    std::printf("%-34s %12.6f %12.6f %8.2f %8.2f  (%s)%s\n", m.Operation.c_str(), m.Ours, m.Floor,
                 m.Ratio(), m.Target, m.Unit.c_str(), m.FloorLoose() ? "  floor loose" : "");
     std::fflush(stdout);
 }
