@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -214,6 +215,40 @@ std::string PickFilterText(const TOrmStockList& records, double share) {
     return best;
 }
 
+namespace {
+
+// How often `text` occurs in [position, end): sixteen places at a time are tested for the
+// text's first and last byte (SSE2) and only those where both stand are compared; the end that
+// sixteen places would overrun goes to memmem.
+std::size_t CountMatches(const char* position, const char* const end, const std::string& text) {
+    std::size_t found = 0;
+    const std::size_t length = text.size();
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(text.front());
+        const __m128i last = _mm_set1_epi8(text.back());
+        for (; end - position >= static_cast<std::ptrdiff_t>(length + 15); position += 16) {
+            const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
+            const __m128i ends =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(position + length - 1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+            while (mask != 0) {
+                const int place = __builtin_ctz(mask);
+                found += std::memcmp(position + place + 1, text.data() + 1, length - 2) == 0;
+                mask &= mask - 1;
+            }
+        }
+    }
+    while (const void* at =
+               memmem(position, static_cast<std::size_t>(end - position), text.data(), length)) {
+        ++found;
+        position = static_cast<const char*>(at) + 1;
+    }
+    return found;
+}
+
+} // namespace
+
 double FilterFloor(const std::vector<const TOrmStock*>& records, const std::string& text) {
     std::string all;
     for (const TOrmStock* record : records) {
@@ -233,13 +268,7 @@ double FilterFloor(const std::vector<const TOrmStock*>& records, const std::stri
     const auto search = [&](std::size_t slice) {
         const char* position = all.data() + bounds[slice];
         const char* const end = all.data() + bounds[slice + 1];
-        std::size_t found = 0;
-        while (const void* at = memmem(position, static_cast<std::size_t>(end - position),
-                                       text.data(), text.size())) {
-            ++found;
-            position = static_cast<const char*>(at) + 1;
-        }
-        matches[slice] = found;
+        matches[slice] = CountMatches(position, end, text);
     };
     const double seconds = BestSecondsOf(kQuickRuns, [&](int) {
         std::vector<std::thread> others;
