@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -24,9 +25,11 @@ namespace {
 // at most one per processor and 16.
 constexpr std::int64_t kIdsPerReadConnection = 65536;
 constexpr std::size_t kMostReadConnections = 16;
-constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+// Below the size the allocator maps on its own, so the blocks come from each thread's arena and
+// the threads do not wait on one another to map and unmap them.
+constexpr std::size_t kTextBlock = std::size_t{1} << 18;
 
-// What one thread read: every text copied once into blocks of a megabyte, and where each
+// What one thread read: every text copied once into blocks of 256 KiB, and where each
 // record's texts begin.
 struct ReadPart {
     std::vector<std::unique_ptr<char[]>> Blocks;
@@ -93,6 +96,42 @@ void ReadRange(const std::string& dbPath, const std::string& sql, bool activeOnl
     sqlite3_close(connection);
 }
 
+// Reads every row in ID ranges, one part on a thread and connection of its own.
+void ReadAll(const std::string& dbPath, const std::string& sql, bool activeOnly,
+             std::vector<ReadPart>& read) {
+    std::int64_t firstId = 0;
+    std::int64_t lastId = -1;
+    {
+        sqlite3* connection = OpenReadOnly(dbPath);
+        sqlite3_stmt* bounds = nullptr;
+        if (sqlite3_prepare_v2(connection,
+                               "SELECT (SELECT min(ID) FROM Stock), (SELECT max(ID) FROM Stock)",
+                               -1, &bounds, nullptr) == SQLITE_OK &&
+            sqlite3_step(bounds) == SQLITE_ROW) {
+            firstId = sqlite3_column_int64(bounds, 0);
+            lastId = sqlite3_column_int64(bounds, 1);
+        }
+        sqlite3_finalize(bounds);
+        sqlite3_close(connection);
+    }
+    const std::int64_t ids = lastId - firstId + 1;
+    const std::size_t parts = std::clamp<std::size_t>(
+        static_cast<std::size_t>(ids / kIdsPerReadConnection), 1,
+        std::min<std::size_t>(std::thread::hardware_concurrency(), kMostReadConnections));
+    read.resize(parts);
+    const auto count = static_cast<std::int64_t>(parts);
+    const auto readPart = [&](std::size_t part) {
+        const auto index = static_cast<std::int64_t>(part);
+        ReadRange(dbPath, sql, activeOnly, firstId + ids * index / count,
+                  firstId + ids * (index + 1) / count - 1, read[part]);
+    };
+    std::vector<std::jthread> others;
+    for (std::size_t part = 1; part < parts; ++part) {
+        others.emplace_back(readPart, part);
+    }
+    readPart(0);
+}
+
 } // namespace
 
 LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
@@ -101,46 +140,20 @@ LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly) {
                                         "Quantity FROM Stock WHERE ") +
                             (activeOnly ? "IsActive=? AND " : "") + "ID BETWEEN ? AND ?";
     std::vector<ReadPart> read;
-    const double seconds = SecondsFor([&] {
-        std::int64_t firstId = 0;
-        std::int64_t lastId = -1;
-        {
-            sqlite3* connection = OpenReadOnly(dbPath);
-            sqlite3_stmt* bounds = nullptr;
-            if (sqlite3_prepare_v2(
-                    connection, "SELECT (SELECT min(ID) FROM Stock), (SELECT max(ID) FROM Stock)",
-                    -1, &bounds, nullptr) == SQLITE_OK &&
-                sqlite3_step(bounds) == SQLITE_ROW) {
-                firstId = sqlite3_column_int64(bounds, 0);
-                lastId = sqlite3_column_int64(bounds, 1);
-            }
-            sqlite3_finalize(bounds);
-            sqlite3_close(connection);
-        }
-        const std::int64_t ids = lastId - firstId + 1;
-        const std::size_t parts = std::clamp<std::size_t>(
-            static_cast<std::size_t>(ids / kIdsPerReadConnection), 1,
-            std::min<std::size_t>(std::thread::hardware_concurrency(), kMostReadConnections));
-        read.resize(parts);
-        const auto count = static_cast<std::int64_t>(parts);
-        const auto readPart = [&](std::size_t part) {
-            const auto index = static_cast<std::int64_t>(part);
-            ReadRange(dbPath, sql, activeOnly, firstId + ids * index / count,
-                      firstId + ids * (index + 1) / count - 1, read[part]);
-        };
-        std::vector<std::jthread> others;
-        for (std::size_t part = 1; part < parts; ++part) {
-            others.emplace_back(readPart, part);
-        }
-        readPart(0);
-    });
     std::int64_t bytes = 0;
-    for (const ReadPart& part : read) {
-        if (!part.Complete) {
-            throw std::runtime_error("the load floor could not read " + dbPath);
+    const double seconds = BestOf(kQuickRuns, [&](int) {
+        // What the run before kept goes before the clock starts.
+        read.clear();
+        const double taken = SecondsFor([&] { ReadAll(dbPath, sql, activeOnly, read); });
+        bytes = 0;
+        for (const ReadPart& part : read) {
+            if (!part.Complete) {
+                throw std::runtime_error("the load floor could not read " + dbPath);
+            }
+            bytes += part.Bytes;
         }
-        bytes += part.Bytes;
-    }
+        return taken;
+    });
     return {seconds, bytes};
 }
 
@@ -202,6 +215,40 @@ std::string PickFilterText(const TOrmStockList& records, double share) {
     return best;
 }
 
+namespace {
+
+// How often `text` occurs in [position, end): sixteen places at a time are tested for the
+// text's first and last byte (SSE2) and only those where both stand are compared; the end that
+// sixteen places would overrun goes to memmem.
+std::size_t CountMatches(const char* position, const char* const end, const std::string& text) {
+    std::size_t found = 0;
+    const std::size_t length = text.size();
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(text.front());
+        const __m128i last = _mm_set1_epi8(text.back());
+        for (; end - position >= static_cast<std::ptrdiff_t>(length + 15); position += 16) {
+            const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
+            const __m128i ends =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(position + length - 1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+            while (mask != 0) {
+                const int place = __builtin_ctz(mask);
+                found += std::memcmp(position + place + 1, text.data() + 1, length - 2) == 0;
+                mask &= mask - 1;
+            }
+        }
+    }
+    while (const void* at =
+               memmem(position, static_cast<std::size_t>(end - position), text.data(), length)) {
+        ++found;
+        position = static_cast<const char*>(at) + 1;
+    }
+    return found;
+}
+
+} // namespace
+
 double FilterFloor(const std::vector<const TOrmStock*>& records, const std::string& text) {
     std::string all;
     for (const TOrmStock* record : records) {
@@ -221,13 +268,7 @@ double FilterFloor(const std::vector<const TOrmStock*>& records, const std::stri
     const auto search = [&](std::size_t slice) {
         const char* position = all.data() + bounds[slice];
         const char* const end = all.data() + bounds[slice + 1];
-        std::size_t found = 0;
-        while (const void* at = memmem(position, static_cast<std::size_t>(end - position),
-                                       text.data(), text.size())) {
-            ++found;
-            position = static_cast<const char*>(at) + 1;
-        }
-        matches[slice] = found;
+        matches[slice] = CountMatches(position, end, text);
     };
     const double seconds = BestSecondsOf(kQuickRuns, [&](int) {
         std::vector<std::thread> others;

@@ -14,18 +14,20 @@ struct LoadedTexts {
     std::int64_t Bytes;
 };
 
-// The same columns read in ID ranges, as many as the store's own read may use (one per 65,536
-// IDs, at most one per processor and 16), each by one prepared SELECT on a thread and connection of
-// its own, stepping every row (only the active ones when `activeOnly`) and copying each text once
-// into kept blocks of a megabyte, with one pointer per record.
+// The same columns read in ID ranges, as many as the store's own read may use (one per
+// 65,536 IDs, at most one per processor and 16), each by one prepared SELECT on a thread and
+// connection of its own, stepping every row (only the active ones when `activeOnly`) and
+// copying each text once into kept blocks of 256 KiB, with one pointer per record. The
+// best of five runs; what a run kept is freed before the next one's clock starts.
 LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly);
 
 // A three-character text that occurs in about `share` of the records' search texts.
 std::string PickFilterText(const TOrmStockList& records, double share);
 
-// memmem over the search texts of the records joined in the order given (so the matches come
+// A search of the search texts of the records joined in the order given (so the matches come
 // in the list's order), cut into one slice per processor searched on a thread each, counting
-// the matches; the best of five runs.
+// the matches: sixteen places at a time tested for the text's first and last byte (SSE2), the
+// rest of a place compared only where both stand. The best of five runs.
 double FilterFloor(const std::vector<const TOrmStock*>& records, const std::string& text);
 
 // The least a changed row another copy wrote needs: one prepared SELECT of the record with

@@ -119,7 +119,7 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 void Print(const Measurement& m) {
-    std::printf("%-34s %12.4f %12.4f %8.2f %8.2f  (%s)%s\n", m.Operation.c_str(), m.Ours, m.Floor,
+    std::printf("%-34s %12.6f %12.6f %8.2f %8.2f  (%s)%s\n", m.Operation.c_str(), m.Ours, m.Floor,
                 m.Ratio(), m.Target, m.Unit.c_str(), m.FloorLoose() ? "  floor loose" : "");
     std::fflush(stdout);
 }
@@ -224,7 +224,7 @@ int RunOnce(const Options& options, int records) {
     TSortList sortList;
     StockListModel model(sortList);
     std::unique_ptr<TOrmStockList> stockList;
-    const double loadOurs = SecondsFor([&] {
+    const double loadOurs = BestSecondsOf(kQuickRuns, [&](int) {
         TDataMan store(dbPath);
         LoadStockList(store, false, stockList, model);
     });
@@ -407,9 +407,15 @@ int RunOnce(const Options& options, int records) {
     record({"labels", labelsOurs, LabelsFloor(report, (folder / "labels-floor.pdf").string()), "s",
             1.5});
 
-    // grid: the main window's first screen with every row, beside the same with a few
-    record({"grid", BestOf(kQuickRuns, [&](int) { return ShowGridSeconds(folder); }), gridFloor,
-            "s", 1.5});
+    // grid: the main window's first screen with every row, beside the same with a few, shown
+    // by turns so that what else the machine does meets both alike
+    double gridOurs = std::numeric_limits<double>::infinity();
+    double gridFloorByTurns = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < kQuickRuns; ++run) {
+        gridOurs = std::min(gridOurs, ShowGridSeconds(folder));
+        gridFloorByTurns = std::min(gridFloorByTurns, ShowGridSeconds(gridFloorFolder));
+    }
+    record({"grid", gridOurs, gridFloorByTurns, "s", 1.5});
 
     // sort Active with inactive records shown, the list read again with every record
     {
