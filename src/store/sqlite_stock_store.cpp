@@ -1,6 +1,7 @@
 #include "store/sqlite_stock_store.h"
 
 #include "common/ascii_case.h"
+#include "store/serial_query.h"
 #include "store/sqlite_statement.h"
 #include "store/system_nocase.h"
 
@@ -335,6 +336,24 @@ bool SqliteStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& vi
         return *visited;
     }
     return VisitOnOneConnection(condition.Where, condition.Values, visitor);
+}
+
+// SQLite's LIKE ignores the case of ASCII letters, and the serial numbers' collation their case.
+std::unique_ptr<TOrmStockList> SqliteStockStore::RetrieveBySerial(std::string_view scanned,
+                                                                  bool active) {
+    ClearError();
+    RowCondition condition = ConditionOf(active ? StockRows::Active : StockRows::Inactive);
+    condition.Where += " AND (SerialNo=?";
+    condition.Values.emplace_back(std::string(scanned));
+    if (std::string pattern = SerialLikePattern(scanned); !pattern.empty()) {
+        condition.Where += " OR SerialNo LIKE ? ESCAPE '!'";
+        condition.Values.emplace_back(std::move(pattern));
+    }
+    auto records = RetrieveOnOneConnection(condition.Where + ")", condition.Values);
+    if (records) {
+        KeepSerialMatches(*records, scanned);
+    }
+    return records;
 }
 
 TOrmStock SqliteStockStore::RetrieveRecord(std::int64_t id) {

@@ -1,5 +1,7 @@
 #include "store/server/server_store.h"
 
+#include "store/serial_query.h"
+
 #include "store/add_row_by_row.h"
 #include "store/server/server_copy.h"
 #include "store/server/server_parameters.h"
@@ -264,6 +266,26 @@ ServerStockStore::RetrieveRecordsByIds(std::span<const std::int64_t> ids) {
 bool ServerStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
     ClearError();
     return VisitWhere(RowsCondition(rows), ServerParameters(), visitor);
+}
+
+std::unique_ptr<TOrmStockList> ServerStockStore::RetrieveBySerial(std::string_view scanned,
+                                                                  bool active) {
+    ClearError();
+    ServerParameters parameters;
+    parameters.Text(scanned);
+    std::string condition =
+        RowsCondition(active ? StockRows::Active : StockRows::Inactive) + " AND (SerialNo=$1";
+    const std::string pattern = SerialLikePattern(scanned);
+    if (!pattern.empty()) {
+        condition += " OR SerialNo ILIKE $2 ESCAPE '!'";
+        parameters.Text(pattern);
+    }
+    auto records = std::make_unique<TOrmStockList>();
+    if (!VisitWhere(condition + ")", parameters, AppendingTo(*records))) {
+        return nullptr;
+    }
+    KeepSerialMatches(*records, scanned);
+    return records;
 }
 
 bool ServerStockStore::VisitWhere(const std::string& condition, const ServerParameters& parameters,
