@@ -31,14 +31,20 @@ int StockListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant StockListModel::data(const QModelIndex& index, int role) const {
-    const TOrmStock* record = index.isValid() ? GetNodeRecord(index.row()) : nullptr;
-    if (record == nullptr) {
+    if (!index.isValid()) {
         return {};
     }
     switch (role) {
+    // The cell's text looks the row's record up itself.
     case Qt::DisplayRole:
+        if (GetNodeRecord(index.row()) == nullptr) {
+            return {};
+        }
         return LVSTGetText(index.row(), index.column());
     case Qt::TextAlignmentRole:
+        if (GetNodeRecord(index.row()) == nullptr) {
+            return {};
+        }
         return IsStockColumnCentred(index.column()) ? int(Qt::AlignCenter)
                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -113,7 +119,6 @@ std::uint32_t StockListModel::NewPlace(const TOrmStock* record) {
 void StockListModel::SetRecords(const TOrmStockList* records) {
     ResetRows([this, records] {
         PlaceRecords(records, [](const TOrmStock&) { return false; });
-        FFilterActive = false;
         FFilterText.clear();
         SortRows();
         RebuildVisible();
@@ -221,7 +226,6 @@ void StockListModel::FilterRows(std::string_view utf8Text) {
     }
     FVisible.resize(visible);
     FFilterText.assign(utf8Text);
-    FFilterActive = !utf8Text.empty();
 }
 
 bool StockListModel::FilterFinds(const TOrmStock& record) const {
@@ -390,7 +394,7 @@ void StockListModel::ApplyFilter(const QString& text) {
 }
 
 QString StockListModel::StatusText() const {
-    return StatusText(VisibleCount(), FFilterActive);
+    return StatusText(VisibleCount(), !FFilterText.empty());
 }
 
 QString StockListModel::StatusText(std::int64_t visibleCount, bool filtered) {

@@ -156,7 +156,6 @@ private:
     std::vector<std::uint64_t> FFoundPlaces;
     // Indexes into FRows of the visible rows, in order.
     std::vector<std::uint32_t> FVisible;
-    bool FFilterActive = false;
-    // The filter text in force, as UTF-8.
+    // The filter text in force, as UTF-8; empty when no filter is.
     std::string FFilterText;
 };
