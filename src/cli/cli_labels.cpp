@@ -170,8 +170,8 @@ int RunLabelsCommand(const CliContext& context) {
     const FontMetricsMeasurer measurer;
     const auto warnLosingCharacters = [&](const LabelPage& page, int index) {
         for (const QString& label : LabelLosingCharacters(page, index)) {
-            if (LostCharacters(page).isEmpty()) {
-                // An empty serial number: its line says it gets no barcode.
+            if (page.Content.SerialNo.isEmpty()) {
+                // Its line says it gets no barcode.
                 context.Err << "stock-cli: " << label.toStdString() << "\n";
             } else {
                 context.Err << "stock-cli: the barcode of " << label.toStdString()

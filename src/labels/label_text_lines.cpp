@@ -1,11 +1,12 @@
 #include "labels/label_text_lines.h"
 
-#include "labels/code39.h"
+#include "common/code39_characters.h"
 
 std::array<QString, 2> LabelTextLines(const LabelContent& content) {
     QString first = content.MaterialNo;
-    if (BuildCode39(content.SerialNo, content.Options.WideBarRatio).Characters !=
-        content.SerialNo) {
+    // What the bars hold, without building them.
+    const std::string encoded = Code39ScannedText(content.SerialNo.toStdString());
+    if (QString::fromStdString(encoded) != content.SerialNo) {
         first += (first.isEmpty() ? QString() : QStringLiteral(" · ")) + content.SerialNo;
     }
     return {first, content.LocalDescr};
