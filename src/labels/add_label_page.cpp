@@ -125,9 +125,14 @@ LabelContent StockLabelContent(LabelTape tape, const TOrmStock& stock,
             QString::fromUtf8(stock.LocalDescr()), options};
 }
 
+LabelPage StockPdfLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
+                            const TextMeasurer& measurer) {
+    return AddLabelPage(StockLabelContent(tape, stock, options), DotGrid(0), measurer);
+}
+
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer) {
-    report.AddPage() = AddLabelPage(StockLabelContent(tape, stock, options), DotGrid(0), measurer);
+    report.AddPage() = StockPdfLabelPage(tape, stock, options, measurer);
 }
 
 LabelReport LayOutForPrinter(const LabelReport& report, const DotGrid& grid,

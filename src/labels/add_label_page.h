@@ -23,6 +23,10 @@ LabelPage AddLabelPage(const LabelContent& content, const DotGrid& grid,
 // What the label of one stock record is laid out from.
 LabelContent StockLabelContent(LabelTape tape, const TOrmStock& stock, const LabelOptions& options);
 
+// The label page of one stock record, laid out for a PDF file.
+LabelPage StockPdfLabelPage(LabelTape tape, const TOrmStock& stock, const LabelOptions& options,
+                            const TextMeasurer& measurer);
+
 // Adds the label page of one stock record, laid out for a PDF file.
 void AddStockLabel(LabelTape tape, LabelReport& report, const TOrmStock& stock,
                    const LabelOptions& options, const TextMeasurer& measurer);

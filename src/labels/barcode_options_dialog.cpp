@@ -178,8 +178,7 @@ bool BarcodeOptionsDialog::PrintLabels() {
     const LabelOptions options = Options();
     QStringList leftOut;
     for (std::size_t index = 0; index < PrintList->size(); ++index) {
-        LabelPage page = AddLabelPage(StockLabelContent(FTape, (*PrintList)[index], options),
-                                      DotGrid(0), measurer);
+        LabelPage page = StockPdfLabelPage(FTape, (*PrintList)[index], options, measurer);
         if (const auto tooLong = LabelTooLong(page, static_cast<int>(index), kLongestPdfPageMm)) {
             leftOut << *tooLong;
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/page_units.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,7 +13,7 @@ inline constexpr int kSmallestTextFontSize = 4;
 inline constexpr int kLargestTextFontSize = 72;
 
 // The longest page a PDF document may have: 200 inches, in millimetres.
-inline constexpr double kLongestPdfPageMm = 200 * 25.4;
+inline constexpr double kLongestPdfPageMm = 200 * kMmPerInch;
 
 // The line naming the label at `index` (from 0) of its report when it is longer than
 // `longestMm`, such as `label 3, "S-1": 5,301.2 mm, longer than 5,080.0 mm`; none when it fits.

@@ -12,8 +12,7 @@ void ExportStockLabelsPdf(LabelTape tape, std::span<const TOrmStock* const> reco
     ExportLabelPagesPdf(
         [&]() -> const LabelPage* {
             for (; next < records.size(); ++next) {
-                page = AddLabelPage(StockLabelContent(tape, *records[next], options), DotGrid(0),
-                                    measurer);
+                page = StockPdfLabelPage(tape, *records[next], options, measurer);
                 const int index = static_cast<int>(next);
                 if (const auto tooLong = LabelTooLong(page, index, kLongestPdfPageMm)) {
                     if (leftOut) {
