@@ -2,13 +2,13 @@
 #include "cli/list_options.h"
 #include "list/cell_text.h"
 #include "list/stock_columns.h"
-#include "store/serial_match.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -179,20 +179,29 @@ int RunFindCommand(const CliContext& context) {
         throw CliUsageError{"unknown option \"" + *option + "\" for find"};
     }
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
-    const auto records = opened->RetrieveRecords();
-    if (!records) {
-        return ReportReadFailure(opened->FileName(), opened->LastError(), context.Err);
+    // Each serial number's rows are read by it, active and inactive, then put in ID order.
+    std::vector<TOrmStockList> found;
+    for (const std::string& serial : serials) {
+        auto active = opened->RetrieveBySerial(serial, true);
+        auto inactive = active ? opened->RetrieveBySerial(serial, false) : nullptr;
+        if (!inactive) {
+            return ReportReadFailure(opened->FileName(), opened->LastError(), context.Err);
+        }
+        TOrmStockList& items = found.emplace_back(std::move(*active));
+        const auto middle = items.insert(items.end(), std::make_move_iterator(inactive->begin()),
+                                         std::make_move_iterator(inactive->end()));
+        std::inplace_merge(items.begin(), middle, items.end(),
+                           [](const TOrmStock& a, const TOrmStock& b) { return a.ID < b.ID; });
     }
     PrintCaptions(context.Out);
     int exitCode = kExitOk;
-    for (const std::string& serial : serials) {
-        const auto found = MatchSerial(*records, serial);
-        if (found.empty()) {
-            context.Err << "stock-cli: no item with serial number \"" << serial << "\"\n";
+    for (std::size_t index = 0; index < serials.size(); ++index) {
+        if (found[index].empty()) {
+            context.Err << "stock-cli: no item with serial number \"" << serials[index] << "\"\n";
             exitCode = kExitFailure;
         }
-        for (const TOrmStock* record : found) {
-            PrintRecord(context.Out, *record);
+        for (const TOrmStock& record : found[index]) {
+            PrintRecord(context.Out, record);
         }
     }
     return exitCode;
