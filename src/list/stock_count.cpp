@@ -50,8 +50,12 @@ std::vector<const TOrmStock*> StockCount::NotScanned() const {
     return missing;
 }
 
-int StockCount::ExpectedCount() const {
+int StockCount::FoundExpectedCount() const {
     return static_cast<int>(
-        std::count_if(FRecords.begin(), FRecords.end(),
-                      [this](const TOrmStock& record) { return IsExpected(record); }));
+        std::count_if(FFound.begin(), FFound.end(),
+                      [this](const Counted& counted) { return IsExpected(*counted.Record); }));
+}
+
+int StockCount::ExpectedCount() const {
+    return static_cast<int>(NotScanned().size()) + FoundExpectedCount();
 }

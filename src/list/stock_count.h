@@ -44,6 +44,9 @@ public:
     // How often the item was scanned; 0 when never.
     int CountOf(const TOrmStock& record) const;
     bool IsExpected(const TOrmStock& record) const;
+    // The expected items scanned; with NotScanned() they are all that are expected, so the
+    // two give ExpectedCount() with one pass over the items.
+    int FoundExpectedCount() const;
     int ExpectedCount() const;
     // The scans counted, unknown ones included.
     int ScanCount() const { return FScans; }

@@ -279,8 +279,8 @@ void StockTakingWindow::ShowCount() {
     chbx_Limit->setEnabled(FLog != nullptr && !FLimitText.isEmpty());
 
     const std::vector<const TOrmStock*> notScanned = FCount.NotScanned();
-    const int expected = FCount.ExpectedCount();
-    const int foundExpected = expected - static_cast<int>(notScanned.size());
+    const int foundExpected = FCount.FoundExpectedCount();
+    const int expected = foundExpected + static_cast<int>(notScanned.size());
     lbl_Summary->setText(QStringLiteral("Found %1 of %2 · Not yet scanned %3 · Unknown %4 · "
                                         "%5 scans")
                              .arg(foundExpected)
