@@ -5,6 +5,7 @@
 #include "store/server/server_parameters.h"
 #include "store/server/server_rows.h"
 #include "store/server/server_schema_check.h"
+#include "store/server/server_states.h"
 #include "store/server/server_store.h"
 #include "store/store_wait.h"
 
@@ -18,8 +19,6 @@ constexpr const char* kCannotOpen = "Cannot open the store on the server: ";
 // try; the number only has to differ from other users' of the same database.
 constexpr const char* kTableLock = "SELECT pg_advisory_xact_lock(7305210815)";
 constexpr const char* kDatabaseEncoding = "UTF8";
-constexpr const char* kLockNotGranted = "55P03";
-constexpr const char* kCanceled = "57014";
 
 // libpq's reason for a failed connection on one line: its hints follow on lines of their own,
 // which become sentences after it.
@@ -206,7 +205,7 @@ void ServerStockStore::PrepareTable() {
         return;
     }
     if (!Run(kTableLock, PGRES_TUPLES_OK)) {
-        return undo(FLastState == kLockNotGranted || FLastState == kCanceled
+        return undo(FLastState == kLockNotAvailable || FLastState == kCanceled
                         ? "another program is creating or completing the table " +
                               std::string(TOrmStock::kTableName) + " and has not finished within " +
                               WaitText(FTimeouts)
@@ -231,7 +230,7 @@ void ServerStockStore::PrepareTable() {
         if (!Execute(sql)) {
             // The ALTER waits for every other session that has the table open; it gives up
             // within the wait, so those sessions and the ones queued behind it go on.
-            return undo(FLastState == kLockNotGranted || FLastState == kCanceled
+            return undo(FLastState == kLockNotAvailable || FLastState == kCanceled
                             ? "the table " + std::string(TOrmStock::kTableName) +
                                   " lacks columns, and another session kept it in use for " +
                                   WaitText(FTimeouts) + ", so nothing was added"

@@ -1,4 +1,5 @@
 #include "store/server/server_store.h"
+#include "store/server/server_states.h"
 
 #include "store/serial_query.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int kFetchRows = 10000;
 constexpr std::size_t kCopyRows = 10000;
 constexpr const char* kBatchSavepoint = "stock_batch";
-constexpr const char* kConnectionLost = "08006";
-constexpr const char* kCannotConnect = "08001";
-constexpr const char* kLockNotAvailable = "55P03";
-// Bytes that are not UTF-8, or a NUL, in a text.
-constexpr const char* kNotInRepertoire = "22021";
 // The range of the count a quantity is read into, as the server writes its ends, so a stored
 // value beyond it compares as the value it is read as.
 constexpr const char* kLeastQuantity = "-922337203685477.5807";

@@ -1,14 +1,10 @@
+#include "store/server/server_states.h"
 #include "store/server/server_store.h"
 
 #include <cstring>
 #include <libpq-fe.h>
 
-namespace {
-
-// Why a commit did not keep the transaction, as the server reports a failed transaction.
-constexpr const char* kTransactionFailed = "25P02";
-
-} // namespace
+namespace {} // namespace
 
 bool ServerStockStore::BeginTransaction() {
     ClearError();
