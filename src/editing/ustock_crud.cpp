@@ -275,16 +275,12 @@ QWidget* PlaceControl(QWidget* parent, const StockColumnDescription& column, int
 
 // What a text control holds as the record would store it.
 QString EditedText(const QWidget* control) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(control)) {
-        return line->text();
-    }
-    if (const auto* box = qobject_cast<const QComboBox*>(control)) {
-        return box->currentText();
-    }
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
         return MemoText(*memo);
     }
-    return {};
+    const bool text = qobject_cast<const QLineEdit*>(control) != nullptr ||
+                      qobject_cast<const QComboBox*>(control) != nullptr;
+    return text ? DataText(control) : QString();
 }
 
 } // namespace
@@ -451,17 +447,15 @@ void TStock_CRUD::RecordToControls() {
                                  : QString();
         switch (column.Dialog.Control) {
         case EditControl::Line:
-            static_cast<QLineEdit*>(field.Control)->setText(text);
+        case EditControl::Memo:
+            SetDataText(field.Control, text);
             break;
         case EditControl::Lookup:
             if (fresh) {
-                static_cast<QComboBox*>(field.Control)->setEditText(text);
+                SetDataText(field.Control, text);
             } else {
                 ShowLookupValue(static_cast<QComboBox*>(field.Control), text);
             }
-            break;
-        case EditControl::Memo:
-            static_cast<QPlainTextEdit*>(field.Control)->setPlainText(text);
             break;
         case EditControl::Check:
             // A new item is active.
