@@ -5,6 +5,7 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "csv/stock_csv_columns.h"
 #include "store/server/server_copy.h"
 #include "store/server/server_store.h"
 #include "store/stock_table.h"
@@ -151,18 +152,17 @@ void MakeTextsWhole(TOrmStockList& records) {
     }
 }
 
-// The records an import of the records' CSV stores: the five texts the file holds, the local
-// description made of technology and module, no notes, active, print flag, no quantity.
+// The records an import of the records' CSV stores: the texts the file holds and the import reads,
+// the local description made of technology and module, no notes, active, print flag, no quantity.
 TOrmStockList ImportedRecords(const TOrmStockList& records) {
     TOrmStockList imported;
     for (const TOrmStock& source : records) {
         TOrmStock& record = imported.emplace_back();
-        record.SetItemTexts({.SerialNo = source.SerialNo(),
-                             .MaterialNo = source.MaterialNo(),
-                             .Technology = source.Technology(),
-                             .Module = source.Module(),
-                             .DOPDescr = source.DOPDescr(),
-                             .Notes = {}});
+        TOrmStock::ItemTexts item;
+        for (const StockColumnDescription* column : StockCsvColumn::kImported) {
+            item.*column->ItemText = source.Text(column->Text);
+        }
+        record.SetItemTexts(item);
         record.IsActive = true;
         record.PrintFlag = true;
     }
