@@ -27,6 +27,19 @@ bool DialogOpen() {
     });
 }
 
+// The first record of a list in ascending ID, as the store gives it, whose ID is not below `id`.
+TOrmStockList::const_iterator LowerBoundById(const TOrmStockList& list, std::int64_t id) {
+    return std::lower_bound(
+        list.begin(), list.end(), id,
+        [](const TOrmStock& record, std::int64_t wanted) { return record.ID < wanted; });
+}
+
+// The record of that ID in such a list; null when it has none.
+const TOrmStock* FindById(const TOrmStockList& list, std::int64_t id) {
+    const auto found = LowerBoundById(list, id);
+    return found != list.end() && found->ID == id ? &*found : nullptr;
+}
+
 } // namespace
 
 struct LiveUpdates::ViewState {
@@ -79,11 +92,7 @@ const TOrmStock* LiveUpdates::Shown(std::int64_t id) const {
     if (!FList) {
         return nullptr;
     }
-    // The list is in ascending ID, as the store gives it.
-    const auto found = std::lower_bound(
-        FList->begin(), FList->end(), id,
-        [](const TOrmStock& record, std::int64_t wanted) { return record.ID < wanted; });
-    return found != FList->end() && found->ID == id ? &*found : nullptr;
+    return FindById(*FList, id);
 }
 
 bool LiveUpdates::Qualifies(const TOrmStock& record) const {
@@ -155,22 +164,12 @@ void LiveUpdates::Reload() {
     if (!FShowInactive() && !AddJoinedInactive(*fresh, joined)) {
         return;
     }
-    std::unordered_map<std::int64_t, const TOrmStock*> byId;
     const ViewState state = KeepView();
-    for (const TOrmStock* kept : {state.Top, state.Current}) {
-        if (kept != nullptr) {
-            byId[kept->ID] = nullptr;
-        }
-    }
-    for (const TOrmStock& record : *fresh) {
-        if (const auto wanted = byId.find(record.ID); wanted != byId.end()) {
-            wanted->second = &record;
-        }
-    }
+    // The new list is in ascending ID too, the joined rows put in their places.
     std::unordered_map<const TOrmStock*, const TOrmStock*> moved;
     for (const TOrmStock* kept : {state.Top, state.Current}) {
         if (kept != nullptr) {
-            moved[kept] = byId[kept->ID];
+            moved[kept] = FindById(*fresh, kept->ID);
         }
     }
     FModel.ReplaceRecords(fresh.get());
@@ -192,10 +191,7 @@ bool LiveUpdates::AddJoinedInactive(TOrmStockList& list, std::unordered_set<std:
             continue;
         }
         joined.insert(id);
-        const auto place = std::lower_bound(
-            list.begin(), list.end(), id,
-            [](const TOrmStock& listed, std::int64_t wanted) { return listed.ID < wanted; });
-        list.insert(place, std::move(record));
+        list.insert(LowerBoundById(list, id), std::move(record));
     }
     return true;
 }
