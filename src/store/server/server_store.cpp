@@ -56,6 +56,21 @@ std::string AsReadCondition(const TOrmStock& asRead, ServerParameters& parameter
     return condition;
 }
 
+// The UPDATE of the record's `columns` in its row, up to and with "WHERE ID=$n": each column's
+// value and then the ID bound to the next marks after `mark`, which is left at the last.
+std::string UpdateOfColumns(const TOrmStock& record,
+                            std::span<const StockTableColumn* const> columns,
+                            ServerParameters& parameters, int& mark) {
+    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
+    for (const StockTableColumn* column : columns) {
+        sql += mark == 0 ? "" : ", ";
+        sql += std::string(column->Name) + "=$" + std::to_string(++mark);
+        parameters.Column(record, *column);
+    }
+    parameters.Integer(record.ID);
+    return sql + " WHERE ID=$" + std::to_string(++mark);
+}
+
 // The condition that chooses the rows; it holds no values from outside.
 std::string RowsCondition(StockRows rows) {
     switch (rows) {
@@ -460,15 +475,10 @@ bool ServerStockStore::AddRecords(std::span<TOrmStock> records) {
 bool ServerStockStore::UpdateRecord(const TOrmStock& record,
                                     std::span<const StockTableColumn* const> columns) {
     ClearError();
-    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + std::string(columns[i]->Name) + "=$" + std::to_string(i + 1);
-        parameters.Column(record, *columns[i]);
-    }
-    parameters.Integer(record.ID);
-    const Result updated =
-        Run(sql + " WHERE ID=$" + std::to_string(columns.size() + 1), parameters, PGRES_COMMAND_OK);
+    int mark = 0;
+    const std::string sql = UpdateOfColumns(record, columns, parameters, mark);
+    const Result updated = Run(sql, parameters, PGRES_COMMAND_OK);
     if (!updated) {
         return false;
     }
@@ -485,16 +495,9 @@ bool ServerStockStore::UpdateRecordAsRead(const TOrmStock& asRead, const TOrmSto
     if (changed.empty()) {
         return StillAsRead(asRead);
     }
-    std::string sql = std::string("UPDATE ") + TOrmStock::kTableName + " SET ";
     ServerParameters parameters;
     int mark = 0;
-    for (const StockTableColumn* column : changed) {
-        sql += mark == 0 ? "" : ", ";
-        sql += std::string(column->Name) + "=$" + std::to_string(++mark);
-        parameters.Column(record, *column);
-    }
-    sql += " WHERE ID=$" + std::to_string(++mark);
-    parameters.Integer(record.ID);
+    std::string sql = UpdateOfColumns(record, changed, parameters, mark);
     sql += " AND " + AsReadCondition(asRead, parameters, mark);
     return WrittenAsRead(Run(sql, parameters, PGRES_COMMAND_OK), asRead);
 }
