@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/fill_later_vector.h"
 #include "common/parallel_slices.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 // Sorts [begin, end) by `less` on up to one thread per processor, a sample sort: a sorted
@@ -26,8 +26,7 @@ void ParallelSort(Iterator begin, Iterator end, Less less) {
     // How many sample items each bucket bound is chosen from.
     constexpr std::size_t kSamplesPerBucket = 64;
     const auto count = static_cast<std::size_t>(end - begin);
-    static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t buckets = std::min(processors, count / kBucketItems);
+    const std::size_t buckets = std::min(SliceThreadCount(), count / kBucketItems);
     if (buckets < 2) {
         std::sort(begin, end, less);
         return;
@@ -78,7 +77,7 @@ void ParallelSort(Iterator begin, Iterator end, Less less) {
         }
     }
     bucketFirst[buckets] = count;
-    std::vector<T> buffer(count);
+    FillLaterVector<T> buffer(count);
     eachBlock([&](std::size_t block, std::size_t first, std::size_t last) {
         for (std::size_t at = first; at < last; ++at) {
             buffer[places[block * buckets + bucketOf(items[at])]++] = items[at];

@@ -15,9 +15,10 @@ std::string FlattenNotes(std::string_view notes);
 // stands is small enough to keep per row and go on from later.
 class FlattenedReader {
 public:
+    // Plain, so that a sort's places for a million rows are written once, where they start.
     struct TPlace {
-        std::uint32_t Pos = 0;
-        bool SpacePending = false;
+        std::uint32_t Pos;
+        bool SpacePending;
     };
 
     explicit FlattenedReader(std::string_view text) : FText(text) {}
@@ -48,7 +49,7 @@ public:
 
 private:
     std::string_view FText;
-    TPlace FPlace;
+    TPlace FPlace{};
 };
 
 // Compares FlattenNotes(a) with FlattenNotes(b) byte by byte (unsigned) without building

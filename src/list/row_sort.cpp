@@ -101,11 +101,17 @@ void TakeTextPiece(std::string_view key, std::size_t offset, SortEntry& entry) {
 // made and each note is read once however long the ties last.
 class SortKeys {
 public:
-    SortKeys(const std::vector<const TOrmStock*>& records, const TSortList& sortList)
+    SortKeys(std::span<const TOrmStock* const> records, const TSortList& sortList)
         : FRecords(records), FNotesPlaces(sortList.Items.size()) {
         for (std::size_t criterion = 0; criterion < sortList.Items.size(); ++criterion) {
             if (sortList.Items[criterion].Column() == colNotes) {
-                FNotesPlaces[criterion].resize(records.size());
+                auto& places = FNotesPlaces[criterion];
+                places.resize(records.size());
+                ForEachSliceInParallel(places.size(), kSliceEntries,
+                                       [&](std::size_t first, std::size_t end) {
+                                           std::fill(places.begin() + first, places.begin() + end,
+                                                     FlattenedReader::TPlace{});
+                                       });
             }
         }
     }
@@ -243,9 +249,9 @@ private:
         return 0;
     }
 
-    const std::vector<const TOrmStock*>& FRecords;
+    std::span<const TOrmStock* const> FRecords;
     // Per criterion on Notes, where each row's reading of its flattened notes stands.
-    std::vector<std::vector<FlattenedReader::TPlace>> FNotesPlaces;
+    std::vector<FillLaterVector<FlattenedReader::TPlace>> FNotesPlaces;
 };
 
 // Sorts the runs of one depth: each run's entries by their piece of the run's criterion at
@@ -254,11 +260,25 @@ private:
 // ones are sorted side by side, each on one thread.
 class RunSorter {
 public:
-    RunSorter(std::vector<SortEntry>& entries, const TSortList& sortList, SortKeys& keys)
+    RunSorter(FillLaterVector<SortEntry>& entries, const TSortList& sortList, SortKeys& keys)
         : FEntries(entries), FSortList(sortList), FKeys(keys) {}
 
-    std::vector<SortRun> SortDepth(const std::vector<SortRun>& runs) {
-        const bool taken = TakePiecesInRowOrder(runs);
+    // Sorts the first run, all rows by the first criterion's first piece, taken as each
+    // entry is made. Returns the runs still tied.
+    std::vector<SortRun> SortFirstDepth() {
+        const SortRun all{0, FEntries.size(), 0, 0};
+        ForEachSliceInParallel(all.Size(), kSliceEntries, [&](std::size_t first, std::size_t end) {
+            for (std::size_t row = first; row < end; ++row) {
+                FEntries[row].Row = static_cast<std::uint32_t>(row);
+            }
+            TakePieces(all, first, end);
+        });
+        return SortDepth({all}, true);
+    }
+
+    // Sorts the runs of a depth, whose pieces are `taken` already or not.
+    std::vector<SortRun> SortDepth(const std::vector<SortRun>& runs, bool piecesTaken = false) {
+        const bool taken = piecesTaken || TakePiecesInRowOrder(runs);
         std::vector<SortRun> tied;
         std::vector<SortRun> shortRuns;
         for (const SortRun& run : runs) {
@@ -341,8 +361,12 @@ private:
             return false;
         }
         if (FRowGroup.empty()) {
-            FRowGroup.assign(FEntries.size(), kNoGroup);
+            FRowGroup.resize(FEntries.size());
             FEntryOfRow.resize(FEntries.size());
+            ForEachSliceInParallel(
+                FRowGroup.size(), kSliceEntries, [&](std::size_t first, std::size_t end) {
+                    std::fill(FRowGroup.begin() + first, FRowGroup.begin() + end, kNoGroup);
+                });
         }
         ForEachRunSlice(pieced, [&](const SortRun& run) {
             const std::uint8_t group = groupOfRun[static_cast<std::size_t>(&run - pieced.data())];
@@ -402,15 +426,64 @@ private:
         }
     }
 
-    // Adds the runs of entries of the sorted run that are still equal.
+    // Adds the runs of entries of the sorted run that are still equal. A long run is passed
+    // in pieces on all processors, twice: once to count each piece's ties, which gives where
+    // its ties go, then to write them there. So the ties come in order, and only this thread
+    // allocates.
     void FindTies(const SortRun& run, std::vector<SortRun>& tied) const {
+        const TSortObj& criterion = FSortList.Items[run.Criterion];
+        const bool text = IsTextColumn(criterion.Column());
+        const bool lastCriterion = run.Criterion + 1 >= FSortList.Items.size();
+        // Equal numbers of the last criterion are in order already, by row.
+        if (!text && lastCriterion) {
+            return;
+        }
+        const std::size_t pieces = (run.Size() + kSliceEntries - 1) / kSliceEntries;
+        if (pieces < 2) {
+            TiesIn(run, run.First, run.Last, [&](const SortRun& tie) { tied.push_back(tie); });
+            return;
+        }
+        std::vector<std::size_t> tiesBefore(pieces + 1, 0);
+        const auto eachPiece = [&](const auto& work) {
+            ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
+                for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
+                    const std::size_t first = run.First + piece * kSliceEntries;
+                    work(piece, first, std::min(run.Last, first + kSliceEntries));
+                }
+            });
+        };
+        eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
+            std::size_t ties = 0;
+            TiesIn(run, first, end, [&](const SortRun&) { ++ties; });
+            tiesBefore[piece + 1] = ties;
+        });
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            tiesBefore[piece + 1] += tiesBefore[piece];
+        }
+        const std::size_t start = tied.size();
+        tied.resize(start + tiesBefore[pieces]);
+        eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
+            std::size_t at = start + tiesBefore[piece];
+            TiesIn(run, first, end, [&](const SortRun& tie) { tied[at++] = tie; });
+        });
+    }
+
+    // Hands `add` the runs of equal entries of the sorted run that begin in [first, end): a run
+    // begun before `first` is left to the piece it began in, and one begun before `end` is
+    // followed to its end.
+    template <typename Add>
+    void TiesIn(const SortRun& run, std::size_t first, std::size_t end, const Add& add) const {
         const TSortObj& criterion = FSortList.Items[run.Criterion];
         // The lowest byte of Low, how many bytes are left, when more than a piece are.
         const std::uint8_t continues =
             criterion.State() == TSortState::soDescending ? ~kContinues & 0xFF : kContinues;
         const bool text = IsTextColumn(criterion.Column());
         const bool lastCriterion = run.Criterion + 1 >= FSortList.Items.size();
-        for (std::size_t first = run.First, last = first; first < run.Last; first = last) {
+        while (first > run.First && first < end &&
+               SamePiece(FEntries[first - 1], FEntries[first])) {
+            ++first;
+        }
+        for (std::size_t last = first; first < end; first = last) {
             last = first + 1;
             while (last < run.Last && SamePiece(FEntries[first], FEntries[last])) {
                 ++last;
@@ -419,41 +492,45 @@ private:
                 continue;
             }
             if (text && (FEntries[first].Low & 0xFF) == continues) {
-                tied.push_back({first, last, run.Criterion, run.Offset + kPieceBytes});
+                add(SortRun{first, last, run.Criterion, run.Offset + kPieceBytes});
             } else if (!lastCriterion) {
-                tied.push_back({first, last, run.Criterion + 1, 0});
+                add(SortRun{first, last, run.Criterion + 1, 0});
             }
         }
     }
 
-    std::vector<SortEntry>& FEntries;
+    FillLaterVector<SortEntry>& FEntries;
     const TSortList& FSortList;
     SortKeys& FKeys;
     // Per row, while its piece is taken in row order: the index of its run's criterion and
     // offset among those of the depth (0xFF for none), and where its entry stands.
-    std::vector<std::uint8_t> FRowGroup;
-    std::vector<std::uint32_t> FEntryOfRow;
+    FillLaterVector<std::uint8_t> FRowGroup;
+    FillLaterVector<std::uint32_t> FEntryOfRow;
 };
 
 } // namespace
 
-std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& records,
-                                           const TSortList& sortList) {
-    std::vector<SortEntry> entries(records.size());
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        entries[row].Row = static_cast<std::uint32_t>(row);
-    }
+FillLaterVector<std::uint32_t> StableSortOrder(std::span<const TOrmStock* const> records,
+                                               const TSortList& sortList) {
+    FillLaterVector<SortEntry> entries(records.size());
     SortKeys keys(records, sortList);
     RunSorter sorter(entries, sortList, keys);
     std::vector<SortRun> runs;
     if (!sortList.Items.empty() && records.size() > 1) {
-        runs.push_back({0, records.size(), 0, 0});
+        runs = sorter.SortFirstDepth();
+    } else {
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            entries[row].Row = static_cast<std::uint32_t>(row);
+        }
     }
     while (!runs.empty()) {
         runs = sorter.SortDepth(runs);
     }
-    std::vector<std::uint32_t> order(entries.size());
-    std::transform(entries.begin(), entries.end(), order.begin(),
-                   [](const SortEntry& entry) { return entry.Row; });
+    FillLaterVector<std::uint32_t> order(entries.size());
+    ForEachSliceInParallel(entries.size(), kSliceEntries, [&](std::size_t first, std::size_t end) {
+        for (std::size_t at = first; at < end; ++at) {
+            order[at] = entries[at].Row;
+        }
+    });
     return order;
 }

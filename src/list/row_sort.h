@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/fill_later_vector.h"
 #include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 // The order a stable sort by LVSTCompareNodes gives the records, as indexes into `records`.
 // Rather than comparing record against record, it sorts by sixteen-byte pieces of the keys,
@@ -13,5 +14,5 @@
 // sort without following two record pointers in every comparison, every pass works on all
 // processors (a long run sorted in parallel, short ones side by side), and equal rows keep
 // their order.
-std::vector<std::uint32_t> StableSortOrder(const std::vector<const TOrmStock*>& records,
-                                           const TSortList& sortList);
+FillLaterVector<std::uint32_t> StableSortOrder(std::span<const TOrmStock* const> records,
+                                               const TSortList& sortList);

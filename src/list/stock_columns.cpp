@@ -15,9 +15,3 @@ bool IsStockColumnCentred(int column) {
     return description != nullptr && description->Grid.Centred;
 }
 
-std::string_view StoredText(const TOrmStock& record, int column) {
-    if (!IsStoredTextColumn(column)) {
-        return {};
-    }
-    return record.Text(GridColumn(column)->Text);
-}

@@ -22,4 +22,6 @@ constexpr bool IsStoredTextColumn(int column) {
     return description != nullptr && description->Value == StockValue::Text && column != colNotes;
 }
 // The record's text of such a column; empty for every other column.
-std::string_view StoredText(const TOrmStock& record, int column);
+inline std::string_view StoredText(const TOrmStock& record, int column) {
+    return IsStoredTextColumn(column) ? record.Text(GridColumn(column)->Text) : std::string_view();
+}

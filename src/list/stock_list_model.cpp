@@ -96,17 +96,16 @@ template <typename Change> void StockListModel::ResetRows(Change change) {
 
 template <typename Selected>
 void StockListModel::PlaceRecords(const TOrmStockList* records, const Selected& selected) {
-    std::vector<ListRow> rows;
-    std::vector<const TOrmStock*> placed;
-    if (records != nullptr) {
-        rows.reserve(records->size());
-        placed.reserve(records->size());
-        for (const auto& record : *records) {
-            rows.push_back(ListRow{&record, selected(record), false,
-                                   static_cast<std::uint32_t>(placed.size())});
-            placed.push_back(&record);
+    const std::size_t count = records != nullptr ? records->size() : 0;
+    ListRows rows(count);
+    FillLaterVector<const TOrmStock*> placed(count);
+    ForEachSliceInParallel(count, kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t at = first; at < end; ++at) {
+            const TOrmStock& record = (*records)[at];
+            rows[at] = ListRow{&record, selected(record), false, static_cast<std::uint32_t>(at)};
+            placed[at] = &record;
         }
-    }
+    });
     FRows.swap(rows);
     FPlacedRecords.swap(placed);
 }
@@ -193,38 +192,11 @@ void StockListModel::FilterRows(std::string_view utf8Text) {
                                    FFoundPlaces[word] = found;
                                }
                            });
-    // The rows take their flags in pieces on all processors, each piece writing its visible
-    // rows' indexes where the piece begins; the pieces' indexes are then moved together.
-    const std::size_t pieces = (FRows.size() + kFilterSliceRows - 1) / kFilterSliceRows;
-    std::vector<std::size_t> visibleIn(pieces, 0);
-    FVisible.resize(FRows.size());
-    ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
-        for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
-            const std::size_t first = piece * kFilterSliceRows;
-            std::size_t at = first;
-            for (std::size_t row = first; row < std::min(FRows.size(), first + kFilterSliceRows);
-                 ++row) {
-                ListRow& current = FRows[row];
-                current.Filtered = (FFoundPlaces[current.Place / kPlacesPerWord] >>
-                                        (current.Place % kPlacesPerWord) &
-                                    1) == 0;
-                if (!current.Filtered) {
-                    FVisible[at++] = static_cast<std::uint32_t>(row);
-                }
-            }
-            visibleIn[piece] = at - first;
-        }
+    CollectVisible([this](ListRow& row) {
+        row.Filtered =
+            (FFoundPlaces[row.Place / kPlacesPerWord] >> (row.Place % kPlacesPerWord) & 1) == 0;
+        return !row.Filtered;
     });
-    std::size_t visible = 0;
-    for (std::size_t piece = 0; piece < pieces; ++piece) {
-        const std::size_t first = piece * kFilterSliceRows;
-        if (visibleIn[piece] > 0) {
-            std::memmove(FVisible.data() + visible, FVisible.data() + first,
-                         visibleIn[piece] * sizeof(std::uint32_t));
-        }
-        visible += visibleIn[piece];
-    }
-    FVisible.resize(visible);
     FFilterText.assign(utf8Text);
 }
 
@@ -301,8 +273,7 @@ bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
     return true;
 }
 
-std::vector<StockListModel::ListRow>::iterator
-StockListModel::SortedPlace(const TOrmStock* record) {
+StockListModel::ListRows::iterator StockListModel::SortedPlace(const TOrmStock* record) {
     // Equal rows stand in ID order, as the store gives them.
     return std::upper_bound(FRows.begin(), FRows.end(), record,
                             [this](const TOrmStock* joining, const ListRow& row) {
@@ -459,17 +430,20 @@ void StockListModel::SortRows() {
     if (FSortList.Items.empty()) {
         return;
     }
-    std::vector<const TOrmStock*> records(FRows.size());
-    std::transform(FRows.begin(), FRows.end(), records.begin(),
-                   [](const ListRow& row) { return row.Record; });
-    const std::vector<std::uint32_t> order = StableSortOrder(records, FSortList);
+    // Each row is read from where it stood, a scattered place, so long lists are gathered
+    // on all processors.
+    FillLaterVector<const TOrmStock*> records(FRows.size());
+    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            records[row] = FRows[row].Record;
+        }
+    });
+    const FillLaterVector<std::uint32_t> order = StableSortOrder(records, FSortList);
     // Rows already in order (a sort by ID in the store's order) keep their vector.
     if (std::is_sorted(order.begin(), order.end())) {
         return;
     }
-    // Each row is read from where it stood, a scattered place, so long lists are gathered
-    // on all processors.
-    std::vector<ListRow> sorted(FRows.size(), ListRow{nullptr});
+    ListRows sorted(FRows.size());
     ForEachSliceInParallel(order.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = first; row < end; ++row) {
             sorted[row] = FRows[order[row]];
@@ -479,12 +453,36 @@ void StockListModel::SortRows() {
 }
 
 void StockListModel::RebuildVisible() {
-    std::vector<std::uint32_t> visible;
-    visible.reserve(FRows.size());
-    for (std::size_t row = 0; row < FRows.size(); ++row) {
-        if (!FRows[row].Filtered) {
-            visible.push_back(static_cast<std::uint32_t>(row));
+    CollectVisible([](const ListRow& row) { return !row.Filtered; });
+}
+
+template <typename Visible> void StockListModel::CollectVisible(const Visible& visible) {
+    // The rows are taken in pieces on all processors, each piece writing its visible rows'
+    // indexes where the piece begins; the pieces' indexes are then moved together.
+    const std::size_t pieces = (FRows.size() + kFilterSliceRows - 1) / kFilterSliceRows;
+    std::vector<std::size_t> visibleIn(pieces, 0);
+    FVisible.resize(FRows.size());
+    ForEachSliceInParallel(pieces, 1, [&](std::size_t firstPiece, std::size_t endPiece) {
+        for (std::size_t piece = firstPiece; piece < endPiece; ++piece) {
+            const std::size_t first = piece * kFilterSliceRows;
+            const std::size_t end = std::min(FRows.size(), first + kFilterSliceRows);
+            std::size_t at = first;
+            for (std::size_t row = first; row < end; ++row) {
+                if (visible(FRows[row])) {
+                    FVisible[at++] = static_cast<std::uint32_t>(row);
+                }
+            }
+            visibleIn[piece] = at - first;
         }
+    });
+    std::size_t shown = 0;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        const std::size_t first = piece * kFilterSliceRows;
+        if (visibleIn[piece] > 0 && shown != first) {
+            std::memmove(FVisible.data() + shown, FVisible.data() + first,
+                         visibleIn[piece] * sizeof(std::uint32_t));
+        }
+        shown += visibleIn[piece];
     }
-    FVisible.swap(visible);
+    FVisible.resize(shown);
 }

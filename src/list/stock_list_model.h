@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/fill_later_vector.h"
 #include "list/uSortObj.h"
 #include "store/ustock_model.h"
 
@@ -110,13 +111,15 @@ signals:
     void RowsRearranged();
 
 private:
+    // Plain, so that a list's rows are written once, where they are filled.
     struct ListRow {
         const TOrmStock* Record;
-        bool Selected = false;
-        bool Filtered = false;
+        bool Selected;
+        bool Filtered;
         // The row's index in FPlacedRecords.
-        std::uint32_t Place = 0;
+        std::uint32_t Place;
     };
+    using ListRows = FillLaterVector<ListRow>;
 
     // Makes FRows one row per record, in the list's order, each placed in FPlacedRecords.
     // `selected` tells whether a record's row starts selected.
@@ -126,6 +129,10 @@ private:
     std::uint32_t NewPlace(const TOrmStock* record);
     void SortRows();
     void RebuildVisible();
+    // Makes FVisible the indexes of the rows for which visible(row) holds, in order. It is
+    // called once for each row, on all processors for a long list, and may set the row's
+    // flags.
+    template <typename Visible> void CollectVisible(const Visible& visible);
     // Sets each row's filtered flag for the text and makes it the filter in force.
     void FilterRows(std::string_view utf8Text);
     bool FilterFinds(const TOrmStock& record) const;
@@ -138,7 +145,7 @@ private:
                         std::span<const TOrmStock* const> joining);
     // The place in the current order where a joining record goes: after its equals, and among
     // rows equal by every criterion in ID order.
-    std::vector<ListRow>::iterator SortedPlace(const TOrmStock* record);
+    ListRows::iterator SortedPlace(const TOrmStock* record);
     // The change of ApplyChangedRecords when rows only come, each told to the view alone.
     void InsertRows(std::span<const TOrmStock* const> joining);
     // Runs `change` on the rows inside one model reset.
@@ -148,14 +155,14 @@ private:
     std::string FDecimalSeparator;
     QIcon FSortMarks[2];
     // Every row in the current order, hidden ones included.
-    std::vector<ListRow> FRows;
+    ListRows FRows;
     // The rows' records in the order they came (null where a row went), so that the filter
     // reads the records as they lie in memory in whatever order the rows are sorted.
-    std::vector<const TOrmStock*> FPlacedRecords;
+    FillLaterVector<const TOrmStock*> FPlacedRecords;
     // Per place of FPlacedRecords, one bit: whether the filter in force finds its record.
     std::vector<std::uint64_t> FFoundPlaces;
     // Indexes into FRows of the visible rows, in order.
-    std::vector<std::uint32_t> FVisible;
+    FillLaterVector<std::uint32_t> FVisible;
     // The filter text in force, as UTF-8; empty when no filter is.
     std::string FFilterText;
 };

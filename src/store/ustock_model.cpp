@@ -42,11 +42,6 @@ TOrmStock& TOrmStock::operator=(TOrmStock&& other) noexcept {
     return *this;
 }
 
-std::string_view TOrmStock::Text(TextField text) const {
-    const std::uint32_t start = text == 0 ? 0 : FEnds[text - 1];
-    return {FBlock.get() + start, FEnds[text] - start};
-}
-
 TOrmStock::TextViews TOrmStock::Texts() const {
     TextViews texts;
     for (std::size_t i = 0; i < kTextCount; ++i) {

@@ -45,7 +45,10 @@ public:
     bool IsActive = false;
     bool PrintFlag = false;
 
-    std::string_view Text(TextField text) const;
+    std::string_view Text(TextField text) const {
+        const std::uint32_t start = text == 0 ? 0 : FEnds[text - 1];
+        return {FBlock.get() + start, FEnds[text] - start};
+    }
     std::string_view SerialNo() const { return Text(txSerialNo); }
     std::string_view MaterialNo() const { return Text(txMaterialNo); }
     std::string_view Technology() const { return Text(txTechnology); }

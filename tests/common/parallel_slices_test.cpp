@@ -1,8 +1,12 @@
 #include "common/parallel_slices.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,4 +52,63 @@ TEST(ParallelSlices, PassesOnAnExceptionFromAnySliceAfterAllEnded) {
     for (const int visited : visits) {
         ASSERT_LE(visited, 1);
     }
+}
+
+namespace {
+
+// Counts how often each index of `visits` is worked on, sharing the work out.
+void VisitAll(std::vector<std::atomic<int>>& visits, std::size_t minimumSlice) {
+    ForEachSliceInParallel(visits.size(), minimumSlice, [&](std::size_t first, std::size_t end) {
+        for (std::size_t index = first; index < end; ++index) {
+            ++visits[index];
+        }
+    });
+}
+
+bool EachVisitedOnce(const std::vector<std::atomic<int>>& visits) {
+    return std::all_of(visits.begin(), visits.end(), [](const auto& v) { return v == 1; });
+}
+
+} // namespace
+
+// The threads that wait for work serve one caller at a time: work shared out from inside a
+// slice, from two threads at once, or in a child process forked after they started, is still
+// done exactly once and does not wait for threads that cannot come.
+TEST(ParallelSlices, WorkFromASliceAnotherThreadOrAForkedChildIsDoneOnce) {
+    std::vector<std::vector<std::atomic<int>>> inner(64);
+    for (auto& visits : inner) {
+        visits = std::vector<std::atomic<int>>(1000);
+    }
+    ForEachSliceInParallel(inner.size(), 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t slice = first; slice < end; ++slice) {
+            VisitAll(inner[slice], 10);
+        }
+    });
+    for (const auto& visits : inner) {
+        ASSERT_TRUE(EachVisitedOnce(visits));
+    }
+
+    std::vector<std::atomic<int>> mine(200000);
+    std::vector<std::atomic<int>> theirs(200000);
+    for (int round = 0; round < 50; ++round) {
+        for (auto* visits : {&mine, &theirs}) {
+            for (auto& visit : *visits) {
+                visit = 0;
+            }
+        }
+        std::thread other([&] { VisitAll(theirs, 1000); });
+        VisitAll(mine, 1000);
+        other.join();
+        ASSERT_TRUE(EachVisitedOnce(mine)) << "round " << round;
+        ASSERT_TRUE(EachVisitedOnce(theirs)) << "round " << round;
+    }
+
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::vector<std::atomic<int>> child(100000);
+            VisitAll(child, 100);
+            std::_Exit(EachVisitedOnce(child) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

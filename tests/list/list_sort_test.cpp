@@ -24,6 +24,13 @@ TSortList SortListOf(const std::vector<Criterion>& criteria) {
 }
 
 // The order std::stable_sort gives the rows by the row comparison.
+// The order the sort gives, as a plain vector to compare with.
+std::vector<std::uint32_t> SortedOrder(const std::vector<const TOrmStock*>& rows,
+                                       const TSortList& sortList) {
+    const auto order = StableSortOrder(rows, sortList);
+    return {order.begin(), order.end()};
+}
+
 std::vector<std::uint32_t> ComparedOrder(const std::vector<const TOrmStock*>& rows,
                                          const TSortList& sortList) {
     std::vector<std::uint32_t> order(rows.size());
@@ -164,7 +171,7 @@ TEST(RowSort, OrdersExactlyAsAStableSortByTheRowComparison) {
         std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
             return LVSTCompareNodes(sortList, rows[a], rows[b]) < 0;
         });
-        ASSERT_EQ(StableSortOrder(rows, sortList), expected);
+        ASSERT_EQ(SortedOrder(rows, sortList), expected);
     }
 }
 
@@ -205,7 +212,7 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
         SCOPED_TRACE(testing::Message()
                      << sortList.Items.size() << " criteria, first " << criteria.front().Column);
         const std::vector<std::uint32_t> expected = ComparedOrder(rows, sortList);
-        EXPECT_EQ(StableSortOrder(rows, sortList), expected);
+        EXPECT_EQ(SortedOrder(rows, sortList), expected);
         // Rows that stand in order already stay where they are.
         std::vector<const TOrmStock*> sorted;
         for (const std::uint32_t row : expected) {
@@ -213,7 +220,7 @@ TEST(RowSort, NotesKeysReadAcrossEightByteBoundariesOrderAsTheFlattenedCompariso
         }
         std::vector<std::uint32_t> unchanged(rows.size());
         std::iota(unchanged.begin(), unchanged.end(), 0u);
-        EXPECT_EQ(StableSortOrder(sorted, sortList), unchanged);
+        EXPECT_EQ(SortedOrder(sorted, sortList), unchanged);
     }
 }
 
@@ -246,7 +253,7 @@ TEST(RowSort, ALongListWhosePiecesAreTakenOnAllProcessorsOrdersAsTheRowCompariso
     for (const auto& criteria : sorts) {
         const TSortList sortList = SortListOf(criteria);
         SCOPED_TRACE(criteria.front().Column);
-        EXPECT_EQ(StableSortOrder(rows, sortList), ComparedOrder(rows, sortList));
+        EXPECT_EQ(SortedOrder(rows, sortList), ComparedOrder(rows, sortList));
     }
 }
 
@@ -289,6 +296,6 @@ TEST(RowSort, SharedBeginningsAndEqualKeysOfALongListOrderAsTheRowComparison) {
         const TSortList sortList = SortListOf(criteria);
         SCOPED_TRACE(testing::Message()
                      << sortList.Items.size() << " criteria, first " << criteria.front().Column);
-        EXPECT_EQ(StableSortOrder(rows, sortList), ComparedOrder(rows, sortList));
+        EXPECT_EQ(SortedOrder(rows, sortList), ComparedOrder(rows, sortList));
     }
 }
