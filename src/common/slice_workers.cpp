@@ -1,13 +1,27 @@
 #include "common/slice_workers.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// How many times a thread looks for new work before it sleeps: the passes of a sort follow one
+// another within microseconds, and a sleeping thread takes far longer to wake.
+constexpr int kLooksBeforeSleeping = 4000;
+
+// Tells the processor that the thread is only waiting, so that it spends less on it.
+void PauseALittle() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
 
 class SliceWorkers {
 public:
@@ -20,11 +34,9 @@ public:
     }
 
     ~SliceWorkers() {
-        {
-            const std::lock_guard<std::mutex> guard(FLock);
-            FStopping = true;
-        }
-        FWake.notify_all();
+        FStopping.store(true);
+        FJob.fetch_add(1);
+        FJob.notify_all();
         for (std::thread& thread : FThreads) {
             thread.join();
         }
@@ -34,33 +46,37 @@ public:
     SliceWorkers& operator=(const SliceWorkers&) = delete;
 
     bool Run(std::size_t helpers, const std::function<void()>& share) {
-        {
-            const std::lock_guard<std::mutex> guard(FLock);
-            // Busy, also when the caller is one of the threads sharing out work of its own.
-            if (FShare != nullptr) {
-                return false;
-            }
-            FShare = &share;
-            FWanted = std::min(helpers, FThreads.size());
-            FError = nullptr;
+        // Busy, also when the caller is one of the threads sharing out work of its own.
+        if (FBusy.test_and_set(std::memory_order_acquire)) {
+            return false;
         }
-        FWake.notify_all();
+        const std::size_t wanted = std::min(helpers, FThreads.size());
+        FShare = &share;
+        FError = nullptr;
+        FEnded.store(0, std::memory_order_relaxed);
+        FWanted.store(wanted, std::memory_order_release);
+        FJob.fetch_add(1, std::memory_order_release);
+        FJob.notify_all();
         std::exception_ptr error;
         try {
             share();
         } catch (...) {
             error = std::current_exception();
         }
-        std::unique_lock<std::mutex> lock(FLock);
         // The work is shared out by `share` itself, so once the caller's run has ended there
-        // is nothing left for a thread that has not woken yet, or that a forked child lacks.
-        FWanted = 0;
-        FDone.wait(lock, [this] { return FRunning == 0; });
+        // is nothing left for a thread that has not taken part yet, or that a forked child
+        // lacks: the places left are withdrawn and only the threads that took one are waited
+        // for.
+        const std::size_t joined = wanted - FWanted.exchange(0, std::memory_order_acq_rel);
+        for (std::size_t ended = FEnded.load(std::memory_order_acquire); ended != joined;
+             ended = FEnded.load(std::memory_order_acquire)) {
+            FEnded.wait(ended, std::memory_order_acquire);
+        }
         if (error == nullptr) {
             error = FError;
         }
         FShare = nullptr;
-        lock.unlock();
+        FBusy.clear(std::memory_order_release);
         if (error != nullptr) {
             std::rethrow_exception(error);
         }
@@ -69,42 +85,56 @@ public:
 
 private:
     void Work() {
-        std::unique_lock<std::mutex> lock(FLock);
+        std::uint64_t seen = FJob.load(std::memory_order_acquire);
         for (;;) {
-            FWake.wait(lock, [this] { return FStopping || FWanted > 0; });
-            if (FStopping) {
+            seen = NextJob(seen);
+            if (FStopping.load()) {
                 return;
             }
-            --FWanted;
-            ++FRunning;
-            const std::function<void()>& share = *FShare;
-            lock.unlock();
-            std::exception_ptr error;
+            std::size_t wanted = FWanted.load(std::memory_order_acquire);
+            while (wanted > 0 &&
+                   !FWanted.compare_exchange_weak(wanted, wanted - 1, std::memory_order_acq_rel)) {
+            }
+            if (wanted == 0) {
+                continue;
+            }
             try {
-                share();
+                (*FShare)();
             } catch (...) {
-                error = std::current_exception();
+                const std::lock_guard<std::mutex> guard(FErrorLock);
+                if (FError == nullptr) {
+                    FError = std::current_exception();
+                }
             }
-            lock.lock();
-            if (error != nullptr && FError == nullptr) {
-                FError = error;
-            }
-            if (--FRunning == 0) {
-                FDone.notify_all();
-            }
+            FEnded.fetch_add(1, std::memory_order_acq_rel);
+            FEnded.notify_one();
         }
     }
 
-    std::mutex FLock;
-    std::condition_variable FWake;
-    std::condition_variable FDone;
-    // The work being shared out, null while there is none.
+    // Waits until a job after `seen` is posted and returns its number.
+    std::uint64_t NextJob(std::uint64_t seen) {
+        for (int look = 0; look < kLooksBeforeSleeping; ++look) {
+            const std::uint64_t job = FJob.load(std::memory_order_acquire);
+            if (job != seen) {
+                return job;
+            }
+            PauseALittle();
+        }
+        FJob.wait(seen, std::memory_order_acquire);
+        return FJob.load(std::memory_order_acquire);
+    }
+
+    std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
+    // Counts the jobs posted; the threads wait for it to change.
+    std::atomic<std::uint64_t> FJob{0};
+    // The work of the job in force, how many more threads may take part in it, and how many
+    // that took part have ended.
     const std::function<void()>* FShare = nullptr;
-    // How many more threads may still take part in it, and how many are running it.
-    std::size_t FWanted = 0;
-    std::size_t FRunning = 0;
+    std::atomic<std::size_t> FWanted{0};
+    std::atomic<std::size_t> FEnded{0};
+    std::mutex FErrorLock;
     std::exception_ptr FError;
-    bool FStopping = false;
+    std::atomic<bool> FStopping{false};
     std::vector<std::thread> FThreads;
 };
 

@@ -6,31 +6,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr std::uint64_t EveryByte(unsigned char byte) {
-    return 0x0101010101010101ull * byte;
-}
-
-// Whether one of the eight bytes of `word` is zero.
-constexpr bool HasZeroByte(std::uint64_t word) {
-    return ((word - EveryByte(1)) & ~word & EveryByte(0x80)) != 0;
-}
-
-} // namespace
-
-const char* FlattenedReader::PlainEightWithMore() const {
-    if (FPlace.SpacePending || FText.size() < 9 || FPlace.Pos > FText.size() - 9) {
-        return nullptr;
-    }
-    const char* bytes = FText.data() + FPlace.Pos;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const bool lineBreak =
-        HasZeroByte(word ^ EveryByte('\r')) || HasZeroByte(word ^ EveryByte('\n'));
-    return lineBreak ? nullptr : bytes;
-}
-
 std::string FlattenNotes(std::string_view notes) {
     std::string flat;
     flat.reserve(notes.size());
@@ -46,6 +21,19 @@ int CompareFlattenedNotes(std::string_view a, std::string_view b) {
 }
 
 int CompareFlattened(FlattenedReader left, FlattenedReader right) {
+    // Eight bytes at a time while both go on without a line break, which is most of a note.
+    for (;;) {
+        const char* leftEight = left.PlainEightWithMore();
+        const char* rightEight = right.PlainEightWithMore();
+        if (leftEight == nullptr || rightEight == nullptr) {
+            break;
+        }
+        if (const int order = std::memcmp(leftEight, rightEight, 8); order != 0) {
+            return order < 0 ? -1 : 1;
+        }
+        left.SkipEight();
+        right.SkipEight();
+    }
     while (!left.AtEnd() && !right.AtEnd()) {
         const unsigned char l = left.Next();
         const unsigned char r = right.Next();

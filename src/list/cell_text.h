@@ -3,6 +3,7 @@
 #include "store/ustock_model.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,10 +45,28 @@ public:
 
     // The next eight bytes read when they are the text's own, holding no line break, and at
     // least one more byte follows them; null otherwise. SkipEight() then passes them.
-    const char* PlainEightWithMore() const;
+    const char* PlainEightWithMore() const {
+        if (FPlace.SpacePending || FText.size() < 9 || FPlace.Pos > FText.size() - 9) {
+            return nullptr;
+        }
+        const char* bytes = FText.data() + FPlace.Pos;
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        const bool lineBreak =
+            HasZeroByte(word ^ EveryByte('\r')) || HasZeroByte(word ^ EveryByte('\n'));
+        return lineBreak ? nullptr : bytes;
+    }
     void SkipEight() { FPlace.Pos += 8; }
 
 private:
+    static constexpr std::uint64_t EveryByte(unsigned char byte) {
+        return 0x0101010101010101ull * byte;
+    }
+    // Whether one of the eight bytes of `word` is zero.
+    static constexpr bool HasZeroByte(std::uint64_t word) {
+        return ((word - EveryByte(1)) & ~word & EveryByte(0x80)) != 0;
+    }
+
     std::string_view FText;
     TPlace FPlace{};
 };

@@ -375,18 +375,28 @@ private:
                 FEntryOfRow[FEntries[at].Row] = static_cast<std::uint32_t>(at);
             }
         });
-        ForEachSliceInParallel(FEntries.size(), kSliceEntries,
-                               [&](std::size_t first, std::size_t end) {
-                                   for (std::size_t row = first; row < end; ++row) {
-                                       if (FRowGroup[row] == kNoGroup) {
-                                           continue;
-                                       }
-                                       const auto& [criterion, offset] = groups[FRowGroup[row]];
-                                       FKeys.TakePiece(FSortList.Items[criterion], criterion,
-                                                       offset, FEntries[FEntryOfRow[row]]);
-                                       FRowGroup[row] = kNoGroup;
-                                   }
-                               });
+        // The rows' records lie one after another, but their key bytes and their entries do
+        // not: both are fetched some rows ahead.
+        constexpr std::size_t kFetchAhead = 12;
+        ForEachSliceInParallel(
+            FEntries.size(), kSliceEntries, [&](std::size_t first, std::size_t end) {
+                for (std::size_t row = first; row < end; ++row) {
+                    const std::size_t ahead = row + kFetchAhead;
+                    if (ahead < end && FRowGroup[ahead] != kNoGroup) {
+                        const auto& [criterion, offset] = groups[FRowGroup[ahead]];
+                        FKeys.FetchKey(FSortList.Items[criterion], criterion, offset,
+                                       static_cast<std::uint32_t>(ahead));
+                        __builtin_prefetch(&FEntries[FEntryOfRow[ahead]], 1);
+                    }
+                    if (FRowGroup[row] == kNoGroup) {
+                        continue;
+                    }
+                    const auto& [criterion, offset] = groups[FRowGroup[row]];
+                    FKeys.TakePiece(FSortList.Items[criterion], criterion, offset,
+                                    FEntries[FEntryOfRow[row]]);
+                    FRowGroup[row] = kNoGroup;
+                }
+            });
         return true;
     }
 

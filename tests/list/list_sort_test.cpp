@@ -1,3 +1,4 @@
+#include "list/cell_text.h"
 #include "list/row_comparison.h"
 #include "list/row_sort.h"
 #include "list/stock_columns.h"
@@ -115,6 +116,30 @@ TEST(RowComparison, FallsThroughEqualAndUnknownCriteriaInPriorityOrder) {
     sortList.Items.emplace(sortList.Items.begin(), colID, soAscending);
     EXPECT_LT(LVSTCompareNodes(sortList, &a, &b), 0);
     EXPECT_EQ(LVSTCompareNodes(sortList, &a, nullptr), 0);
+}
+
+// Two notes compare as their flattened texts do byte for byte (unsigned), whether they differ
+// at, inside or after the first eight bytes, by a line break of any kind, or by length.
+TEST(RowComparison, NotesCompareAsTheirFlattenedTexts) {
+    const std::string breaks[] = {"", "\r\n", "\r", "\n", ", ", "\r\r\n", "\n\r"};
+    const std::string ends[] = {"", "a", "A", "\xC3\xBC", ",", " ", "abcdefghijk", "a\r"};
+    std::vector<std::string> notes;
+    for (const std::size_t common : {0u, 5u, 7u, 8u, 9u, 16u, 23u}) {
+        for (const std::string& lineBreak : breaks) {
+            for (const std::string& end : ends) {
+                notes.push_back(std::string(common, 'x') + lineBreak + end);
+                notes.push_back(end + lineBreak + std::string(common, 'x'));
+            }
+        }
+    }
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    for (const std::string& a : notes) {
+        for (const std::string& b : notes) {
+            ASSERT_EQ(sign(CompareFlattenedNotes(a, b)),
+                      sign(FlattenNotes(a).compare(FlattenNotes(b))))
+                << testing::PrintToString(a) << " against " << testing::PrintToString(b);
+        }
+    }
 }
 
 TEST(RowSort, OrdersExactlyAsAStableSortByTheRowComparison) {
