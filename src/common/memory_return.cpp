@@ -1,6 +1,12 @@
 #include "common/memory_return.h"
 
+#include "common/parallel_slices.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,4 +31,28 @@ void ConfigureMemoryReturn() {
 
 void ReturnFreedMemory() {
     malloc_trim(0);
+}
+
+void PopulateForWriting(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static const auto pageBytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(pageBytes - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    if (bytes == 0) {
+        return;
+    }
+    const std::size_t chunks = (end - first + kChunkBytes - 1) / kChunkBytes;
+    ForEachSliceInParallel(chunks, 1, [&](std::size_t firstChunk, std::size_t endChunk) {
+        for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
+            const std::uintptr_t from = first + chunk * kChunkBytes;
+            // A failure only leaves the pages to come at first write.
+            madvise(reinterpret_cast<void*>(from), std::min(kChunkBytes, end - from),
+                    MADV_POPULATE_WRITE);
+        }
+    });
+#else
+    static_cast<void>(data);
+    static_cast<void>(bytes);
+#endif
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Makes every allocation of a megabyte or more take pages of its own that go back to the
 // system when it is freed (otherwise the allocator raises that limit each time such a block
 // is freed and keeps the next ones, so the memory a sort or reload of a long list needs for a
@@ -11,3 +13,8 @@ void ConfigureMemoryReturn();
 // several threads lies in one allocator arena per thread, and a list read next on other
 // threads would not reuse the freed room of the others' arenas but add to it.
 void ReturnFreedMemory();
+
+// Has the system hand over the pages of [data, data + bytes) now, a megabyte at a time on all
+// processors, instead of one page at a time at each page's first write on the thread that
+// writes it. Where the system cannot, the pages come at first write as before.
+void PopulateForWriting(void* data, std::size_t bytes);

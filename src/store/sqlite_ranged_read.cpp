@@ -3,12 +3,13 @@
 #include "store/sqlite_stock_store.h"
 
 #include "common/ascii_case.h"
+#include "common/memory_return.h"
+#include "common/parallel_slices.h"
 #include "store/sqlite_statement.h"
 #include "store/system_nocase.h"
 
 #include <algorithm>
 #include <future>
-#include <iterator>
 #include <sqlite3.h>
 #include <thread>
 
@@ -230,12 +231,23 @@ SqliteStockStore::RetrieveInIdRanges(const std::string& where,
     for (const auto& list : lists) {
         total += list.size();
     }
+    // The joined list's pages are handed over on all processors, its empty records made on
+    // this thread, then each part moved into its place and freed on a thread of its own.
     auto records = std::make_unique<TOrmStockList>();
     records->reserve(total);
-    for (auto& list : lists) {
-        std::move(list.begin(), list.end(), std::back_inserter(*records));
-        TOrmStockList().swap(list);
+    PopulateForWriting(records->data(), total * sizeof(TOrmStock));
+    records->resize(total);
+    std::vector<std::size_t> firstOf(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part) {
+        firstOf[part + 1] = firstOf[part] + lists[part].size();
     }
+    ForEachSliceInParallel(parts, 1, [&](std::size_t firstPart, std::size_t endPart) {
+        for (std::size_t part = firstPart; part < endPart; ++part) {
+            std::move(lists[part].begin(), lists[part].end(),
+                      records->begin() + static_cast<std::ptrdiff_t>(firstOf[part]));
+            TOrmStockList().swap(lists[part]);
+        }
+    });
     return records;
 }
 
