@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,6 +119,18 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+// One repaint of the grid's rows and header as they stand, which a sort click or a keystroke
+// needs at least after the change to show it.
+double RepaintSeconds(StockGrid& view) {
+    return BestOf(kQuickRuns, [&](int) {
+        return SecondsFor([&] {
+            view.viewport()->update();
+            view.horizontalHeader()->viewport()->update();
+            QApplication::processEvents();
+        });
+    });
+}
+
 void Print(const Measurement& m) {
     std::printf("%-34s %12.6f %12.6f %8.2f %8.2f  (%s)%s\n", m.Operation.c_str(), m.Ours, m.Floor,
                 m.Ratio(), m.Target, m.Unit.c_str(), m.FloorLoose() ? "  floor loose" : "");
@@ -146,15 +159,6 @@ std::vector<const TOrmStock*> ShownRecords(const StockListModel& model) {
         records.push_back(model.GetNodeRecord(row));
     }
     return records;
-}
-
-std::vector<const TOrmStock*> StoreOrder(const TOrmStockList& records) {
-    std::vector<const TOrmStock*> pointers;
-    pointers.reserve(records.size());
-    for (const TOrmStock& record : records) {
-        pointers.push_back(&record);
-    }
-    return pointers;
 }
 
 // Prints what went past its mark: the floors that are loose and the waits over their limits
@@ -263,13 +267,22 @@ int RunOnce(const Options& options, int records) {
             return seconds;
         });
     };
-    const double filterFloor = FilterFloor(StoreOrder(*stockList), filterText);
-    record({"filter", filterSeconds(), filterFloor, "s", 1.5, Wait::Keystroke});
+    // The floor: the search of the rows in the order shown and one repaint of the rows found.
+    const auto filterFloor = [&] {
+        const double search = FilterFloor(ShownRecords(model), filterText);
+        model.ApplyFilter(filterText);
+        QApplication::processEvents();
+        const double repaint = RepaintSeconds(view);
+        model.ApplyFilter(std::string_view());
+        QApplication::processEvents();
+        return search + repaint;
+    };
+    record({"filter", filterSeconds(), filterFloor(), "s", 1.5, Wait::Keystroke});
     for (const int column : {colNotes, colSerialNo}) {
         HeaderClick(model, column, Qt::LeftButton, Qt::NoModifier);
         QApplication::processEvents();
         record({std::string("filter after sort ") + StockColumnCaption(column), filterSeconds(),
-                FilterFloor(ShownRecords(model), filterText), "s", 1.5, Wait::Keystroke});
+                filterFloor(), "s", 1.5, Wait::Keystroke});
         sortList.Items.clear();
         model.SetRecords(stockList.get());
     }
@@ -312,8 +325,18 @@ int RunOnce(const Options& options, int records) {
     // sort: every column alone from the store's order by a plain click, the clock running
     // from the click to the painted grid; then a plain click on Serial No. and a Ctrl+click on
     // Technology, the clock running for both. Active is sorted last, over every record.
+    // The floor: the sort of the same keys and one repaint of the sorted rows.
     const auto sortSeconds = [&](const TOrmStockList& list, const std::vector<int>& columns) {
-        return BestOf(kQuickRuns, [&](int) {
+        Measurement sort{std::string("sort ") + StockColumnCaption(columns.front()),
+                         0,
+                         0,
+                         "s",
+                         1.5,
+                         Wait::SortClick};
+        for (std::size_t index = 1; index < columns.size(); ++index) {
+            sort.Operation += std::string("+") + StockColumnCaption(columns[index]);
+        }
+        sort.Ours = BestOf(kQuickRuns, [&](int) {
             sortList.Items.clear();
             model.SetRecords(&list);
             QApplication::processEvents();
@@ -325,17 +348,15 @@ int RunOnce(const Options& options, int records) {
                 QApplication::processEvents();
             });
         });
+        sort.Floor = SortFloor(list, columns) + RepaintSeconds(view);
+        return sort;
     };
     for (int column = 0; column < kStockColumnCount; ++column) {
         if (column != colActive) {
-            record({std::string("sort ") + StockColumnCaption(column),
-                    sortSeconds(*stockList, {column}), SortFloor(*stockList, {column}), "s", 1.5,
-                    Wait::SortClick});
+            record(sortSeconds(*stockList, {column}));
         }
     }
-    const std::vector<int> serialThenTechnology{colSerialNo, colTechnology};
-    record({"sort Serial No.+Technology", sortSeconds(*stockList, serialThenTechnology),
-            SortFloor(*stockList, serialThenTechnology), "s", 1.5, Wait::SortClick});
+    record(sortSeconds(*stockList, {colSerialNo, colTechnology}));
 
     const std::vector<const TOrmStock*> listRecords = ShownRecords(model);
 
@@ -423,8 +444,7 @@ int RunOnce(const Options& options, int records) {
         sortList.Items.clear();
         LoadStockList(store, true, stockList, model);
     }
-    record({"sort Active", sortSeconds(*stockList, {colActive}), SortFloor(*stockList, {colActive}),
-            "s", 1.5, Wait::SortClick});
+    record(sortSeconds(*stockList, {colActive}));
 
     if (!options.JsonFile.empty()) {
         WriteJson(options.JsonFile, records, rows);

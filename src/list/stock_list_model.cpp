@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -227,6 +228,24 @@ bool StockListModel::SortsBetween(const TOrmStock* before, const TOrmStock* reco
            (after == nullptr || LVSTCompareNodes(FSortList, record, after) <= 0);
 }
 
+std::vector<std::size_t> StockListModel::RowsOf(std::span<const TOrmStock* const> records) const {
+    // Each record has one row at most, so the rows found never outgrow what is reserved here,
+    // and the other threads allocate nothing.
+    std::vector<std::size_t> rows;
+    rows.reserve(records.size());
+    std::mutex found;
+    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            if (std::binary_search(records.begin(), records.end(), FRows[row].Record)) {
+                const std::lock_guard<std::mutex> guard(found);
+                rows.push_back(row);
+            }
+        }
+    });
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
                                     std::span<const TOrmStock* const> joining) {
     std::vector<const TOrmStock*> gone(leaving.begin(), leaving.end());
@@ -242,10 +261,7 @@ bool StockListModel::ReplaceInPlace(std::span<const TOrmStock* const> leaving,
         return std::binary_search(gone.begin(), gone.end(), row.Record);
     };
     std::vector<std::pair<std::size_t, const TOrmStock*>> places;
-    for (std::size_t row = 0; row < FRows.size(); ++row) {
-        if (!changing(FRows[row])) {
-            continue;
-        }
+    for (const std::size_t row : RowsOf(gone)) {
         const auto replacement = replacing.find(FRows[row].Record->ID);
         const bool first = row == 0;
         const bool last = row + 1 == FRows.size();

@@ -139,6 +139,9 @@ private:
     // Whether the record sorts between the two (null: no row there) by the criteria in force.
     bool SortsBetween(const TOrmStock* before, const TOrmStock* record,
                       const TOrmStock* after) const;
+    // The rows whose record is one of `records` (sorted), in order; found on all processors,
+    // as a long list is passed for a few.
+    std::vector<std::size_t> RowsOf(std::span<const TOrmStock* const> records) const;
     // The change of ApplyChangedRecords when each joining record takes the row of the leaving
     // one of its ID in place, with the same visibility; false, changing nothing, otherwise.
     bool ReplaceInPlace(std::span<const TOrmStock* const> leaving,
