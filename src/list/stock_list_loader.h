@@ -32,3 +32,8 @@ struct ListLoad {
 ListLoad LoadStockList(TDataMan& store, bool showInactive,
                        std::unique_ptr<TOrmStockList>& stockList, StockListModel& model,
                        bool keepUntilRead = false);
+
+// Frees the list, the records' texts on all processors: freed one after another, a million
+// records' texts took longer than reading them. Whatever points into the list must have let
+// go of it.
+void DropList(std::unique_ptr<TOrmStockList>& list);

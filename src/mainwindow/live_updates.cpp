@@ -1,5 +1,6 @@
 #include "mainwindow/live_updates.h"
 
+#include "list/stock_list_loader.h"
 #include "list/stock_list_model.h"
 #include "store/uData.h"
 
@@ -173,6 +174,7 @@ void LiveUpdates::Reload() {
         }
     }
     FModel.ReplaceRecords(fresh.get());
+    DropList(FList);
     FList = std::move(fresh);
     ListReloaded();
     FJoinedInactive = std::move(joined);

@@ -420,7 +420,7 @@ void TStock_MAIN::FormDestroy() {
         FListModel = nullptr;
     }
     SortList.reset();
-    StockList.reset();
+    DropList(StockList);
     DataMan.reset();
     FWaitCursor.reset();
 }
