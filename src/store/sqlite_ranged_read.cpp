@@ -223,7 +223,10 @@ SqliteStockStore::RetrieveInIdRanges(const std::string& where,
     // Each part is read on a thread and connection of its own, then the parts are joined in
     // order.
     std::vector<TOrmStockList> lists(parts);
-    const auto complete = ReadRanges(readers, held.FirstId(), held.EndId(), lists);
+    const auto complete = [&] {
+        const LargeArenaSteps steps;
+        return ReadRanges(readers, held.FirstId(), held.EndId(), lists);
+    }();
     if (std::find(complete.begin(), complete.end(), 0) != complete.end()) {
         return nullptr;
     }
