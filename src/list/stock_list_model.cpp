@@ -7,6 +7,7 @@
 #include "list/stock_columns.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -443,7 +444,7 @@ std::vector<std::pair<int, int>> StockListModel::SelectedRuns() const {
 }
 
 void StockListModel::SortRows() {
-    if (FSortList.Items.empty()) {
+    if (FSortList.Items.empty() || RowsInOrder()) {
         return;
     }
     // Each row is read from where it stood, a scattered place, so long lists are gathered
@@ -455,10 +456,6 @@ void StockListModel::SortRows() {
         }
     });
     const FillLaterVector<std::uint32_t> order = StableSortOrder(records, FSortList);
-    // Rows already in order (a sort by ID in the store's order) keep their vector.
-    if (std::is_sorted(order.begin(), order.end())) {
-        return;
-    }
     ListRows sorted(FRows.size());
     ForEachSliceInParallel(order.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
         for (std::size_t row = first; row < end; ++row) {
@@ -466,6 +463,24 @@ void StockListModel::SortRows() {
         }
     });
     FRows.swap(sorted);
+}
+
+bool StockListModel::RowsInOrder() const {
+    // Each slice compares its rows with the ones after them; a slice stops at the first pair
+    // out of order, and the others at their next row once one has found it.
+    std::atomic<bool> outOfOrder{false};
+    ForEachSliceInParallel(FRows.size(), kFilterSliceRows, [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = std::max<std::size_t>(first, 1); row < end; ++row) {
+            if (outOfOrder.load(std::memory_order_relaxed)) {
+                return;
+            }
+            if (LVSTCompareNodes(FSortList, FRows[row - 1].Record, FRows[row].Record) > 0) {
+                outOfOrder.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    return !outOfOrder.load();
 }
 
 void StockListModel::RebuildVisible() {

@@ -127,7 +127,10 @@ private:
     void PlaceRecords(const TOrmStockList* records, const Selected& selected);
     // A new place in FPlacedRecords for a record that joins.
     std::uint32_t NewPlace(const TOrmStock* record);
+    // Stably sorts the rows by the criteria in force; rows that stand in order already are
+    // left as they are, found by one pass over them.
     void SortRows();
+    bool RowsInOrder() const;
     void RebuildVisible();
     // Makes FVisible the indexes of the rows for which visible(row) holds, in order. It is
     // called once for each row, on all processors for a long list, and may set the row's
