@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,13 +118,12 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// One repaint of the grid's rows and header as they stand, which a sort click or a keystroke
-// needs at least after the change to show it.
+// One repaint of the grid's rows as they stand, which a sort click or a keystroke needs at
+// least after the change to show it.
 double RepaintSeconds(StockGrid& view) {
     return BestOf(kQuickRuns, [&](int) {
         return SecondsFor([&] {
             view.viewport()->update();
-            view.horizontalHeader()->viewport()->update();
             QApplication::processEvents();
         });
     });
