@@ -14,4 +14,3 @@ bool IsStockColumnCentred(int column) {
     const StockColumnDescription* description = GridColumn(column);
     return description != nullptr && description->Grid.Centred;
 }
-
