@@ -11,6 +11,13 @@
 namespace {
 
 constexpr int kLargeBlockBytes = 1 << 20;
+// What an arena keeps free at its top before it gives memory back.
+constexpr int kTrimBytes = 2 * kLargeBlockBytes;
+// The allocator's own step of growing, and the one a list read on many threads takes: no more
+// than what an arena keeps free, or the room left over from a read stayed resident in every
+// arena (some 50 MB at a million records with steps of 4 MiB).
+constexpr int kUsualStepBytes = 128 << 10;
+constexpr int kLargeStepBytes = kTrimBytes;
 
 } // namespace
 
@@ -20,7 +27,7 @@ void ConfigureMemoryReturn() {
     // (128 KiB), so a block of a few hundred kilobytes freed and taken again, as the PDF
     // writer's compressor does for every page, gave its pages back and faulted them in anew
     // each time. The allocator itself keeps twice the mapping limit when it sets both.
-    mallopt(M_TRIM_THRESHOLD, 2 * kLargeBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimBytes);
     // Small blocks freed into the allocator's fast lists are not merged with their neighbours
     // until it is asked to give memory back, and the merged room of a reading thread's arena
     // then stays with the process: a list read on several threads kept some 240 MB of a
@@ -31,6 +38,14 @@ void ConfigureMemoryReturn() {
 
 void ReturnFreedMemory() {
     malloc_trim(0);
+}
+
+LargeArenaSteps::LargeArenaSteps() {
+    mallopt(M_TOP_PAD, kLargeStepBytes);
+}
+
+LargeArenaSteps::~LargeArenaSteps() {
+    mallopt(M_TOP_PAD, kUsualStepBytes);
 }
 
 void PopulateForWriting(void* data, std::size_t bytes) {

@@ -18,3 +18,16 @@ void ReturnFreedMemory();
 // processors, instead of one page at a time at each page's first write on the thread that
 // writes it. Where the system cannot, the pages come at first write as before.
 void PopulateForWriting(void* data, std::size_t bytes);
+
+// While one lives, the allocator's arenas grow in steps of 2 MiB instead of 128 KiB. A list
+// read on many threads grew each thread's arena a few pages at a time, and each step changes
+// the process's mappings, which holds up every thread of the process that touches a new page
+// meanwhile. The pages of a step come only as they are written. The usual step is back when it
+// ends, which must be before what was read is freed, so that freed memory still goes back.
+class LargeArenaSteps {
+public:
+    LargeArenaSteps();
+    ~LargeArenaSteps();
+    LargeArenaSteps(const LargeArenaSteps&) = delete;
+    LargeArenaSteps& operator=(const LargeArenaSteps&) = delete;
+};

@@ -180,19 +180,20 @@ std::pair<std::int64_t, std::int64_t> PartOf(std::int64_t low, std::int64_t end,
     return {cut(part), cut(part + 1)};
 }
 
-// Reads the IDs from `low` up to before `end`, one range per reader, into the list of the same
-// index; the ranges are shared out over the slice workers (this thread among them), whose
-// allocator arenas stay with them from one read to the next, where threads started for each
-// read took new arenas and grew them again a page at a time. Which parts were read in full.
+// Reads the IDs from `low` up to before `end`, one range per reader, each on a thread of its
+// own (this one among them), into the list of the same index. Which parts were read in full.
 std::vector<char> ReadRanges(std::vector<RangeReader>& readers, std::int64_t low, std::int64_t end,
                              std::vector<TOrmStockList>& lists) {
     std::vector<char> complete(readers.size(), 0);
-    ForEachSliceInParallel(readers.size(), 1, [&](std::size_t firstPart, std::size_t endPart) {
-        for (std::size_t part = firstPart; part < endPart; ++part) {
-            const auto [from, to] = PartOf(low, end, part, readers.size());
-            complete[part] = readers[part].Read(from, to, lists[part]);
-        }
-    });
+    const auto readPart = [&](std::size_t part) {
+        const auto [from, to] = PartOf(low, end, part, readers.size());
+        complete[part] = readers[part].Read(from, to, lists[part]);
+    };
+    std::vector<std::jthread> others;
+    for (std::size_t part = 1; part < readers.size(); ++part) {
+        others.emplace_back(readPart, part);
+    }
+    readPart(0);
     return complete;
 }
 
@@ -222,7 +223,10 @@ SqliteStockStore::RetrieveInIdRanges(const std::string& where,
     // Each part is read on a thread and connection of its own, then the parts are joined in
     // order.
     std::vector<TOrmStockList> lists(parts);
-    const auto complete = ReadRanges(readers, held.FirstId(), held.EndId(), lists);
+    const auto complete = [&] {
+        const LargeArenaSteps steps;
+        return ReadRanges(readers, held.FirstId(), held.EndId(), lists);
+    }();
     if (std::find(complete.begin(), complete.end(), 0) != complete.end()) {
         return nullptr;
     }
