@@ -65,6 +65,8 @@ sqlite3* OpenReadOnly(const std::string& dbPath) {
 void ReadRange(const std::string& dbPath, const std::string& sql, bool activeOnly, std::int64_t low,
                std::int64_t high, ReadPart& part) {
     sqlite3* connection = OpenReadOnly(dbPath);
+    // A read that passes each page once needs no more cache than a few pages.
+    sqlite3_exec(connection, "PRAGMA cache_size=64", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select, nullptr) == SQLITE_OK) {
         int parameter = 1;

@@ -16,9 +16,9 @@ struct LoadedTexts {
 
 // The same columns read in ID ranges, as many as the store's own read may use (one per
 // 65,536 IDs, at most one per processor and 16), each by one prepared SELECT on a thread and
-// connection of its own, stepping every row (only the active ones when `activeOnly`) and
-// copying each text once into kept blocks of 256 KiB, with one pointer per record. The
-// best of five runs; what a run kept is freed before the next one's clock starts.
+// connection of its own with a page cache of 64 pages, stepping every row (only the active ones
+// when `activeOnly`) and copying each text once into kept blocks of 256 KiB, with one pointer per
+// record. The best of five runs; what a run kept is freed before the next one's clock starts.
 LoadedTexts LoadTextsFloor(const std::string& dbPath, bool activeOnly);
 
 // A three-character text that occurs in about `share` of the records' search texts.

@@ -25,9 +25,11 @@ constexpr std::int64_t kMostRangedIds = std::int64_t{1} << 28;
 // visitor takes the one before, so two rounds of rows are held at once: some 40 MB at 230 text
 // bytes a row on 16 connections.
 constexpr std::int64_t kIdsPerVisitedRange = 1024;
-// A visit's connection reads its ranges one after the other, so it keeps few pages: the
-// default cache of 2 MB on each of 16 connections would hold more than the rows.
-constexpr int kVisitCachePages = 64;
+// A reading connection passes each page once, so it keeps few pages. The default cache of
+// 2 MB on each of 16 connections would hold more than a visit's rows, and in a whole list's
+// read its pages, allocated among the records' texts, left holes there once freed: a
+// million records' start held 30 MB more and read a quarter slower.
+constexpr int kReadCachePages = 64;
 
 // How many connections read `idCount` IDs, `idsPerConnection` or more each.
 std::size_t ReadConnections(std::int64_t idCount, std::int64_t idsPerConnection) {
@@ -104,10 +106,8 @@ private:
 // connection of its own to the file, opened when first asked, or on the store's connection.
 class RangeReader {
 public:
-    // `cachePages` 0 keeps SQLite's default page cache.
-    RangeReader(std::string file, int cachePages, const std::string& sql,
-                const std::vector<BoundValue>& values)
-        : FFile(std::move(file)), FCachePages(cachePages), FSql(sql), FValues(values) {}
+    RangeReader(std::string file, const std::string& sql, const std::vector<BoundValue>& values)
+        : FFile(std::move(file)), FSql(sql), FValues(values) {}
     RangeReader(sqlite3* connection, const std::string& sql, const std::vector<BoundValue>& values)
         : FConnection(connection), FSql(sql), FValues(values) {}
 
@@ -148,10 +148,9 @@ private:
             const int opened = sqlite3_open_v2(FFile.c_str(), &connection,
                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
             FOwned.reset(connection);
-            const std::string cache = "PRAGMA cache_size=" + std::to_string(FCachePages);
+            const std::string cache = "PRAGMA cache_size=" + std::to_string(kReadCachePages);
             if (opened != SQLITE_OK || RegisterSystemNoCase(connection) != SQLITE_OK ||
-                (FCachePages > 0 &&
-                 sqlite3_exec(connection, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
+                sqlite3_exec(connection, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                 return false;
             }
         }
@@ -161,7 +160,6 @@ private:
     }
 
     std::string FFile;
-    int FCachePages = 0;
     sqlite3* FConnection = nullptr;
     std::unique_ptr<sqlite3, ConnectionClose> FOwned;
     const std::string& FSql;
@@ -197,13 +195,13 @@ std::vector<char> ReadRanges(std::vector<RangeReader>& readers, std::int64_t low
     return complete;
 }
 
-std::vector<RangeReader> FileReaders(const std::string& file, std::size_t count, int cachePages,
+std::vector<RangeReader> FileReaders(const std::string& file, std::size_t count,
                                      const std::string& sql,
                                      const std::vector<BoundValue>& values) {
     std::vector<RangeReader> readers;
     readers.reserve(count);
     for (std::size_t reader = 0; reader < count; ++reader) {
-        readers.emplace_back(file, cachePages, sql, values);
+        readers.emplace_back(file, sql, values);
     }
     return readers;
 }
@@ -219,7 +217,7 @@ SqliteStockStore::RetrieveInIdRanges(const std::string& where,
     }
     const std::size_t parts = ReadConnections(held.IdCount(), kIdsPerReadConnection);
     const std::string sql = RangedSelect(where);
-    auto readers = FileReaders(held.File(), parts, 0, sql, values);
+    auto readers = FileReaders(held.File(), parts, sql, values);
     // Each part is read on a thread and connection of its own, then the parts are joined in
     // order.
     std::vector<TOrmStockList> lists(parts);
@@ -263,7 +261,7 @@ std::optional<bool> SqliteStockStore::VisitInIdRanges(const std::string& where,
     }
     const std::size_t parts = ReadConnections(held.IdCount(), kIdsPerVisitedRange);
     const std::string sql = RangedSelect(where);
-    auto readers = FileReaders(held.File(), parts, kVisitCachePages, sql, values);
+    auto readers = FileReaders(held.File(), parts, sql, values);
     RangeReader own(FConnection.get(), sql, values);
     struct Round {
         std::int64_t Low;
