@@ -13,11 +13,11 @@ namespace {
 constexpr int kLargeBlockBytes = 1 << 20;
 // What an arena keeps free at its top before it gives memory back.
 constexpr int kTrimBytes = 2 * kLargeBlockBytes;
-// The allocator's own step of growing, and the one a list read on many threads takes: no more
-// than what an arena keeps free, or the room left over from a read stayed resident in every
-// arena (some 50 MB at a million records with steps of 4 MiB).
-constexpr int kUsualStepBytes = 128 << 10;
-constexpr int kLargeStepBytes = kTrimBytes;
+// The room the allocator takes beyond what it needs, its own and the one a list read on many
+// threads takes: no more than what an arena keeps free, or the room left over from a read
+// stayed resident in every arena (some 50 MB at a million records with 4 MiB).
+constexpr int kUsualRoomBytes = 128 << 10;
+constexpr int kLargeRoomBytes = kTrimBytes;
 
 } // namespace
 
@@ -41,11 +41,11 @@ void ReturnFreedMemory() {
 }
 
 LargeArenaSteps::LargeArenaSteps() {
-    mallopt(M_TOP_PAD, kLargeStepBytes);
+    mallopt(M_TOP_PAD, kLargeRoomBytes);
 }
 
 LargeArenaSteps::~LargeArenaSteps() {
-    mallopt(M_TOP_PAD, kUsualStepBytes);
+    mallopt(M_TOP_PAD, kUsualRoomBytes);
 }
 
 void PopulateForWriting(void* data, std::size_t bytes) {

@@ -19,11 +19,13 @@ void ReturnFreedMemory();
 // writes it. Where the system cannot, the pages come at first write as before.
 void PopulateForWriting(void* data, std::size_t bytes);
 
-// While one lives, the allocator's arenas grow in steps of 2 MiB instead of 128 KiB. A list
-// read on many threads grew each thread's arena a few pages at a time, and each step changes
-// the process's mappings, which holds up every thread of the process that touches a new page
-// meanwhile. The pages of a step come only as they are written. The usual step is back when it
-// ends, which must be before what was read is freed, so that freed memory still goes back.
+// While one lives, the allocator takes 2 MiB instead of 128 KiB beyond what it needs where it
+// takes new room from the system: the main heap's growth and the first heap of a thread's new
+// arena. A list read on many threads made each new arena ready a few pages at a time, and each
+// step changes the process's mappings, which holds up every thread of the process that touches
+// a new page meanwhile; an arena's later growth still goes a few pages at a time. The pages
+// come only as they are written. The usual room is back when it ends, which must be before
+// what was read is freed, so that freed memory still goes back.
 class LargeArenaSteps {
 public:
     LargeArenaSteps();
