@@ -12,7 +12,8 @@
 // and returns when every run of it has ended; a thread that wakes after the caller's own run
 // has ended takes no part, so `share` must leave nothing undone when run once. An exception
 // from any run is passed on once all have ended. Returns false, having run nothing, when the
-// threads are working for another caller (or the caller is one of them).
+// threads are working for another caller (or the caller is one of them), and in a child
+// process forked from one that started them.
 bool RunOnSliceWorkers(std::size_t helpers, const std::function<void()>& share);
 
 // How many threads work takes at most: the caller's and the waiting ones.
