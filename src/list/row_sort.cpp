@@ -436,21 +436,36 @@ private:
         }
     }
 
+    // What decides where a run's ties are sorted next.
+    struct TieRule {
+        bool Text;
+        bool LastCriterion;
+        // The lowest byte of Low, how many bytes are left, when more than a piece are.
+        std::uint8_t Continues;
+    };
+
+    TieRule TieRuleOf(const SortRun& run) const {
+        const TSortObj& criterion = FSortList.Items[run.Criterion];
+        return {IsTextColumn(criterion.Column()), run.Criterion + 1 >= FSortList.Items.size(),
+                static_cast<std::uint8_t>(criterion.State() == TSortState::soDescending
+                                              ? ~kContinues & 0xFF
+                                              : kContinues)};
+    }
+
     // Adds the runs of entries of the sorted run that are still equal. A long run is passed
     // in pieces on all processors, twice: once to count each piece's ties, which gives where
     // its ties go, then to write them there. So the ties come in order, and only this thread
     // allocates.
     void FindTies(const SortRun& run, std::vector<SortRun>& tied) const {
-        const TSortObj& criterion = FSortList.Items[run.Criterion];
-        const bool text = IsTextColumn(criterion.Column());
-        const bool lastCriterion = run.Criterion + 1 >= FSortList.Items.size();
+        const TieRule rule = TieRuleOf(run);
         // Equal numbers of the last criterion are in order already, by row.
-        if (!text && lastCriterion) {
+        if (!rule.Text && rule.LastCriterion) {
             return;
         }
         const std::size_t pieces = (run.Size() + kSliceEntries - 1) / kSliceEntries;
         if (pieces < 2) {
-            TiesIn(run, run.First, run.Last, [&](const SortRun& tie) { tied.push_back(tie); });
+            TiesIn(run, rule, run.First, run.Last,
+                   [&](const SortRun& tie) { tied.push_back(tie); });
             return;
         }
         std::vector<std::size_t> tiesBefore(pieces + 1, 0);
@@ -464,7 +479,7 @@ private:
         };
         eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
             std::size_t ties = 0;
-            TiesIn(run, first, end, [&](const SortRun&) { ++ties; });
+            TiesIn(run, rule, first, end, [&](const SortRun&) { ++ties; });
             tiesBefore[piece + 1] = ties;
         });
         for (std::size_t piece = 0; piece < pieces; ++piece) {
@@ -474,7 +489,7 @@ private:
         tied.resize(start + tiesBefore[pieces]);
         eachPiece([&](std::size_t piece, std::size_t first, std::size_t end) {
             std::size_t at = start + tiesBefore[piece];
-            TiesIn(run, first, end, [&](const SortRun& tie) { tied[at++] = tie; });
+            TiesIn(run, rule, first, end, [&](const SortRun& tie) { tied[at++] = tie; });
         });
     }
 
@@ -482,13 +497,8 @@ private:
     // begun before `first` is left to the piece it began in, and one begun before `end` is
     // followed to its end.
     template <typename Add>
-    void TiesIn(const SortRun& run, std::size_t first, std::size_t end, const Add& add) const {
-        const TSortObj& criterion = FSortList.Items[run.Criterion];
-        // The lowest byte of Low, how many bytes are left, when more than a piece are.
-        const std::uint8_t continues =
-            criterion.State() == TSortState::soDescending ? ~kContinues & 0xFF : kContinues;
-        const bool text = IsTextColumn(criterion.Column());
-        const bool lastCriterion = run.Criterion + 1 >= FSortList.Items.size();
+    void TiesIn(const SortRun& run, const TieRule& rule, std::size_t first, std::size_t end,
+                const Add& add) const {
         while (first > run.First && first < end &&
                SamePiece(FEntries[first - 1], FEntries[first])) {
             ++first;
@@ -501,9 +511,9 @@ private:
             if (last - first < 2) {
                 continue;
             }
-            if (text && (FEntries[first].Low & 0xFF) == continues) {
+            if (rule.Text && (FEntries[first].Low & 0xFF) == rule.Continues) {
                 add(SortRun{first, last, run.Criterion, run.Offset + kPieceBytes});
-            } else if (!lastCriterion) {
+            } else if (!rule.LastCriterion) {
                 add(SortRun{first, last, run.Criterion + 1, 0});
             }
         }
