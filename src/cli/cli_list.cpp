@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -179,19 +178,14 @@ int RunFindCommand(const CliContext& context) {
         throw CliUsageError{"unknown option \"" + *option + "\" for find"};
     }
     const auto opened = OpenStore(context.Store, context.BusyTimeout);
-    // Each serial number's rows are read by it, active and inactive, then put in ID order.
+    // Each serial number's rows, active and inactive, in ID order.
     std::vector<TOrmStockList> found;
     for (const std::string& serial : serials) {
-        auto active = opened->RetrieveBySerial(serial, true);
-        auto inactive = active ? opened->RetrieveBySerial(serial, false) : nullptr;
-        if (!inactive) {
+        auto items = opened->RetrieveBySerial(serial, StockRows::All);
+        if (!items) {
             return ReportReadFailure(opened->FileName(), opened->LastError(), context.Err);
         }
-        TOrmStockList& items = found.emplace_back(std::move(*active));
-        const auto middle = items.insert(items.end(), std::make_move_iterator(inactive->begin()),
-                                         std::make_move_iterator(inactive->end()));
-        std::inplace_merge(items.begin(), middle, items.end(),
-                           [](const TOrmStock& a, const TOrmStock& b) { return a.ID < b.ID; });
+        found.push_back(std::move(*items));
     }
     PrintCaptions(context.Out);
     int exitCode = kExitOk;

@@ -67,7 +67,7 @@ std::vector<const TOrmStock*> TStock_MAIN::ScannedRecords(const std::string& sca
         return {};
     }
     if (!act_ShowInactive->isChecked()) {
-        if (auto inactive = DataMan->RetrieveBySerial(scanned, false)) {
+        if (auto inactive = DataMan->RetrieveBySerial(scanned, StockRows::Inactive)) {
             FLiveUpdates->JoinInactive(std::move(*inactive));
         }
     }

@@ -340,16 +340,18 @@ bool SqliteStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& vi
 
 // SQLite's LIKE ignores the case of ASCII letters, and the serial numbers' collation their case.
 std::unique_ptr<TOrmStockList> SqliteStockStore::RetrieveBySerial(std::string_view scanned,
-                                                                  bool active) {
+                                                                  StockRows rows) {
     ClearError();
-    RowCondition condition = ConditionOf(active ? StockRows::Active : StockRows::Inactive);
-    condition.Where += " AND (SerialNo=?";
+    RowCondition condition = ConditionOf(rows);
+    std::string serial = "SerialNo=?";
     condition.Values.emplace_back(std::string(scanned));
     if (std::string pattern = SerialLikePattern(scanned); !pattern.empty()) {
-        condition.Where += " OR SerialNo LIKE ? ESCAPE '!'";
+        serial += " OR SerialNo LIKE ? ESCAPE '!'";
         condition.Values.emplace_back(std::move(pattern));
     }
-    auto records = RetrieveOnOneConnection(condition.Where + ")", condition.Values);
+    const std::string where =
+        condition.Where.empty() ? serial : condition.Where + " AND (" + serial + ")";
+    auto records = RetrieveOnOneConnection(where, condition.Values);
     if (records) {
         KeepSerialMatches(*records, scanned);
     }

@@ -32,7 +32,8 @@ public:
     // round while the visitor takes the one before.
     bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) override;
     TOrmStock RetrieveRecord(std::int64_t id) override;
-    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned,
+                                                    StockRows rows) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     bool AddRecords(std::span<TOrmStock> records) override;
     const std::vector<std::string>& RefusalReasons() const override { return FRefusals; }

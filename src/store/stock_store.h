@@ -71,11 +71,10 @@ public:
     // The record with that ID (1 and up), or an empty record whose ID is 0 when there is none
     // or the read fails.
     virtual TOrmStock RetrieveRecord(std::int64_t id) = 0;
-    // The active rows, or the inactive ones, whose serial number `scanned` names
-    // (SerialMatches), in ascending ID; the store reads only rows that may match. Null when the
-    // statement fails.
+    // The chosen rows whose serial number `scanned` names (SerialMatches), in ascending ID;
+    // the store reads only rows that may match. Null when the statement fails.
     virtual std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned,
-                                                            bool active) = 0;
+                                                            StockRows rows) = 0;
     // Inserts the record's fields; the store picks the ID. The new ID, or 0 on failure.
     virtual std::int64_t AddRecord(const TOrmStock& record) = 0;
     // Inserts many records, each getting its new ID, or 0 when the store refused that row; the

@@ -133,9 +133,10 @@ bool TDataMan::VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) {
     return Store->VisitRecords(rows, visitor);
 }
 
-std::unique_ptr<TOrmStockList> TDataMan::RetrieveBySerial(std::string_view scanned, bool active) {
+std::unique_ptr<TOrmStockList> TDataMan::RetrieveBySerial(std::string_view scanned,
+                                                          StockRows rows) {
     Begin();
-    return Store->RetrieveBySerial(scanned, active);
+    return Store->RetrieveBySerial(scanned, rows);
 }
 
 TOrmStock TDataMan::RetrieveRecord(std::int64_t id) {

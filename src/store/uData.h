@@ -51,7 +51,7 @@ public:
     // The active records, or the inactive ones, whose serial number `scanned` names (as a
     // scanner reads a label, see SerialMatches), in ascending ID; read without reading the
     // others. Null when the statement fails.
-    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active);
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, StockRows rows);
     // Inserts the record's fields; the store picks the ID. Writes the new ID (0 on failure)
     // into the record and returns it.
     std::int64_t AddRecord(TOrmStock& record);

@@ -263,7 +263,8 @@ TEST_P(StockStoreContract, RetrieveBySerialGivesTheRowsAScanNames) {
     ASSERT_TRUE(store.AddRecords(rows)) << store.LastError();
     const auto serials = [&store](std::string_view scanned, bool active) {
         std::vector<std::string> found;
-        const auto records = store.RetrieveBySerial(scanned, active);
+        const auto records =
+            store.RetrieveBySerial(scanned, active ? StockRows::Active : StockRows::Inactive);
         EXPECT_TRUE(records) << store.LastError();
         for (const TOrmStock& record : records ? *records : TOrmStockList()) {
             found.emplace_back(record.SerialNo());
@@ -273,6 +274,14 @@ TEST_P(StockStoreContract, RetrieveBySerialGivesTheRowsAScanNames) {
     using Serials = std::vector<std::string>;
     EXPECT_EQ(serials("SN-1", true), Serials{"SN-1"});
     EXPECT_EQ(serials("SN-1", false), (Serials{"sn-1", "SN-1"}));
+    // All rows, active and inactive, in ID order.
+    const auto all = store.RetrieveBySerial("SN-1", StockRows::All);
+    ASSERT_TRUE(all) << store.LastError();
+    Serials allFound;
+    for (const TOrmStock& record : *all) {
+        allFound.emplace_back(record.SerialNo());
+    }
+    EXPECT_EQ(allFound, (Serials{"SN-1", "sn-1", "SN-1"}));
     // Typed as stored, lower case is that text alone.
     EXPECT_EQ(serials("sn-1", false), Serials{"sn-1"});
     // What the barcode leaves out, here the underscore, the scan does not hold.

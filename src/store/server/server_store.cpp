@@ -280,19 +280,20 @@ bool ServerStockStore::VisitRecords(StockRows rows, const RecordBatchVisitor& vi
 }
 
 std::unique_ptr<TOrmStockList> ServerStockStore::RetrieveBySerial(std::string_view scanned,
-                                                                  bool active) {
+                                                                  StockRows rows) {
     ClearError();
     ServerParameters parameters;
     parameters.Text(scanned);
-    std::string condition =
-        RowsCondition(active ? StockRows::Active : StockRows::Inactive) + " AND (SerialNo=$1";
+    std::string serial = "SerialNo=$1";
     const std::string pattern = SerialLikePattern(scanned);
     if (!pattern.empty()) {
-        condition += " OR SerialNo ILIKE $2 ESCAPE '!'";
+        serial += " OR SerialNo ILIKE $2 ESCAPE '!'";
         parameters.Text(pattern);
     }
+    const std::string chosen = RowsCondition(rows);
+    const std::string condition = chosen.empty() ? serial : chosen + " AND (" + serial + ")";
     auto records = std::make_unique<TOrmStockList>();
-    if (!VisitWhere(condition + ")", parameters, AppendingTo(*records))) {
+    if (!VisitWhere(condition, parameters, AppendingTo(*records))) {
         return nullptr;
     }
     KeepSerialMatches(*records, scanned);

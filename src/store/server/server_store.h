@@ -49,7 +49,8 @@ public:
     bool VisitRecords(StockRows rows, const RecordBatchVisitor& visitor) override;
     // One row by its ID, in one statement without a cursor.
     TOrmStock RetrieveRecord(std::int64_t id) override;
-    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned, bool active) override;
+    std::unique_ptr<TOrmStockList> RetrieveBySerial(std::string_view scanned,
+                                                    StockRows rows) override;
     std::int64_t AddRecord(const TOrmStock& record) override;
     // Sends the rows in batches, each one COPY in the binary form; a batch with a refused row
     // is undone and its rows go one by one.

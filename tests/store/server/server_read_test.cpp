@@ -101,7 +101,8 @@ TEST_F(ServerStoreTest, WhatAReadNamesIsBoundWhateverItHolds) {
                                               {"$1", true, {4}},
                                               {"\\'", true, {5}}}) {
         SCOPED_TRACE(test.Scanned);
-        const auto records = store.RetrieveBySerial(test.Scanned, test.Active);
+        const auto records = store.RetrieveBySerial(
+            test.Scanned, test.Active ? StockRows::Active : StockRows::Inactive);
         ASSERT_TRUE(records) << store.LastError();
         EXPECT_EQ(IdsOf(*records), test.Ids);
     }
@@ -117,7 +118,7 @@ TEST_F(ServerStoreTest, WhatAReadNamesIsBoundWhateverItHolds) {
     ASSERT_TRUE(named) << store.LastError();
     EXPECT_EQ(IdsOf(*named), (std::vector<std::int64_t>{3}));
     ASSERT_TRUE(store.BeginTransaction());
-    const auto inside = store.RetrieveBySerial("plain", true);
+    const auto inside = store.RetrieveBySerial("plain", StockRows::Active);
     ASSERT_TRUE(inside) << store.LastError();
     EXPECT_EQ(IdsOf(*inside), (std::vector<std::int64_t>{2}));
     const auto active = store.RetrieveRecords(StockRows::Active);
