@@ -52,30 +52,42 @@ TEST_F(ServerStoreTest, AnImportKilledAtAnyMomentStoresAllOrNothing) {
     constexpr int kBatches = 6;
     for (const int batchesBeforeKill : {0, 1, 5, kBatches, -1}) {
         PgProbe(ConnectionString()).Exec("TRUNCATE Stock");
+        // The importer takes each step (a batch, the commit) only when told to go on, so it is
+        // killed where the round says, however the two processes are scheduled.
         int report[2];
+        int goOn[2];
         ASSERT_EQ(pipe(report), 0);
+        ASSERT_EQ(pipe(goOn), 0);
         const pid_t importer = fork();
         if (importer == 0) {
             close(report[0]);
+            close(goOn[1]);
+            char go = 0;
+            const auto step = [&](const char* done, const auto& take) {
+                return read(goOn[0], &go, 1) == 1 && take() && write(report[1], done, 1) == 1;
+            };
             ServerDataMan store(ConnectionString());
             bool stored = store.BeginTransaction();
             for (int batch = 0; stored && batch < kBatches; ++batch) {
                 auto records = NumberedRecords("b" + std::to_string(batch) + "-", 500);
-                stored = store.AddRecords(records) && write(report[1], "b", 1) == 1;
+                stored = step("b", [&] { return store.AddRecords(records); });
             }
-            stored = stored && store.CommitTransaction() && write(report[1], "c", 1) == 1;
+            stored = stored && step("c", [&] { return store.CommitTransaction(); });
             pause();
             _exit(stored ? 0 : 1);
         }
         close(report[1]);
+        close(goOn[0]);
         const int wanted = batchesBeforeKill < 0 ? kBatches + 1 : batchesBeforeKill;
         char told = 0;
         for (int count = 0; count < wanted; ++count) {
+            ASSERT_EQ(write(goOn[1], "g", 1), 1);
             ASSERT_EQ(read(report[0], &told, 1), 1) << "the importer stopped early";
         }
         kill(importer, SIGKILL);
         waitpid(importer, nullptr, 0);
         close(report[0]);
+        close(goOn[1]);
         // The server undoes the killed client's transaction when it sees the socket close;
         // ending its session now also frees the table for the next round's TRUNCATE.
         PgProbe probe(ConnectionString());
